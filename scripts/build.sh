@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures and builds the whole tree into build/ (program folder: build/bin).
+# With "sanitize", builds the plain libraries, their tests and fuzz targets with clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer into build-san/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+if [[ "${1:-}" == "sanitize" ]]; then
+    cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DZV_LIBRARIES_ONLY=ON -DZV_SANITIZE=ON -DZV_FUZZ=ON >/dev/null
+    cmake --build build-san -j"$jobs"
+else
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$jobs"
+fi
