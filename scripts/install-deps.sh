@@ -15,7 +15,7 @@ packages=(
     # crypto and logging
     libcrypto++-dev libssl-dev libgoogle-glog-dev
     # user interface
-    qt6-base-dev
+    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,1 @@
+# zvshell_base
