@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth openssl
     # media
     ffmpeg libavcodec-dev libavformat-dev libavutil-dev libavfilter-dev libavdevice-dev
-    libswscale-dev libswresample-dev libsdl2-dev libsdl2-ttf-dev fonts-wqy-zenhei
+    libswscale-dev libswresample-dev libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-wqy-zenhei
     # crypto and logging
     libcrypto++-dev libssl-dev libgoogle-glog-dev
     # user interface

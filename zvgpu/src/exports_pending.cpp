@@ -1,0 +1,124 @@
+// Exports of the engine families that are not built yet: each returns its failure value (or, where the
+// interface fixes the result for every call, that result) and touches nothing.
+#include "zvgpu.h"
+
+int VIDEOPLAY_InitMediaFile(EngineHandleSlot, const char*, VideoDecodeParam*, void*, uint64_t*) {
+    return -1;
+}
+int VIDEOPLAY_SetShowWnd(EngineHandleSlot, void*, int32_t) {
+    return -1;
+}
+int VIDEOPLAY_ReadOneFrame(EngineHandleSlot, int32_t*, uint64_t*) {
+    return -1;
+}
+int VIDEOPLAY_DecodeOneFrame(EngineHandleSlot, int32_t) {
+    return -1;
+}
+int VIDEOPLAY_SeekTimeTo(EngineHandleSlot, uint64_t) {
+    return -1;
+}
+int VIDEOPLAY_UnitMediaFile(EngineHandleSlot) {
+    return -1;
+}
+int DIRADERU_MemoryInitMediaFile(EngineHandleSlot, MediaReadCallback, void*, VideoDecodeParam*, void*,
+                                 uint64_t*) {
+    return -1;
+}
+int DIRADERU_MemoryReadOneFrame(EngineHandleSlot, int32_t*, uint64_t*) {
+    return -1;
+}
+int DIRADERU_MemoryDecodeOneFrame(EngineHandleSlot, int32_t) {
+    return -1;
+}
+int DIRADERU_MemoryUnitMediaFile(EngineHandleSlot) {
+    return -1;
+}
+
+int DIRADERU_CreateMp4FileInit(EngineHandleSlot, const VideoDecodeParam*, const char*, uint64_t) {
+    return -1;
+}
+int DIRADERU_WriteMp4VideoData(EngineHandleSlot, const uint8_t*, uint32_t, uint32_t, uint64_t, int32_t) {
+    return -1;
+}
+int DIRADERU_WriteMp4AudioData(EngineHandleSlot, const uint8_t*, uint32_t, uint64_t, int32_t) {
+    return -1;
+}
+int DIRADERU_CloseMp4File(EngineHandleSlot) {
+    return -1;
+}
+
+int DIRADERU_ConvertPCMToAACInit(EngineHandleSlot, const AudioDecodeParam*) {
+    return 0;
+}
+int DIRADERU_ConvertPCMToAACGetEncConfig(EngineHandleSlot, uint8_t*, int32_t*) {
+    return 0;
+}
+int DIRADERU_ConvertPCMToAACEncode(EngineHandleSlot, const uint8_t*, uint32_t, uint8_t*, int32_t*) {
+    return 0;
+}
+int DIRADERU_ConvertPCMToAACUnit(EngineHandleSlot) {
+    return 0;
+}
+int DIRADERU_ConvertAudioToPCMInit(EngineHandleSlot, const AudioDecodeParam*) {
+    return 0;
+}
+int DIRADERU_ConvertAudioToPCMDecord(EngineHandleSlot, const uint8_t*, int32_t, uint8_t*, int32_t*) {
+    return 0;
+}
+int DIRADERU_ConvertAudioToPCMUnit(EngineHandleSlot) {
+    return 0;
+}
+
+int CommonFilePlay_PlayMediaFile(EngineHandleSlot, const char*, void*, PlayerEventCallback, void*) {
+    return -1;
+}
+int CommonFilePlay_StopPlayMediaFile(EngineHandleSlot) {
+    return -1;
+}
+int CommonFilePlay_SeekTimeTo(EngineHandleSlot, uint64_t) {
+    return -1;
+}
+int CommonFilePlay_PauseMediaFile(EngineHandleSlot, int32_t) {
+    return -1;
+}
+int CommonFilePlay_FrameStep(EngineHandleSlot) {
+    return -1;
+}
+int DIRADERU_SetCommonAudioVolume(EngineHandleSlot, int32_t) {
+    return -1;
+}
+
+int DIRADERU_InitOutputAviParam(EngineHandleSlot, const char*, const VideoDecodeParam*,
+                                const CombineGridParam*) {
+    return -1;
+}
+int DIRADERU_InitInputAvisParam(EngineHandleSlot, const CombineInputFile*, int32_t) {
+    return -1;
+}
+int DIRADERU_StartCombin(EngineHandleSlot) {
+    return -1;
+}
+int DIRADERU_EndCombin(EngineHandleSlot) {
+    return -1;
+}
+
+int DIRADERU_InitMultiVideoParam(EngineHandleSlot, const char*, const VideoDecodeParam*,
+                                 const CombineGridParam*) {
+    return -1;
+}
+int DIRADERU_InitDecodeMutex(EngineHandleSlot, const CombineInputStream*, int32_t) {
+    return -1;
+}
+int DIRADERU_DecodeMultiVideoFrame(EngineHandleSlot, void*, int32_t, const uint8_t*, int32_t, int32_t,
+                                   int64_t) {
+    return -1;
+}
+int DIRADERU_DecodeMultiVideoInputLastFrame(EngineHandleSlot, void*, int32_t, void*) {
+    return -1;
+}
+int DIRADERU_EncodeToMultiVideo(EngineHandleSlot) {
+    return -1;
+}
+int DIRADERU_UnitMultiVideo(EngineHandleSlot) {
+    return -1;
+}
