@@ -123,7 +123,7 @@ void SortRecordsByStartTime(RecFileInfo* records, int count) {
     if (std::is_sorted(records, records + count, earlier)) return;
     // Sort (start, position) keys, which keeps equal starts in their order, then move each record once.
     std::vector<std::pair<uint32_t, int>> keys(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) keys[static_cast<size_t>(i)] = {records[i].start_time, i};
+    for (int i = 0; i < count; ++i) keys[static_cast<size_t>(i)] = {uint32_t{records[i].start_time}, i};
     std::sort(keys.begin(), keys.end());
     std::vector<RecFileInfo> sorted(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)

@@ -59,7 +59,7 @@ TEST(SearchlibExports, CountThenSearchAndTrace) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ZVFile_SeacrhFile(roots, 1, &param, records.data(), count + 1), 2);
     const std::string trace = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(records[0].size, 4096u);
+    EXPECT_EQ(uint32_t{records[0].size}, 4096u);
     EXPECT_EQ(records[1].chnno, 2);
 
     EXPECT_THAT(trace, HasSubstr("file_no=0, chn_no=2, busy=1, sect_nums=0, start_time=2024-03-05 06:07:08, "

@@ -82,7 +82,7 @@ protected:
 
     static std::vector<uint32_t> Starts(const std::vector<RecFileInfo>& records) {
         std::vector<uint32_t> starts;
-        for (const RecFileInfo& r : records) starts.push_back(r.start_time);
+        for (const RecFileInfo& r : records) starts.push_back(uint32_t{r.start_time});
         return starts;
     }
 
@@ -110,14 +110,14 @@ TEST_F(SearchlibSearch, WritesOnlyTheRecordFieldsAndKeepsFilesFoundTwice) {
         EXPECT_EQ(r.type, 0x83);
         EXPECT_EQ(r.imageformat, 7);
         EXPECT_EQ(r.stream_flag, 9);
-        EXPECT_EQ(r.size, 5904u);
-        EXPECT_EQ(r.offset, 4096u);
+        EXPECT_EQ(uint32_t{r.size}, 5904u);
+        EXPECT_EQ(uint32_t{r.offset}, 4096u);
         EXPECT_EQ(r.diskno, 0);
         EXPECT_EQ(r.ptn_no, 0);
-        EXPECT_EQ(r.fileno, 1);
+        EXPECT_EQ(uint16_t{r.fileno}, 1);
         EXPECT_EQ(r.chnno, 3);
-        EXPECT_EQ(r.start_time, 100u);
-        EXPECT_EQ(r.endtime, 160u);
+        EXPECT_EQ(uint32_t{r.start_time}, 100u);
+        EXPECT_EQ(uint32_t{r.endtime}, 160u);
         EXPECT_EQ(std::string(r.car_num, 11), "ABCDEFGHIJK");
         EXPECT_TRUE(AllBytesAre(r.car_num + 11, 4, kFill));
         EXPECT_TRUE(AllBytesAre(r.reserved, sizeof r.reserved, kFill));
@@ -297,7 +297,7 @@ TEST_F(SearchlibSearch, RootsKeepTheirOrderAtEqualStarts) {
     ASSERT_THAT(Starts(records), ElementsAre(10, 50, 50));
     EXPECT_EQ(records[0].ptn_no, 1);
     EXPECT_EQ(records[1].ptn_no, 0);
-    EXPECT_EQ(records[1].endtime, 60u);
+    EXPECT_EQ(uint32_t{records[1].endtime}, 60u);
     EXPECT_EQ(records[2].ptn_no, 1);
 }
 
@@ -312,7 +312,7 @@ TEST_F(SearchlibSearch, NoRootsTouchNothing) {
         EXPECT_EQ(CountRecords(none, count, &param, open), 0);
     }
     EXPECT_EQ(SearchRecords(nullptr, 3, &param, &record, 1, open), 0);
-    EXPECT_EQ(param.index_layout, 77u);
+    EXPECT_EQ(uint32_t{param.index_layout}, 77u);
     EXPECT_EQ(record.type, kFill);
 }
 
@@ -330,7 +330,7 @@ TEST_F(SearchlibSearch, UnopenableRootIsSkippedAndLayoutComesFromLastOpenedRoot)
     std::vector<RecFileInfo> records(3);
     std::vector<char*> pointers = RootPointers();
     EXPECT_EQ(SearchRecords(pointers.data(), 3, &param, records.data(), 3, open), 2);
-    EXPECT_EQ(param.index_layout, 1u);
+    EXPECT_EQ(uint32_t{param.index_layout}, 1u);
     EXPECT_EQ(records[0].ptn_no, 1);
     EXPECT_EQ(records[1].ptn_no, 0);
 }
