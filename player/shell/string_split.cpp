@@ -1,0 +1,25 @@
+#include "string_split.h"
+
+#include <climits>
+#include <cwchar>
+
+std::vector<std::wstring> SplitWString(std::wstring text, std::wstring separator) {
+    if (separator.empty()) return {text};
+    std::vector<std::wstring> fields;
+    text += separator;
+    size_t start = 0;
+    for (size_t at = text.find(separator); at != std::wstring::npos; at = text.find(separator, start)) {
+        fields.push_back(text.substr(start, at - start));
+        start = at + separator.size();
+    }
+    return fields;
+}
+
+std::vector<int> SplitWStringToInt(std::wstring text, std::wstring separator) {
+    std::vector<int> values;
+    for (const std::wstring& field : SplitWString(std::move(text), std::move(separator))) {
+        const long value = std::wcstol(field.c_str(), nullptr, 10);
+        values.push_back(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value));
+    }
+    return values;
+}
