@@ -46,7 +46,7 @@ TEST(ChildProcesses, EndsOnlyTheChildrenItStartedUnderThatName) {
     EXPECT_EQ(children.EndAllOfName("SLEEP"), 0);  // names match exactly
     EXPECT_EQ(children.EndAllOfName("sleep"), 2);
     for (const auto id : {*first, *second}) {
-        const auto exit = children.Wait(*first == id ? *first : *second, 1000);
+        const auto exit = children.Wait(id, 1000);
         ASSERT_TRUE(exit);
         EXPECT_TRUE(exit->signalled);
         EXPECT_EQ(exit->code, SIGTERM);
