@@ -1,0 +1,65 @@
+#pragma once
+#include <SDL2/SDL_audio.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "audio_state.h"
+#include "equalizer.h"
+#include "zvgpu.h"
+
+namespace zvgpu {
+
+// The one sound output of the process: every live player's decoded voice frames pass through the equalizer
+// into one queue, which the sound device's callback drains. Each audio set-up reconfigures the device, so the
+// last set-up of any player decides its rate and channel count.
+class CSingletonPlayAudio {
+public:
+    // The process's output, made on first use and kept for the whole run (the device's callback thread may
+    // still be running at exit).
+    static CSingletonPlayAudio& GetInstance();
+
+    CSingletonPlayAudio() = default;
+    ~CSingletonPlayAudio();
+    CSingletonPlayAudio(const CSingletonPlayAudio&) = delete;
+    CSingletonPlayAudio& operator=(const CSingletonPlayAudio&) = delete;
+
+    // Opens (or re-opens, when the parameters changed) the device for the parameters' rate and channel count,
+    // clears the quit flag and applies the "flat" preset; nothing when already initialised. 0, or -1 when the
+    // device can't be opened.
+    int InitAudioPlayParam(const AudioDecodeParam& param, bool removeNoise, int noiseType,
+                           int samplesPerCallback);
+    // Makes the next InitAudioPlayParam reach the device.
+    void ClearInitialised() { m_initialised = false; }
+
+    // Equalises (when enabled) and queues one decoded frame, split into blocks of at most 1,024 bytes. 0.
+    int SaveDecodeAudioFrame(const uint8_t* pcm, size_t bytes);
+
+    void SetVolume(int volume) { m_state.SetVolume(volume); }
+    void SetQuit(bool quit) { m_state.m_quit = quit; }
+    int EnableAudioEqualizer(bool enable, const EqualizerPreset& preset);
+    // Stored only; a type outside 0 to 2 is stored as 1.
+    void SetRemoveNoise(bool enable, int type);
+
+    AudioState& State() { return m_state; }
+
+private:
+    bool AudioPlay(int sampleRate, int channels, int samplesPerCallback);
+
+    std::atomic<bool> m_initialised{false};
+    AudioState m_state;
+    CEqualizer m_equalizer;
+    std::atomic<bool> m_bEnableFilter{false};
+    std::atomic<bool> m_removeNoise{false};
+    std::atomic<int> m_noiseType{0};
+
+    // Device state, changed under EngineInitLock.
+    SDL_AudioDeviceID m_device = 0;
+    int m_openRate = 0;
+    int m_openChannels = 0;
+    int m_openSamples = 0;
+};
+
+}  // namespace zvgpu

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "player_audio.h"
+#include "voice_fixtures.h"
+
+namespace {
+
+using namespace zv::voice::test;
+
+// End to end on SDL's disk driver: A-law frames decoded by a player reach the device through the sound
+// output and the "flat" equalizer unchanged; the recorded file holds the decoded signal after leading
+// silence.
+TEST(SoundOutputDevice, DiskDriverRecordsTheDecodedSignal) {
+    const std::string file = FixturePath("disk_output.raw");
+    std::remove(file.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+
+    zvgpu::CZVPlayAudio player;
+    const AudioDecodeParam param{1, 8000, 0, 11};
+    ASSERT_EQ(player.InitAudioDecoder(&param), 0);
+    player.SetAudioVolume(100);
+    for (const auto& frame : CutFrames(ReadFixture("alaw.bin"), 320)) {
+        uint8_t pcm[1024];
+        uint32_t length = sizeof pcm;
+        player.DecordOneAudioFrame(frame.data(), static_cast<int32_t>(frame.size()), pcm, &length);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);  // closes the device and its file
+
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<int16_t> recorded(bytes.size() / 2);
+    std::memcpy(recorded.data(), bytes.data(), recorded.size() * 2);
+    const auto reference = ReadPcmFixture("alaw.ref.pcm");
+    const auto start = std::find_if(recorded.begin(), recorded.end(), [](int16_t s) { return s != 0; });
+    ASSERT_GE(recorded.end() - start, static_cast<ptrdiff_t>(reference.size()));
+    EXPECT_TRUE(std::equal(reference.begin(), reference.end(), start));
+    EXPECT_TRUE(std::all_of(start + reference.size(), recorded.end(), [](int16_t s) { return s == 0; }));
+}
+
+}  // namespace
