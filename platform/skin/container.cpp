@@ -1,0 +1,426 @@
+#include "container.h"
+
+#include <QScrollBar>
+#include <QVariantAnimation>
+#include <algorithm>
+
+#include "paint_manager.h"
+#include "skin_widget.h"
+#include "window_api.h"
+
+using zv::skin::ParseBool;
+using zv::skin::ParseInt;
+using zv::skin::ParseRect;
+
+namespace {
+
+// A floating child's position is relative to the container's inner rectangle.
+void PlaceFloat(CControlUI* child, RECT content) {
+    const RECT& fp = child->GetFloatPos();
+    child->SetPos(
+        RECT{content.left + fp.left, content.top + fp.top, content.left + fp.right, content.top + fp.bottom});
+}
+
+}  // namespace
+
+class CContainerUI::ScrollBarHost : public QScrollBar {
+public:
+    ScrollBarHost(CContainerUI* owner, QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+        connect(this, &QScrollBar::valueChanged, this, [owner](int value) {
+            if (value != owner->GetScrollPos()) owner->SetScrollPos(value);
+        });
+    }
+};
+
+CContainerUI::~CContainerUI() {
+    RemoveAll();
+}
+
+CControlUI* CContainerUI::GetInterface(const std::wstring& name) {
+    return name == L"Container" ? this : CControlUI::GetInterface(name);
+}
+
+bool CContainerUI::Add(CControlUI* control) {
+    return AddAt(control, GetCount());
+}
+
+bool CContainerUI::AddAt(CControlUI* control, int index) {
+    if (!control || index < 0 || index > GetCount()) return false;
+    if (QueueToUiThread([this, control, index] {
+            if (!AddAt(control, index)) delete control;
+        })) {
+        return true;
+    }
+    items_.insert(items_.begin() + index, control);
+    if (manager_) control->SetManager(manager_, this);
+    control->SetInternVisible(IsVisible());
+    SetPos(rcItem_);
+    return true;
+}
+
+bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) {
+    auto it = std::find(items_.begin(), items_.end(), control);
+    if (it == items_.end()) return false;
+    items_.erase(it);
+    if (doNotDestroy) {
+        control->SetManager(nullptr, nullptr);
+    } else {
+        delete control;
+    }
+    SetPos(rcItem_);
+    return true;
+}
+
+bool CContainerUI::RemoveAt(int index, bool doNotDestroy) {
+    return Remove(GetItemAt(index), doNotDestroy);
+}
+
+void CContainerUI::RemoveAll() {
+    std::vector<CControlUI*> items;
+    items.swap(items_);
+    for (CControlUI* item : items) delete item;
+    scrollY_ = 0;
+}
+
+CControlUI* CContainerUI::GetItemAt(int index) const {
+    return index >= 0 && index < GetCount() ? items_[static_cast<size_t>(index)] : nullptr;
+}
+
+int CContainerUI::GetItemIndex(CControlUI* control) const {
+    auto it = std::find(items_.begin(), items_.end(), control);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+CControlUI* CContainerUI::FindSubControl(const std::wstring& name) {
+    for (CControlUI* item : items_) {
+        if (CControlUI* found = item->FindControlByName(name)) return found;
+    }
+    return nullptr;
+}
+
+void CContainerUI::SetInset(RECT inset) {
+    inset_ = inset;
+    SetPos(rcItem_);
+}
+
+void CContainerUI::SetChildPadding(int padding) {
+    childPadding_ = padding;
+    SetPos(rcItem_);
+}
+
+void CContainerUI::EnableScrollBar(bool vertical) {
+    vScroll_ = vertical;
+    SetPos(rcItem_);
+}
+
+void CContainerUI::SetScrollPos(int y) {
+    y = std::clamp(y, 0, scrollRange_);
+    if (y == scrollY_) return;
+    scrollY_ = y;
+    SetPos(rcItem_);
+}
+
+RECT CContainerUI::ContentRect() const {
+    RECT rc{rcItem_.left + inset_.left, rcItem_.top + inset_.top, rcItem_.right - inset_.right,
+            rcItem_.bottom - inset_.bottom};
+    if (scrollShown_) rc.right -= kScrollBarWidth;
+    return rc;
+}
+
+int CContainerUI::LayoutChildren(RECT content) {
+    for (CControlUI* child : items_) {
+        if (!child->IsVisible()) continue;
+        if (child->IsFloat()) {
+            PlaceFloat(child, content);
+            continue;
+        }
+        const RECT& pad = child->GetPadding();
+        RECT rc{content.left + pad.left, content.top + pad.top, content.right - pad.right,
+                content.bottom - pad.bottom};
+        SIZE size = child->EstimateSize(SIZE{rc.right - rc.left, rc.bottom - rc.top});
+        if (size.cx > 0) rc.right = std::min(rc.right, rc.left + size.cx);
+        if (size.cy > 0) rc.bottom = std::min(rc.bottom, rc.top + size.cy);
+        child->SetPos(rc);
+    }
+    return 0;
+}
+
+void CContainerUI::SetPos(RECT rc) {
+    if (QueueToUiThread([this, rc] { SetPos(rc); })) return;
+    CControlUI::SetPos(rc);
+    int needed = LayoutChildren(ContentRect());
+    if (!vScroll_) return;
+    int available = rcItem_.bottom - rcItem_.top - inset_.top - inset_.bottom;
+    bool show = needed > available && available > 0;
+    int range = show ? needed - available : 0;
+    if (show != scrollShown_ || range != scrollRange_ || scrollY_ > range) {
+        scrollShown_ = show;
+        scrollRange_ = range;
+        scrollY_ = std::min(scrollY_, range);
+        LayoutChildren(ContentRect());
+    }
+    UpdateScrollBar(available);
+}
+
+void CContainerUI::OnWidgetCreated() {
+    scrollBar_ = new ScrollBarHost(this, Widget());
+    scrollBar_->hide();
+}
+
+void CContainerUI::UpdateScrollBar(int pageHeight) {
+    if (!scrollBar_ || !Widget()) return;
+    scrollBar_->setVisible(scrollShown_);
+    if (!scrollShown_) return;
+    scrollBar_->setGeometry(GetWidth() - inset_.right - kScrollBarWidth, inset_.top, kScrollBarWidth,
+                            pageHeight);
+    scrollBar_->setRange(0, scrollRange_);
+    scrollBar_->setPageStep(pageHeight);
+    scrollBar_->setSingleStep(20);
+    scrollBar_->setValue(scrollY_);
+    scrollBar_->raise();
+}
+
+void CContainerUI::SetVisible(bool visible) {
+    if (QueueToUiThread([this, visible] { SetVisible(visible); })) return;
+    CControlUI::SetVisible(visible);
+    for (CControlUI* item : items_) item->SetInternVisible(IsVisible());
+}
+
+void CContainerUI::SetInternVisible(bool visible) {
+    if (QueueToUiThread([this, visible] { SetInternVisible(visible); })) return;
+    CControlUI::SetInternVisible(visible);
+    for (CControlUI* item : items_) item->SetInternVisible(IsVisible());
+}
+
+void CContainerUI::SetEnabled(bool enabled) {
+    if (QueueToUiThread([this, enabled] { SetEnabled(enabled); })) return;
+    CControlUI::SetEnabled(enabled);
+    for (CControlUI* item : items_) item->SetEnabled(enabled);
+}
+
+void CContainerUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    if (name == L"inset") {
+        SetInset(ParseRect(value));
+    } else if (name == L"childpadding") {
+        SetChildPadding(ParseInt(value));
+    } else if (name == L"vscrollbar") {
+        EnableScrollBar(ParseBool(value));
+    } else {
+        CControlUI::SetAttribute(name, value);
+    }
+}
+
+CControlUI* CContainerUI::FindControlAt(POINT point) {
+    if (!IsVisible() || !CDuiRect(rcItem_).Contains(point)) return nullptr;
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+        if (CControlUI* found = (*it)->FindControlAt(point)) return found;
+    }
+    return this;
+}
+
+CControlUI* CContainerUI::FindControlByName(const std::wstring& name) {
+    if (GetName() == name) return this;
+    return FindSubControl(name);
+}
+
+void CContainerUI::ForEach(const std::function<void(CControlUI*)>& visit) {
+    visit(this);
+    for (CControlUI* item : items_) item->ForEach(visit);
+}
+
+void CContainerUI::DoEvent(TEventUI& event) {
+    if (event.Type == UIEVENT_SCROLLWHEEL && scrollShown_) {
+        int delta = static_cast<short>((event.wParam >> 16) & 0xFFFF);
+        SetScrollPos(scrollY_ - (delta > 0 ? 40 : -40));
+        return;
+    }
+    CControlUI::DoEvent(event);
+}
+
+void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
+    if (!manager) {
+        for (CControlUI* item : items_) item->SetManager(nullptr, this);
+        scrollBar_ = nullptr;
+        CControlUI::SetManager(nullptr, parent);
+        return;
+    }
+    CControlUI::SetManager(manager, parent);
+    for (CControlUI* item : items_) item->SetManager(manager, this);
+}
+
+CControlUI* CVerticalLayoutUI::GetInterface(const std::wstring& name) {
+    return name == L"VerticalLayout" ? this : CContainerUI::GetInterface(name);
+}
+
+namespace {
+
+// Splits length among children along one axis: fixed sizes first, the rest shared equally.
+// Returns each visible, non-floating child's extent (paddings excluded) in order.
+std::vector<int> ShareLength(const std::vector<CControlUI*>& items, int length, int childPadding,
+                             bool vertical, SIZE available, int* needed) {
+    std::vector<int> extents;
+    int fixedTotal = 0;
+    int autoCount = 0;
+    int count = 0;
+    for (CControlUI* child : items) {
+        if (!child->IsVisible() || child->IsFloat()) continue;
+        const RECT& pad = child->GetPadding();
+        SIZE size = child->EstimateSize(available);
+        int fixed = vertical ? size.cy : size.cx;
+        fixedTotal += vertical ? pad.top + pad.bottom : pad.left + pad.right;
+        if (fixed > 0) {
+            fixedTotal += fixed;
+        } else {
+            fixedTotal += vertical ? child->GetMinHeight() : child->GetMinWidth();
+            ++autoCount;
+        }
+        extents.push_back(fixed);
+        ++count;
+    }
+    if (count > 1) fixedTotal += childPadding * (count - 1);
+    int share = autoCount > 0 ? std::max(0, length - fixedTotal) / autoCount : 0;
+    int total = fixedTotal;
+    size_t i = 0;
+    for (CControlUI* child : items) {
+        if (!child->IsVisible() || child->IsFloat()) continue;
+        if (extents[i] <= 0) {
+            int minimum = vertical ? child->GetMinHeight() : child->GetMinWidth();
+            extents[i] = minimum + share;
+            total += share;
+        }
+        ++i;
+    }
+    *needed = total;
+    return extents;
+}
+
+// Places the children one after the other along the line (downwards or rightwards), each across
+// the whole line unless it has a fixed size; returns the length the line needs.
+int LayoutLine(const std::vector<CControlUI*>& items, RECT content, int childPadding, int offset,
+               bool vertical) {
+    SIZE available{content.right - content.left, content.bottom - content.top};
+    int needed = 0;
+    std::vector<int> extents = ShareLength(items, vertical ? available.cy : available.cx, childPadding,
+                                           vertical, available, &needed);
+    int pos = (vertical ? content.top : content.left) - offset;
+    size_t i = 0;
+    for (CControlUI* child : items) {
+        if (!child->IsVisible()) continue;
+        if (child->IsFloat()) {
+            PlaceFloat(child, content);
+            continue;
+        }
+        const RECT& pad = child->GetPadding();
+        SIZE size = child->EstimateSize(available);
+        int crossStart = vertical ? content.left + pad.left : content.top + pad.top;
+        int crossLimit = vertical ? content.right - pad.right : content.bottom - pad.bottom;
+        int crossFixed = vertical ? size.cx : size.cy;
+        int crossEnd = crossFixed > 0 ? std::min(crossLimit, crossStart + crossFixed) : crossLimit;
+        pos += vertical ? pad.top : pad.left;
+        child->SetPos(vertical ? RECT{crossStart, pos, crossEnd, pos + extents[i]}
+                               : RECT{pos, crossStart, pos + extents[i], crossEnd});
+        pos += extents[i] + (vertical ? pad.bottom : pad.right) + childPadding;
+        ++i;
+    }
+    return needed;
+}
+
+}  // namespace
+
+int CVerticalLayoutUI::LayoutChildren(RECT content) {
+    return LayoutLine(items_, content, childPadding_, scrollY_, true);
+}
+
+CControlUI* CHorizontalLayoutUI::GetInterface(const std::wstring& name) {
+    return name == L"HorizontalLayout" ? this : CContainerUI::GetInterface(name);
+}
+
+int CHorizontalLayoutUI::LayoutChildren(RECT content) {
+    LayoutLine(items_, content, childPadding_, 0, false);
+    return content.bottom - content.top;
+}
+
+CControlUI* CTabLayoutUI::GetInterface(const std::wstring& name) {
+    return name == L"TabLayout" ? this : CContainerUI::GetInterface(name);
+}
+
+bool CTabLayoutUI::Add(CControlUI* control) {
+    return AddAt(control, GetCount());
+}
+
+bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
+    if (!control || index < 0 || index > GetCount()) return false;
+    if (curSel_ == -1) {
+        curSel_ = index;
+    } else {
+        if (index <= curSel_) ++curSel_;
+        control->SetVisible(false);
+    }
+    return CContainerUI::AddAt(control, index);
+}
+
+bool CTabLayoutUI::Remove(CControlUI* control, bool doNotDestroy) {
+    int index = GetItemIndex(control);
+    if (!CContainerUI::Remove(control, doNotDestroy)) return false;
+    if (index == curSel_) {
+        curSel_ = -1;
+        SelectItem(std::min(index, GetCount() - 1));
+    } else if (index < curSel_) {
+        --curSel_;
+    }
+    return true;
+}
+
+void CTabLayoutUI::RemoveAll() {
+    curSel_ = -1;
+    CContainerUI::RemoveAll();
+}
+
+bool CTabLayoutUI::SelectItem(int index) {
+    if (QueueToUiThread([this, index] { SelectItem(index); })) return true;
+    if (index < 0 || index >= GetCount()) return false;
+    curSel_ = index;
+    for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetVisible(i == index);
+    SetPos(rcItem_);
+    return true;
+}
+
+void CTabLayoutUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    if (name == L"selectedid") {
+        SelectItem(ParseInt(value));
+    } else {
+        CContainerUI::SetAttribute(name, value);
+    }
+}
+
+CControlUI* CAnimationTabLayoutUI::GetInterface(const std::wstring& name) {
+    return name == L"AnimationTabLayout" ? this : CTabLayoutUI::GetInterface(name);
+}
+
+bool CAnimationTabLayoutUI::SelectItem(int index) {
+    if (QueueToUiThread([this, index] { SelectItem(index); })) return true;
+    int previous = curSel_;
+    if (!CTabLayoutUI::SelectItem(index)) return false;
+    CControlUI* shown = GetItemAt(index);
+    if (previous == index || !shown->Widget() || !Widget() || !Widget()->isVisible()) return true;
+    QWidget* widget = shown->Widget();
+    QPoint end = widget->pos();
+    QPoint start = vertical_ ? end + QPoint(0, widget->height()) : end + QPoint(widget->width(), 0);
+    auto* animation = new QVariantAnimation(widget);
+    animation->setStartValue(start);
+    animation->setEndValue(end);
+    animation->setDuration(180);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, widget,
+                     [widget](const QVariant& value) { widget->move(value.toPoint()); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return true;
+}
+
+void CAnimationTabLayoutUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    if (name == L"animation_direction") {
+        vertical_ = value == L"vertical";
+    } else {
+        CTabLayoutUI::SetAttribute(name, value);
+    }
+}

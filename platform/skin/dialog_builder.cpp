@@ -1,0 +1,227 @@
+#include "dialog_builder.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "container.h"
+#include "input_controls.h"
+#include "list.h"
+#include "paint_manager.h"
+#include "skin_widget.h"
+#include "value_controls.h"
+
+using zv::skin::ParseBool;
+using zv::skin::ParseInt;
+using zv::skin::ParseRect;
+using zv::skin::ParseSize;
+
+namespace {
+
+struct Element {
+    std::wstring name;
+    std::vector<std::pair<std::wstring, std::wstring>> attributes;
+    std::vector<std::unique_ptr<Element>> children;
+
+    const std::wstring* Attribute(const wchar_t* key) const {
+        for (auto& [k, v] : attributes) {
+            if (k == key) return &v;
+        }
+        return nullptr;
+    }
+};
+
+std::unique_ptr<Element> ParseXml(const QByteArray& data) {
+    QXmlStreamReader reader(data);
+    std::unique_ptr<Element> root;
+    std::vector<Element*> stack;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            auto element = std::make_unique<Element>();
+            element->name = reader.name().toString().toStdWString();
+            for (const QXmlStreamAttribute& a : reader.attributes()) {
+                element->attributes.emplace_back(a.name().toString().toStdWString(),
+                                                 a.value().toString().toStdWString());
+            }
+            Element* raw = element.get();
+            if (stack.empty()) {
+                root = std::move(element);
+            } else {
+                stack.back()->children.push_back(std::move(element));
+            }
+            stack.push_back(raw);
+        } else if (reader.isEndElement()) {
+            stack.pop_back();
+        }
+    }
+    if (reader.hasError()) return nullptr;
+    return root;
+}
+
+std::unique_ptr<Element> LoadSkin(const wchar_t* xml) {
+    if (!xml || !*xml) return nullptr;
+    std::wstring text(xml);
+    size_t first = text.find_first_not_of(L" \t\r\n");
+    if (first != std::wstring::npos && text[first] == L'<')
+        return ParseXml(QString::fromStdWString(text).toUtf8());
+    QString path = zv::skin::detail::ResolveResource(text);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return nullptr;
+    return ParseXml(file.readAll());
+}
+
+class Builder {
+public:
+    Builder(IDialogBuilderCallback* callback, CPaintManagerUI* manager)
+        : callback_(callback), manager_(manager) {}
+
+    CControlUI* BuildRoot(const Element& top) {
+        if (top.name != L"Window") return Build(top);
+        ApplyWindow(top);
+        CControlUI* root = nullptr;
+        for (auto& child : top.children) {
+            if (child->name == L"Font") {
+                AddFont(*child);
+            } else if (child->name == L"Default") {
+                AddDefault(*child);
+            } else if (!root) {
+                root = Build(*child);
+            }
+        }
+        return root;
+    }
+
+private:
+    void ApplyWindow(const Element& window) {
+        if (!manager_) return;
+        for (auto& [name, value] : window.attributes) {
+            if (name == L"size") {
+                SIZE size = ParseSize(value);
+                manager_->SetInitSize(size.cx, size.cy);
+            } else if (name == L"caption") {
+                manager_->SetCaptionRect(ParseRect(value));
+            } else if (name == L"roundcorner") {
+                SIZE corner = ParseSize(value);
+                manager_->SetRoundCorner(corner.cx, corner.cy);
+            } else if (name == L"mininfo") {
+                SIZE size = ParseSize(value);
+                manager_->SetMinInfo(size.cx, size.cy);
+            }
+        }
+    }
+
+    void AddFont(const Element& font) {
+        if (!manager_) return;
+        CPaintManagerUI::FontInfo info;
+        int id = -1;
+        bool isDefault = false;
+        for (auto& [name, value] : font.attributes) {
+            if (name == L"id") id = ParseInt(value);
+            if (name == L"name") info.family = value;
+            if (name == L"size") info.size = ParseInt(value);
+            if (name == L"bold") info.bold = ParseBool(value);
+            if (name == L"underline") info.underline = ParseBool(value);
+            if (name == L"italic") info.italic = ParseBool(value);
+            if (name == L"default") isDefault = ParseBool(value);
+        }
+        manager_->AddFont(id, info, isDefault);
+    }
+
+    void AddDefault(const Element& element) {
+        const std::wstring* name = element.Attribute(L"name");
+        const std::wstring* value = element.Attribute(L"value");
+        if (name && value) defaults_[*name] = *value;
+    }
+
+    CControlUI* Build(const Element& element) {
+        if (element.name == L"Include") {
+            const std::wstring* source = element.Attribute(L"source");
+            std::unique_ptr<Element> included = source ? LoadSkin(source->c_str()) : nullptr;
+            return included ? BuildRoot(*included) : nullptr;
+        }
+        CControlUI* control = CreateStandardControl(element.name);
+        if (!control && callback_) control = callback_->CreateControl(element.name.c_str());
+        if (!control) return nullptr;
+        auto preset = defaults_.find(element.name);
+        if (preset != defaults_.end()) control->ApplyAttributeList(preset->second);
+        for (auto& [name, value] : element.attributes) control->SetAttribute(name, value);
+        for (auto& child : element.children) {
+            CControlUI* built = Build(*child);
+            if (built && !AddChild(control, built)) delete built;
+        }
+        return control;
+    }
+
+    static bool AddChild(CControlUI* parent, CControlUI* child) {
+        if (auto* combo = static_cast<CComboUI*>(parent->GetInterface(L"Combo"))) return combo->Add(child);
+        if (auto* list = static_cast<CListUI*>(parent->GetInterface(L"List")))
+            return list->AddFromSkin(child);
+        if (auto* container = static_cast<CContainerUI*>(parent->GetInterface(L"Container"))) {
+            return container->Add(child);
+        }
+        return false;
+    }
+
+    IDialogBuilderCallback* callback_;
+    CPaintManagerUI* manager_;
+    std::map<std::wstring, std::wstring> defaults_;
+};
+
+}  // namespace
+
+namespace {
+template <class T>
+CControlUI* Make() {
+    return new T;
+}
+}  // namespace
+
+CControlUI* CreateStandardControl(const std::wstring& className) {
+    static const std::map<std::wstring, CControlUI* (*)()> kClasses = {
+        {L"Control", &Make<CControlUI>},
+        {L"Container", &Make<CContainerUI>},
+        {L"VerticalLayout", &Make<CVerticalLayoutUI>},
+        {L"HorizontalLayout", &Make<CHorizontalLayoutUI>},
+        {L"TabLayout", &Make<CTabLayoutUI>},
+        {L"AnimationTabLayout", &Make<CAnimationTabLayoutUI>},
+        {L"Label", &Make<CLabelUI>},
+        {L"Text", &Make<CTextUI>},
+        {L"Button", &Make<CButtonUI>},
+        {L"Option", &Make<COptionUI>},
+        {L"CheckBox", &Make<CCheckBoxUI>},
+        {L"Combo", &Make<CComboUI>},
+        {L"List", &Make<CListUI>},
+        {L"ListHeader", &Make<CListHeaderUI>},
+        {L"ListHeaderItem", &Make<CListHeaderItemUI>},
+        {L"ListLabelElement", &Make<CListLabelElementUI>},
+        {L"ListTextElement", &Make<CListTextElementUI>},
+        {L"ListContainerElement", &Make<CListContainerElementUI>},
+        {L"Progress", &Make<CProgressUI>},
+        {L"Slider", &Make<CSliderUI>},
+        {L"Edit", &Make<CEditUI>},
+        {L"DateTime", &Make<CDateTimeUI>},
+        {L"Image", &Make<CImageUI>},
+    };
+    auto it = kClasses.find(className);
+    return it == kClasses.end() ? nullptr : it->second();
+}
+
+CControlUI* CDialogBuilder::Create(const wchar_t* xml, const wchar_t*, IDialogBuilderCallback* callback,
+                                   CPaintManagerUI* manager, CControlUI* parent) {
+    std::unique_ptr<Element> top = LoadSkin(xml);
+    if (!top) return nullptr;
+    Builder builder(callback, manager);
+    CControlUI* root = builder.BuildRoot(*top);
+    if (root && parent) {
+        auto* container = static_cast<CContainerUI*>(parent->GetInterface(L"Container"));
+        if (!container || !container->Add(root)) {
+            delete root;
+            return nullptr;
+        }
+    }
+    return root;
+}

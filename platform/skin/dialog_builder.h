@@ -1,0 +1,21 @@
+#pragma once
+// Builds a control tree from a skin XML file (format in SKIN_FORMAT.md).
+
+#include "control.h"
+
+class CPaintManagerUI;
+
+class CDialogBuilder {
+public:
+    // xml: a skin file under the resource path, or XML text starting with '<'. Element classes
+    // the library does not know are offered to the callback's CreateControl; an element nobody
+    // builds is skipped with its children. The window attributes and fonts go to the manager when
+    // one is given. Returns the root control (owned by the caller) or null when the skin is missing
+    // or cannot be parsed.
+    CControlUI* Create(const wchar_t* xml, const wchar_t* type = nullptr,
+                       IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
+                       CControlUI* parent = nullptr);
+};
+
+// A control of the library's own classes by element name ("Button", "List"...), or null.
+CControlUI* CreateStandardControl(const std::wstring& className);

@@ -1,0 +1,203 @@
+#include "label.h"
+
+#include "paint_manager.h"
+#include "skin_widget.h"
+
+using zv::skin::ParseColor;
+using zv::skin::detail::Painter;
+
+CLabelUI::CLabelUI() {
+    textStyle_ = DT_VCENTER | DT_SINGLELINE;
+}
+
+CControlUI* CLabelUI::GetInterface(const std::wstring& name) {
+    return name == L"Label" ? this : CControlUI::GetInterface(name);
+}
+
+void CLabelUI::PaintText(Painter& painter) {
+    RECT rc = rcItem_;
+    rc.left += textPadding_.left;
+    rc.top += textPadding_.top;
+    rc.right -= textPadding_.right;
+    rc.bottom -= textPadding_.bottom;
+    DWORD color = IsEnabled() ? (textColor_ ? textColor_ : 0xFF000000u) : disabledTextColor_;
+    painter.DrawText(rc, text_, color, font_, textStyle_);
+}
+
+CTextUI::CTextUI() {
+    textStyle_ = DT_WORDBREAK;
+}
+
+CControlUI* CTextUI::GetInterface(const std::wstring& name) {
+    return name == L"Text" ? this : CLabelUI::GetInterface(name);
+}
+
+CButtonUI::CButtonUI() {
+    textStyle_ = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+}
+
+CControlUI* CButtonUI::GetInterface(const std::wstring& name) {
+    return name == L"Button" ? this : CLabelUI::GetInterface(name);
+}
+
+void CButtonUI::DoEvent(TEventUI& event) {
+    switch (event.Type) {
+        case UIEVENT_BUTTONDOWN:
+        case UIEVENT_DBLCLICK:
+            if (IsEnabled()) {
+                pushed_ = true;
+                Invalidate();
+            }
+            break;
+        case UIEVENT_BUTTONUP:
+            if (pushed_) {
+                pushed_ = false;
+                Invalidate();
+                if (CDuiRect(rcItem_).Contains(event.ptMouse)) Activate();
+            }
+            break;
+        default:
+            CLabelUI::DoEvent(event);
+            break;
+    }
+}
+
+bool CButtonUI::Activate() {
+    if (!CControlUI::Activate()) return false;
+    if (manager_) manager_->SendNotify(this, L"click");
+    return true;
+}
+
+void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    if (name == L"normalimage") {
+        SetNormalImage(value);
+    } else if (name == L"hotimage") {
+        SetHotImage(value);
+    } else if (name == L"pushedimage") {
+        SetPushedImage(value);
+    } else if (name == L"disabledimage") {
+        SetDisabledImage(value);
+    } else if (name == L"hottextcolor") {
+        hotTextColor_ = ParseColor(value);
+    } else if (name == L"pushedtextcolor") {
+        pushedTextColor_ = ParseColor(value);
+    } else {
+        CLabelUI::SetAttribute(name, value);
+    }
+}
+
+void CButtonUI::SetNormalImage(const CDuiString& image) {
+    normalImage_ = image;
+    Invalidate();
+}
+
+void CButtonUI::SetHotImage(const CDuiString& image) {
+    hotImage_ = image;
+    Invalidate();
+}
+
+void CButtonUI::SetPushedImage(const CDuiString& image) {
+    pushedImage_ = image;
+    Invalidate();
+}
+
+void CButtonUI::SetDisabledImage(const CDuiString& image) {
+    disabledImage_ = image;
+    Invalidate();
+}
+
+void CButtonUI::PaintStatusImage(Painter& painter) {
+    const CDuiString* image = &normalImage_;
+    if (!IsEnabled() && !disabledImage_.empty()) {
+        image = &disabledImage_;
+    } else if (pushed_ && !pushedImage_.empty()) {
+        image = &pushedImage_;
+    } else if (hot_ && !hotImage_.empty()) {
+        image = &hotImage_;
+    }
+    PaintImage(painter, *image, rcItem_);
+}
+
+void CButtonUI::PaintText(Painter& painter) {
+    DWORD saved = textColor_;
+    if (IsEnabled() && pushed_ && pushedTextColor_) {
+        textColor_ = pushedTextColor_;
+    } else if (IsEnabled() && hot_ && hotTextColor_) {
+        textColor_ = hotTextColor_;
+    }
+    CLabelUI::PaintText(painter);
+    textColor_ = saved;
+}
+
+CControlUI* COptionUI::GetInterface(const std::wstring& name) {
+    return name == L"Option" ? this : CButtonUI::GetInterface(name);
+}
+
+bool COptionUI::Activate() {
+    if (!CButtonUI::Activate()) return false;
+    Selected(group_.empty() ? !selected_ : true);
+    return true;
+}
+
+void COptionUI::Selected(bool selected, bool notify) {
+    if (QueueToUiThread([this, selected, notify] { Selected(selected, notify); })) return;
+    if (selected_ == selected) return;
+    selected_ = selected;
+    if (selected_ && !group_.empty() && manager_ && manager_->GetRoot()) {
+        manager_->GetRoot()->ForEach([this](CControlUI* control) {
+            auto* other = static_cast<COptionUI*>(control->GetInterface(L"Option"));
+            if (other && other != this && other->group_ == group_) other->Selected(false, false);
+        });
+    }
+    Invalidate();
+    if (notify && manager_) manager_->SendNotify(this, L"selectchanged");
+}
+
+void COptionUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    if (name == L"group") {
+        group_ = value;
+    } else if (name == L"selected") {
+        Selected(zv::skin::ParseBool(value), false);
+    } else if (name == L"selectedimage") {
+        SetSelectedImage(value);
+    } else if (name == L"selectedhotimage") {
+        selectedHotImage_ = value;
+    } else if (name == L"selectedtextcolor") {
+        SetSelectedTextColor(ParseColor(value));
+    } else if (name == L"selectedbkcolor") {
+        selectedBkColor_ = ParseColor(value);
+    } else {
+        CButtonUI::SetAttribute(name, value);
+    }
+}
+
+void COptionUI::SetSelectedImage(const CDuiString& image) {
+    selectedImage_ = image;
+    Invalidate();
+}
+
+void COptionUI::SetSelectedTextColor(DWORD color) {
+    selectedTextColor_ = color;
+    Invalidate();
+}
+
+void COptionUI::PaintStatusImage(Painter& painter) {
+    if (!selected_) {
+        CButtonUI::PaintStatusImage(painter);
+        return;
+    }
+    if (selectedBkColor_) painter.FillRect(rcItem_, selectedBkColor_);
+    const CDuiString& image = hot_ && !selectedHotImage_.empty() ? selectedHotImage_ : selectedImage_;
+    PaintImage(painter, image.empty() ? normalImage_ : image, rcItem_);
+}
+
+void COptionUI::PaintText(Painter& painter) {
+    DWORD saved = textColor_;
+    if (selected_ && selectedTextColor_) textColor_ = selectedTextColor_;
+    CButtonUI::PaintText(painter);
+    textColor_ = saved;
+}
+
+CControlUI* CCheckBoxUI::GetInterface(const std::wstring& name) {
+    return name == L"CheckBox" ? this : COptionUI::GetInterface(name);
+}

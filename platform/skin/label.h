@@ -1,0 +1,83 @@
+#pragma once
+// Text controls and the clickable ones: label, multi-line text, button, option and check box.
+
+#include "control.h"
+
+class CLabelUI : public CControlUI {
+public:
+    CLabelUI();
+    const wchar_t* GetClass() const override { return L"LabelUI"; }
+    CControlUI* GetInterface(const std::wstring& name) override;
+
+protected:
+    void PaintText(zv::skin::detail::Painter& painter) override;
+};
+
+class CTextUI : public CLabelUI {
+public:
+    CTextUI();
+    const wchar_t* GetClass() const override { return L"TextUI"; }
+    CControlUI* GetInterface(const std::wstring& name) override;
+};
+
+class CButtonUI : public CLabelUI {
+public:
+    CButtonUI();
+    const wchar_t* GetClass() const override { return L"ButtonUI"; }
+    CControlUI* GetInterface(const std::wstring& name) override;
+    void DoEvent(TEventUI& event) override;
+    // Notifies "click".
+    bool Activate() override;
+    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+    void SetNormalImage(const CDuiString& image);
+    void SetHotImage(const CDuiString& image);
+    void SetPushedImage(const CDuiString& image);
+    void SetDisabledImage(const CDuiString& image);
+    void SetHotTextColor(DWORD color) { hotTextColor_ = color; }
+
+protected:
+    void PaintStatusImage(zv::skin::detail::Painter& painter) override;
+    void PaintText(zv::skin::detail::Painter& painter) override;
+
+    CDuiString normalImage_;
+    CDuiString hotImage_;
+    CDuiString pushedImage_;
+    CDuiString disabledImage_;
+    DWORD hotTextColor_ = 0;
+    DWORD pushedTextColor_ = 0;
+};
+
+// A button that keeps a selected state; options of one group exclude each other.
+class COptionUI : public CButtonUI {
+public:
+    const wchar_t* GetClass() const override { return L"OptionUI"; }
+    CControlUI* GetInterface(const std::wstring& name) override;
+    // Notifies "click" first, then changes the state (which notifies "selectchanged").
+    bool Activate() override;
+    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+    bool IsSelected() const { return selected_; }
+    virtual void Selected(bool selected, bool notify = true);
+    const CDuiString& GetGroup() const { return group_; }
+    void SetGroup(const CDuiString& group) { group_ = group; }
+    void SetSelectedImage(const CDuiString& image);
+    void SetSelectedTextColor(DWORD color);
+
+protected:
+    void PaintStatusImage(zv::skin::detail::Painter& painter) override;
+    void PaintText(zv::skin::detail::Painter& painter) override;
+
+    bool selected_ = false;
+    CDuiString group_;
+    CDuiString selectedImage_;
+    CDuiString selectedHotImage_;
+    DWORD selectedTextColor_ = 0;
+    DWORD selectedBkColor_ = 0;
+};
+
+class CCheckBoxUI : public COptionUI {
+public:
+    const wchar_t* GetClass() const override { return L"CheckBoxUI"; }
+    CControlUI* GetInterface(const std::wstring& name) override;
+    bool GetCheck() const { return IsSelected(); }
+    void SetCheck(bool check, bool notify = true) { Selected(check, notify); }
+};

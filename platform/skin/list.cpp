@@ -1,0 +1,401 @@
+#include "list.h"
+
+#include <QMenu>
+#include <algorithm>
+
+#include "paint_manager.h"
+#include "skin_widget.h"
+#include "window_api.h"
+
+using zv::skin::ParseColor;
+using zv::skin::ParseInt;
+using zv::skin::ParseRect;
+using zv::skin::detail::Painter;
+
+CControlUI* CListHeaderUI::GetInterface(const std::wstring& name) {
+    return name == L"ListHeader" ? this : CHorizontalLayoutUI::GetInterface(name);
+}
+
+SIZE CListHeaderUI::EstimateSize(SIZE available) {
+    SIZE size = CHorizontalLayoutUI::EstimateSize(available);
+    if (size.cy == 0 && GetCount() > 0) size.cy = GetItemAt(0)->EstimateSize(available).cy;
+    if (size.cy == 0) size.cy = 24;
+    return size;
+}
+
+CListHeaderItemUI::CListHeaderItemUI() {
+    textStyle_ = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+}
+
+CControlUI* CListHeaderItemUI::GetInterface(const std::wstring& name) {
+    return name == L"ListHeaderItem" ? this : CLabelUI::GetInterface(name);
+}
+
+void CListItemBase::Select(bool selected) {
+    selected_ = selected;
+}
+
+bool CListItemBase::DoItemEvent(CControlUI* self, TEventUI& event) {
+    CPaintManagerUI* manager = self->GetManager();
+    switch (event.Type) {
+        case UIEVENT_BUTTONDOWN:
+        case UIEVENT_RBUTTONDOWN:
+            if (!self->IsEnabled()) return true;
+            if (owner_) owner_->SelectItem(index_);
+            if (manager && event.Type == UIEVENT_BUTTONDOWN) manager->SendNotify(self, L"itemclick");
+            return true;
+        case UIEVENT_DBLCLICK:
+            if (self->IsEnabled() && manager) manager->SendNotify(self, L"itemdblclick");
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CListItemBase::PaintItemBackground(CControlUI* self, Painter& painter, bool hot) {
+    if (!owner_) return;
+    const ListInfoUI& info = owner_->GetListInfo();
+    DWORD color = selected_ ? info.selectedBkColor : hot ? info.hotBkColor : info.bkColor;
+    if (color) painter.FillRect(self->GetPos(), color);
+    if (info.lineColor) {
+        RECT rc = self->GetPos();
+        painter.FillRect(RECT{rc.left, rc.bottom - 1, rc.right, rc.bottom}, info.lineColor);
+    }
+}
+
+DWORD CListItemBase::ItemTextColor() const {
+    if (!owner_) return 0xFF000000;
+    const ListInfoUI& info = owner_->GetListInfo();
+    return selected_ && info.selectedTextColor ? info.selectedTextColor : info.textColor;
+}
+
+CListLabelElementUI::CListLabelElementUI() {
+    textStyle_ = DT_VCENTER | DT_SINGLELINE;
+}
+
+CControlUI* CListLabelElementUI::GetInterface(const std::wstring& name) {
+    if (name == L"ListLabelElement" || name == L"ListItem") return this;
+    return CControlUI::GetInterface(name);
+}
+
+void CListLabelElementUI::DoEvent(TEventUI& event) {
+    if (!DoItemEvent(this, event)) CControlUI::DoEvent(event);
+}
+
+void CListLabelElementUI::Select(bool selected) {
+    if (QueueToUiThread([this, selected] { Select(selected); })) return;
+    CListItemBase::Select(selected);
+    Invalidate();
+}
+
+SIZE CListLabelElementUI::EstimateSize(SIZE available) {
+    SIZE size = CControlUI::EstimateSize(available);
+    if (size.cy == 0 && owner_ && owner_->GetListInfo().itemHeight > 0)
+        size.cy = owner_->GetListInfo().itemHeight;
+    if (size.cy == 0) size.cy = 24;
+    return size;
+}
+
+void CListLabelElementUI::PaintStatusImage(Painter& painter) {
+    PaintItemBackground(this, painter, hot_);
+}
+
+void CListLabelElementUI::PaintText(Painter& painter) {
+    const ListInfoUI* info = owner_ ? &owner_->GetListInfo() : nullptr;
+    RECT rc = rcItem_;
+    const RECT& pad = info ? info->textPadding : textPadding_;
+    rc.left += pad.left;
+    rc.right -= pad.right;
+    painter.DrawText(rc, text_, IsEnabled() ? ItemTextColor() : disabledTextColor_, info ? info->font : font_,
+                     info ? info->textStyle : textStyle_);
+}
+
+CControlUI* CListTextElementUI::GetInterface(const std::wstring& name) {
+    return name == L"ListTextElement" ? this : CListLabelElementUI::GetInterface(name);
+}
+
+CDuiString CListTextElementUI::GetText(int column) const {
+    if (owner_ && owner_->GetTextCallback()) {
+        const wchar_t* text =
+            owner_->GetTextCallback()->GetItemText(const_cast<CListTextElementUI*>(this), index_, column);
+        return text ? text : L"";
+    }
+    return column >= 0 && column < static_cast<int>(columns_.size()) ? columns_[static_cast<size_t>(column)]
+                                                                     : L"";
+}
+
+void CListTextElementUI::SetText(int column, const CDuiString& text) {
+    if (QueueToUiThread([this, column, text] { SetText(column, text); })) return;
+    if (column < 0) return;
+    if (columns_.size() <= static_cast<size_t>(column)) columns_.resize(static_cast<size_t>(column) + 1);
+    columns_[static_cast<size_t>(column)] = text;
+    Invalidate();
+}
+
+void CListTextElementUI::PaintText(Painter& painter) {
+    CListHeaderUI* header = owner_ ? owner_->GetHeader() : nullptr;
+    if (!header || header->GetCount() == 0) {
+        CListLabelElementUI::PaintText(painter);
+        return;
+    }
+    const ListInfoUI& info = owner_->GetListInfo();
+    for (int column = 0; column < header->GetCount(); ++column) {
+        const RECT& cell = header->GetItemAt(column)->GetPos();
+        RECT rc{cell.left + info.textPadding.left, rcItem_.top, cell.right - info.textPadding.right,
+                rcItem_.bottom};
+        painter.DrawText(rc, GetText(column), IsEnabled() ? ItemTextColor() : disabledTextColor_, info.font,
+                         info.textStyle | DT_END_ELLIPSIS);
+    }
+}
+
+CControlUI* CListContainerElementUI::GetInterface(const std::wstring& name) {
+    if (name == L"ListContainerElement" || name == L"ListItem") return this;
+    return CHorizontalLayoutUI::GetInterface(name);
+}
+
+void CListContainerElementUI::DoEvent(TEventUI& event) {
+    if (!DoItemEvent(this, event)) CHorizontalLayoutUI::DoEvent(event);
+}
+
+void CListContainerElementUI::Select(bool selected) {
+    if (QueueToUiThread([this, selected] { Select(selected); })) return;
+    CListItemBase::Select(selected);
+    Invalidate();
+}
+
+CControlUI* CListContainerElementUI::FindControlAt(POINT point) {
+    CControlUI* found = CHorizontalLayoutUI::FindControlAt(point);
+    // Plain labels inside a row leave the click to the row.
+    if (found && found != this && !found->GetInterface(L"Button") && !found->GetInterface(L"Container") &&
+        !found->GetInterface(L"Edit")) {
+        return this;
+    }
+    return found;
+}
+
+void CListContainerElementUI::PaintStatusImage(Painter& painter) {
+    PaintItemBackground(this, painter, hot_);
+}
+
+CListUI::CListUI() : header_(new CListHeaderUI), body_(new CVerticalLayoutUI) {
+    body_->EnableScrollBar(true);
+    CVerticalLayoutUI::AddAt(header_, 0);
+    CVerticalLayoutUI::AddAt(body_, 1);
+}
+
+CControlUI* CListUI::GetInterface(const std::wstring& name) {
+    return name == L"List" ? this : CVerticalLayoutUI::GetInterface(name);
+}
+
+bool CListUI::Add(CControlUI* row) {
+    return AddAt(row, GetCount());
+}
+
+bool CListUI::AddAt(CControlUI* row, int index) {
+    if (!row) return false;
+    if (QueueToUiThread([this, row, index] {
+            if (!AddAt(row, index)) delete row;
+        })) {
+        return true;
+    }
+    if (auto* item = dynamic_cast<CListItemBase*>(row)) item->SetOwner(this);
+    if (!body_->AddAt(row, index)) return false;
+    if (curSel_ >= index) ++curSel_;
+    Reindex();
+    return true;
+}
+
+bool CListUI::Remove(CControlUI* row, bool doNotDestroy) {
+    int index = body_->GetItemIndex(row);
+    if (index < 0) return false;
+    if (index == curSel_) curSel_ = -1;
+    if (index < curSel_) --curSel_;
+    if (!body_->Remove(row, doNotDestroy)) return false;
+    Reindex();
+    return true;
+}
+
+bool CListUI::RemoveAt(int index, bool doNotDestroy) {
+    return Remove(body_->GetItemAt(index), doNotDestroy);
+}
+
+void CListUI::RemoveAll() {
+    curSel_ = -1;
+    body_->RemoveAll();
+    body_->SetPos(body_->GetPos());
+}
+
+int CListUI::GetCount() const {
+    return body_->GetCount();
+}
+
+CControlUI* CListUI::GetItemAt(int index) const {
+    return body_->GetItemAt(index);
+}
+
+void CListUI::Reindex() {
+    for (int i = 0; i < body_->GetCount(); ++i) {
+        if (auto* item = dynamic_cast<CListItemBase*>(body_->GetItemAt(i))) item->SetIndex(i);
+    }
+}
+
+bool CListUI::SelectItem(int index, bool notify) {
+    if (QueueToUiThread([this, index, notify] { SelectItem(index, notify); })) return true;
+    if (index >= GetCount()) return false;
+    if (index == curSel_) return true;
+    int old = curSel_;
+    if (auto* item = dynamic_cast<CListItemBase*>(GetItemAt(old))) item->Select(false);
+    curSel_ = index < 0 ? -1 : index;
+    if (auto* item = dynamic_cast<CListItemBase*>(GetItemAt(curSel_))) item->Select(true);
+    if (curSel_ >= 0) EnsureVisible(curSel_);
+    if (notify && manager_) manager_->SendNotify(this, L"itemselect", static_cast<WPARAM>(curSel_), old);
+    return true;
+}
+
+void CListUI::EnsureVisible(int index) {
+    CControlUI* row = GetItemAt(index);
+    if (!row) return;
+    const RECT& view = body_->GetPos();
+    const RECT& rc = row->GetPos();
+    if (rc.top < view.top) {
+        body_->SetScrollPos(body_->GetScrollPos() - (view.top - rc.top));
+    } else if (rc.bottom > view.bottom) {
+        body_->SetScrollPos(body_->GetScrollPos() + (rc.bottom - view.bottom));
+    }
+}
+
+void CListUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    if (name == L"itemtextcolor") {
+        info_.textColor = ParseColor(value);
+    } else if (name == L"itembkcolor") {
+        info_.bkColor = ParseColor(value);
+    } else if (name == L"itemhotbkcolor") {
+        info_.hotBkColor = ParseColor(value);
+    } else if (name == L"itemselectedbkcolor") {
+        info_.selectedBkColor = ParseColor(value);
+    } else if (name == L"itemselectedtextcolor") {
+        info_.selectedTextColor = ParseColor(value);
+    } else if (name == L"itemlinecolor") {
+        info_.lineColor = ParseColor(value);
+    } else if (name == L"itemfont") {
+        info_.font = ParseInt(value);
+    } else if (name == L"itemheight") {
+        info_.itemHeight = ParseInt(value);
+    } else if (name == L"itemtextpadding") {
+        info_.textPadding = ParseRect(value);
+    } else if (name == L"itemalign") {
+        unsigned style = DT_VCENTER | DT_SINGLELINE;
+        if (value == L"center") style |= DT_CENTER;
+        if (value == L"right") style |= DT_RIGHT;
+        info_.textStyle = style;
+    } else if (name == L"header") {
+        header_->SetVisible(value != L"hidden");
+    } else if (name == L"headerbkcolor") {
+        header_->SetBkColor(ParseColor(value));
+    } else {
+        CVerticalLayoutUI::SetAttribute(name, value);
+    }
+}
+
+bool CListUI::AddFromSkin(CControlUI* control) {
+    if (auto* header = static_cast<CListHeaderUI*>(control->GetInterface(L"ListHeader"))) {
+        // The skin's header takes the place of the built-in one.
+        CVerticalLayoutUI::Remove(header_);
+        header_ = header;
+        return CVerticalLayoutUI::AddAt(header_, 0);
+    }
+    if (control->GetInterface(L"ListHeaderItem")) return header_->Add(control);
+    return Add(control);
+}
+
+CComboUI::CComboUI() {
+    textStyle_ = DT_VCENTER | DT_SINGLELINE;
+}
+
+CComboUI::~CComboUI() {
+    RemoveAll();
+}
+
+CControlUI* CComboUI::GetInterface(const std::wstring& name) {
+    return name == L"Combo" ? this : CButtonUI::GetInterface(name);
+}
+
+bool CComboUI::Add(CControlUI* item) {
+    return AddAt(item, GetCount());
+}
+
+bool CComboUI::AddAt(CControlUI* item, int index) {
+    if (!item || index < 0 || index > GetCount()) return false;
+    if (QueueToUiThread([this, item, index] {
+            if (!AddAt(item, index)) delete item;
+        })) {
+        return true;
+    }
+    items_.insert(items_.begin() + index, item);
+    if (curSel_ >= index) ++curSel_;
+    return true;
+}
+
+bool CComboUI::Remove(CControlUI* item) {
+    auto it = std::find(items_.begin(), items_.end(), item);
+    if (it == items_.end()) return false;
+    int index = static_cast<int>(it - items_.begin());
+    items_.erase(it);
+    delete item;
+    if (index == curSel_) curSel_ = -1;
+    if (index < curSel_) --curSel_;
+    Invalidate();
+    return true;
+}
+
+void CComboUI::RemoveAll() {
+    if (QueueToUiThread([this] { RemoveAll(); })) return;
+    for (CControlUI* item : items_) delete item;
+    items_.clear();
+    curSel_ = -1;
+    Invalidate();
+}
+
+CControlUI* CComboUI::GetItemAt(int index) const {
+    return index >= 0 && index < GetCount() ? items_[static_cast<size_t>(index)] : nullptr;
+}
+
+bool CComboUI::SelectItem(int index, bool, bool notify) {
+    if (QueueToUiThread([this, index, notify] { SelectItem(index, false, notify); })) return true;
+    if (index >= GetCount()) return false;
+    if (index == curSel_) return true;
+    int old = curSel_;
+    curSel_ = index < 0 ? -1 : index;
+    Invalidate();
+    if (notify && manager_) manager_->SendNotify(this, L"itemselect", static_cast<WPARAM>(curSel_), old);
+    return true;
+}
+
+CDuiString CComboUI::GetText() const {
+    CControlUI* item = GetItemAt(curSel_);
+    return item ? item->GetText() : text_;
+}
+
+bool CComboUI::Activate() {
+    if (!CButtonUI::Activate() || !Widget() || items_.empty()) return false;
+    QMenu menu(Widget());
+    menu.setMinimumWidth(GetWidth());
+    for (int i = 0; i < GetCount(); ++i) {
+        QAction* action = menu.addAction(QString::fromStdWString(items_[static_cast<size_t>(i)]->GetText()));
+        action->setData(i);
+        action->setCheckable(true);
+        action->setChecked(i == curSel_);
+    }
+    QAction* chosen = menu.exec(Widget()->mapToGlobal(QPoint(0, GetHeight())));
+    if (chosen) SelectItem(chosen->data().toInt());
+    return true;
+}
+
+void CComboUI::PaintText(Painter& painter) {
+    RECT rc = rcItem_;
+    rc.left += textPadding_.left;
+    rc.right -= textPadding_.right;
+    painter.DrawText(rc, GetText(),
+                     IsEnabled() ? (textColor_ ? textColor_ : 0xFF000000u) : disabledTextColor_, font_,
+                     textStyle_ | DT_END_ELLIPSIS);
+}

@@ -1,0 +1,264 @@
+#include "paint_manager.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QWidget>
+
+#include "skin_widget.h"
+#include "window_api.h"
+#include "window_qt.h"
+
+using namespace zv::win;
+
+std::wstring CPaintManagerUI::resourcePath_;
+
+CPaintManagerUI::CPaintManagerUI() = default;
+
+CPaintManagerUI::~CPaintManagerUI() {
+    alive_.reset();
+    CControlUI* root = root_;
+    root_ = nullptr;
+    delete root;
+}
+
+void CPaintManagerUI::SetResourcePath(const std::wstring& path) {
+    resourcePath_ = path;
+}
+
+const std::wstring& CPaintManagerUI::GetResourcePath() {
+    return resourcePath_;
+}
+
+int CPaintManagerUI::MessageLoop() {
+    return RunMessageLoop();
+}
+
+void CPaintManagerUI::Init(HWND window) {
+    window_ = window;
+}
+
+bool CPaintManagerUI::AttachDialog(CControlUI* root) {
+    if (!root) return false;
+    if (root_ && root_ != root) {
+        CControlUI* old = root_;
+        root_ = nullptr;
+        delete old;
+    }
+    root_ = root;
+    root_->SetManager(this, nullptr);
+    UpdateLayout();
+    // "windowinit" follows the first layout, once the window's loop runs.
+    RunOnUiThread([this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.lock() || windowInitSent_ || !root_) return;
+        windowInitSent_ = true;
+        UpdateLayout();
+        SendNotify(root_, L"windowinit");
+    });
+    return true;
+}
+
+void CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
+    if (std::find(notifiers_.begin(), notifiers_.end(), notifier) == notifiers_.end())
+        notifiers_.push_back(notifier);
+}
+
+void CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
+    notifiers_.erase(std::remove(notifiers_.begin(), notifiers_.end(), notifier), notifiers_.end());
+}
+
+void CPaintManagerUI::SendNotify(CControlUI* control, const std::wstring& type, WPARAM wParam, LPARAM lParam,
+                                 bool posted) {
+    TNotifyUI msg;
+    msg.sType = type;
+    msg.pSender = control;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    SendNotify(msg, posted);
+}
+
+void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool posted) {
+    msg.dwTimestamp = 0;
+    if (window_) {
+        QPoint cursor = QCursor::pos();
+        msg.ptMouse = ScreenToClient(window_, POINT{cursor.x(), cursor.y()});
+    }
+    if (!posted && IsUiThread()) {
+        DeliverNotify(msg);
+        return;
+    }
+    RunOnUiThread([this, msg, alive = std::weak_ptr<int>(alive_)]() mutable {
+        if (!alive.lock()) return;
+        if (msg.pSender && !IsControlInTree(msg.pSender)) return;
+        DeliverNotify(msg);
+    });
+}
+
+void CPaintManagerUI::DeliverNotify(TNotifyUI& msg) {
+    std::vector<INotifyUI*> notifiers = notifiers_;
+    std::weak_ptr<int> alive = alive_;
+    for (INotifyUI* notifier : notifiers) {
+        // A notifier may close the window (and this manager) while it handles the message.
+        if (!alive.lock()) return;
+        if (std::find(notifiers_.begin(), notifiers_.end(), notifier) == notifiers_.end()) continue;
+        notifier->Notify(msg);
+    }
+}
+
+CControlUI* CPaintManagerUI::FindControl(const std::wstring& name) const {
+    auto it = names_.find(name);
+    return it == names_.end() ? nullptr : it->second;
+}
+
+CControlUI* CPaintManagerUI::FindControl(POINT point) const {
+    return root_ ? root_->FindControlAt(point) : nullptr;
+}
+
+CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, POINT point) const {
+    if (!parent) parent = root_;
+    return parent ? parent->FindControlAt(point) : nullptr;
+}
+
+CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const std::wstring& name) const {
+    if (!parent) parent = root_;
+    return parent ? parent->FindControlByName(name) : nullptr;
+}
+
+CControlUI* CPaintManagerUI::EventTarget(POINT point) const {
+    CControlUI* control = FindControl(point);
+    while (control && (!control->IsEnabled() || !control->IsMouseEnabled())) control = control->GetParent();
+    return control;
+}
+
+bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    result = 0;
+    if (!root_) return false;
+    POINT point{XFromLParam(lParam), YFromLParam(lParam)};
+    TEventUI event;
+    event.ptMouse = point;
+    event.wParam = wParam;
+    event.lParam = lParam;
+    auto send = [&event](CControlUI* control, EventTypeUI type) {
+        if (!control) return;
+        event.Type = type;
+        event.pSender = control;
+        control->DoEvent(event);
+    };
+    switch (message) {
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) UpdateLayout();
+            return false;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            CControlUI* control = EventTarget(point);
+            captured_ = control;
+            if (control) SetFocus(control);
+            send(control, message == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK);
+            return true;
+        }
+        case WM_LBUTTONUP: {
+            CControlUI* control = captured_ ? captured_ : EventTarget(point);
+            captured_ = nullptr;
+            send(control, UIEVENT_BUTTONUP);
+            return true;
+        }
+        case WM_RBUTTONDOWN:
+            send(EventTarget(point), UIEVENT_RBUTTONDOWN);
+            return true;
+        case WM_RBUTTONUP:
+            send(EventTarget(point), UIEVENT_RBUTTONUP);
+            return true;
+        case WM_MOUSEMOVE: {
+            CControlUI* control = EventTarget(point);
+            if (control != hot_) {
+                send(hot_, UIEVENT_MOUSELEAVE);
+                hot_ = control;
+                send(hot_, UIEVENT_MOUSEENTER);
+            }
+            send(captured_ ? captured_ : hot_, UIEVENT_MOUSEMOVE);
+            return true;
+        }
+        case WM_MOUSEWHEEL: {
+            POINT client = ScreenToClient(window_, point);
+            event.ptMouse = client;
+            send(EventTarget(client), UIEVENT_SCROLLWHEEL);
+            return true;
+        }
+        case WM_KEYDOWN:
+            if (!focus_) return false;
+            send(focus_, UIEVENT_KEYDOWN);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CPaintManagerUI::SetInitSize(int cx, int cy) {
+    initSize_ = SIZE{cx, cy};
+    if (QWidget* widget = WidgetFromHandle(window_)) {
+        widget->resize(cx, cy);
+        UpdateLayout();
+    }
+}
+
+SIZE CPaintManagerUI::GetClientSize() const {
+    RECT rc{};
+    GetClientRect(window_, &rc);
+    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+}
+
+void CPaintManagerUI::AddFont(int index, const FontInfo& font, bool isDefault) {
+    fonts_[index] = font;
+    if (isDefault) defaultFont_ = font;
+}
+
+const CPaintManagerUI::FontInfo& CPaintManagerUI::GetFont(int index) const {
+    auto it = fonts_.find(index);
+    return it == fonts_.end() ? defaultFont_ : it->second;
+}
+
+SIZE CPaintManagerUI::MeasureText(const std::wstring& text, int font) const {
+    QFontMetrics metrics(zv::skin::detail::ManagerFont(this, font));
+    return SIZE{metrics.horizontalAdvance(QString::fromStdWString(text)), metrics.height()};
+}
+
+void CPaintManagerUI::SetFocus(CControlUI* control) {
+    focus_ = control;
+    if (control && control->Widget()) control->Widget()->setFocus(Qt::MouseFocusReason);
+}
+
+void CPaintManagerUI::UpdateLayout() {
+    if (!root_ || !window_) return;
+    SIZE size = GetClientSize();
+    root_->SetPos(RECT{0, 0, size.cx, size.cy});
+}
+
+void CPaintManagerUI::InitControl(CControlUI* control) {
+    if (!controls_.insert(control).second) return;
+    if (!control->GetName().empty()) names_.emplace(control->GetName(), control);
+}
+
+void CPaintManagerUI::RenameControl(CControlUI* control, const std::wstring& oldName) {
+    if (!controls_.count(control)) return;
+    EraseName(control, oldName);
+    if (!control->GetName().empty()) names_.emplace(control->GetName(), control);
+}
+
+void CPaintManagerUI::EraseName(CControlUI* control, const std::wstring& name) {
+    auto range = names_.equal_range(name);
+    for (auto it = range.first; it != range.second;) {
+        it = it->second == control ? names_.erase(it) : std::next(it);
+    }
+}
+
+void CPaintManagerUI::ReapObjects(CControlUI* control) {
+    controls_.erase(control);
+    EraseName(control, control->GetName());
+    if (focus_ == control) focus_ = nullptr;
+    if (hot_ == control) hot_ = nullptr;
+    if (captured_ == control) captured_ = nullptr;
+    if (root_ == control) root_ = nullptr;
+}
+
+bool CPaintManagerUI::IsControlInTree(CControlUI* control) const {
+    return controls_.count(control) != 0;
+}

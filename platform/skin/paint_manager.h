@@ -1,0 +1,109 @@
+#pragma once
+// One paint manager per skinned window: it owns the window's control tree, keeps the names of
+// every control in it, lays the tree out, turns the window's mouse and key messages into control
+// events and hands notifications to the window's notifiers.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "control.h"
+#include "skin_types.h"
+
+class CPaintManagerUI {
+public:
+    struct FontInfo {
+        std::wstring family;
+        int size = 12;
+        bool bold = false;
+        bool underline = false;
+        bool italic = false;
+    };
+
+    CPaintManagerUI();
+    CPaintManagerUI(const CPaintManagerUI&) = delete;
+    CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+    ~CPaintManagerUI();
+
+    // Folder that skin files and images are found in (the program's "SKin" folder).
+    static void SetResourcePath(const std::wstring& path);
+    static const std::wstring& GetResourcePath();
+    // Runs the UI thread's message loop until the program quits.
+    static int MessageLoop();
+
+    void Init(HWND window);
+    HWND GetPaintWindow() const { return window_; }
+    // Makes a built tree the window's content; the manager owns it from here on.
+    bool AttachDialog(CControlUI* root);
+    CControlUI* GetRoot() const { return root_; }
+
+    void AddNotifier(INotifyUI* notifier);
+    void RemoveNotifier(INotifyUI* notifier);
+    // A posted notification is delivered later on the UI thread (and dropped when its sender has
+    // left the window by then); a direct one reaches every notifier before the call returns.
+    void SendNotify(CControlUI* control, const std::wstring& type, WPARAM wParam = 0, LPARAM lParam = 0,
+                    bool posted = false);
+    void SendNotify(TNotifyUI& msg, bool posted = false);
+
+    // The first control registered under the name, or null.
+    CControlUI* FindControl(const std::wstring& name) const;
+    CControlUI* FindControl(POINT point) const;
+    CControlUI* FindSubControlByPoint(CControlUI* parent, POINT point) const;
+    CControlUI* FindSubControlByName(CControlUI* parent, const std::wstring& name) const;
+
+    // Handles the window's messages that concern the controls (layout, mouse, keys).
+    bool MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    const RECT& GetCaptionRect() const { return caption_; }
+    void SetCaptionRect(RECT rc) { caption_ = rc; }
+    SIZE GetRoundCorner() const { return roundCorner_; }
+    void SetRoundCorner(int cx, int cy) { roundCorner_ = SIZE{cx, cy}; }
+    SIZE GetInitSize() const { return initSize_; }
+    // Resizes the window to the skin's size.
+    void SetInitSize(int cx, int cy);
+    SIZE GetClientSize() const;
+    SIZE GetMinInfo() const { return minInfo_; }
+    void SetMinInfo(int cx, int cy) { minInfo_ = SIZE{cx, cy}; }
+
+    // Fonts by index; index -1 and unknown indexes give the default font.
+    void AddFont(int index, const FontInfo& font, bool isDefault);
+    const FontInfo& GetFont(int index) const;
+    // The size of one line of text in the font.
+    SIZE MeasureText(const std::wstring& text, int font = -1) const;
+
+    CControlUI* GetFocus() const { return focus_; }
+    void SetFocus(CControlUI* control);
+    // Lays the whole tree out again at the window's client size.
+    void UpdateLayout();
+
+    // Bookkeeping of the controls of the tree (called by the controls themselves).
+    void InitControl(CControlUI* control);
+    void ReapObjects(CControlUI* control);
+    void RenameControl(CControlUI* control, const std::wstring& oldName);
+    bool IsControlInTree(CControlUI* control) const;
+
+private:
+    void DeliverNotify(TNotifyUI& msg);
+    void EraseName(CControlUI* control, const std::wstring& name);
+    CControlUI* EventTarget(POINT point) const;
+
+    static std::wstring resourcePath_;
+    HWND window_ = nullptr;
+    CControlUI* root_ = nullptr;
+    std::vector<INotifyUI*> notifiers_;
+    std::multimap<std::wstring, CControlUI*> names_;
+    std::unordered_set<CControlUI*> controls_;
+    RECT caption_{};
+    SIZE roundCorner_{};
+    SIZE initSize_{};
+    SIZE minInfo_{};
+    std::map<int, FontInfo> fonts_;
+    FontInfo defaultFont_;
+    CControlUI* focus_ = nullptr;
+    CControlUI* hot_ = nullptr;
+    CControlUI* captured_ = nullptr;
+    bool windowInitSent_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};

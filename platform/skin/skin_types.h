@@ -1,0 +1,69 @@
+#pragma once
+// Shared types of the skin library: strings, rectangles, notifications and the callback
+// interfaces that windows and pages implement.
+
+#include <string>
+
+#include "win_types.h"
+
+class CControlUI;
+class CListUI;
+
+using CDuiString = std::wstring;
+
+struct CDuiRect : RECT {
+    CDuiRect() = default;
+    CDuiRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
+    CDuiRect(const RECT& r) : RECT(r) {}  // NOLINT(google-explicit-constructor)
+    int GetWidth() const { return right - left; }
+    int GetHeight() const { return bottom - top; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    bool Contains(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+};
+
+struct TNotifyUI {
+    CDuiString sType;
+    CControlUI* pSender = nullptr;
+    unsigned long dwTimestamp = 0;
+    POINT ptMouse{};
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+class INotifyUI {
+public:
+    virtual ~INotifyUI() = default;
+    virtual void Notify(TNotifyUI& msg) = 0;
+};
+
+class IDialogBuilderCallback {
+public:
+    virtual ~IDialogBuilderCallback() = default;
+    virtual CControlUI* CreateControl(const wchar_t* className) = 0;
+};
+
+class IListCallbackUI {
+public:
+    virtual ~IListCallbackUI() = default;
+    virtual const wchar_t* GetItemText(CControlUI* list, int row, int column) = 0;
+};
+
+// A calendar date and time of day, as the date-time control shows it.
+struct SkinDateTime {
+    int year = 1970;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// Text alignment flags of controls (the "align" attribute and SetTextStyle).
+inline constexpr unsigned DT_LEFT = 0x0000;
+inline constexpr unsigned DT_CENTER = 0x0001;
+inline constexpr unsigned DT_RIGHT = 0x0002;
+inline constexpr unsigned DT_VCENTER = 0x0004;
+inline constexpr unsigned DT_BOTTOM = 0x0008;
+inline constexpr unsigned DT_WORDBREAK = 0x0010;
+inline constexpr unsigned DT_SINGLELINE = 0x0020;
+inline constexpr unsigned DT_END_ELLIPSIS = 0x8000;

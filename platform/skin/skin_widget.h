@@ -1,0 +1,56 @@
+#pragma once
+// Toolkit side of the skin library: the widget each control paints on and the painter the
+// controls draw with. Not for players' code.
+
+#include <QFont>
+#include <QPainter>
+#include <QWidget>
+
+#include "control.h"
+
+namespace zv::skin::detail {
+
+// The widget of one control. Mouse input is left to the window (it reaches the paint manager as
+// window messages); embedded input widgets take their own.
+class ControlWidget : public QWidget {
+public:
+    ControlWidget(CControlUI* control, QWidget* parent);
+    ~ControlWidget() override;
+    // The control is going away and deletes the widget itself.
+    void Detach() { control_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CControlUI* control_;
+};
+
+// Draws in window client coordinates onto the widget of one control.
+class Painter {
+public:
+    Painter(QPainter& painter, CPaintManagerUI* manager, RECT controlRect);
+    void FillRect(RECT rc, DWORD color);
+    void DrawBorder(RECT rc, DWORD color, int size);
+    // Draws an image description (file, source rectangle, corners) into dest; false when the
+    // image cannot be loaded.
+    bool DrawImage(const std::wstring& description, RECT dest);
+    void DrawText(RECT rc, const std::wstring& text, DWORD color, int font, unsigned style);
+    void DrawPixels(RECT dest, const unsigned char* rgba, int width, int height);
+    QPainter& Raw() { return painter_; }
+    QRect ToLocal(RECT rc) const;
+
+private:
+    QPainter& painter_;
+    CPaintManagerUI* manager_;
+    RECT origin_;
+};
+
+QColor ToColor(DWORD argb);
+QFont ManagerFont(const CPaintManagerUI* manager, int index);
+// Resolves a skin file or image name (backslashes allowed, case-insensitive fallback) against
+// the resource path.
+QString ResolveResource(const std::wstring& name);
+QWidget* ParentWidgetFor(CControlUI* control);
+
+}  // namespace zv::skin::detail

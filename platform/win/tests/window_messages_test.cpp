@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "sync_objects.h"
+#include "window_api.h"
+
+namespace zv::win {
+namespace {
+
+// Counts its live instances, so a test sees whether a payload was freed.
+struct Tracked {
+    static inline std::atomic<int> alive{0};
+    explicit Tracked(int v) : value(v) { ++alive; }
+    Tracked(const Tracked&) = delete;
+    ~Tracked() { --alive; }
+    int value;
+};
+
+class Recorder : public MessageHandler {
+public:
+    struct Seen {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool onUiThread;
+        int payload;
+    };
+    LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message < WM_USER && message != WM_TIMER) return DefWindowProc(hwnd, message, wParam, lParam);
+        int payload = -1;
+        if (takePayload) {
+            if (auto p = TakeMessagePayloadAs<Tracked>()) payload = p->value.value;
+        }
+        seen.push_back({message, wParam, lParam, IsUiThread(), payload});
+        return static_cast<LRESULT>(wParam * 2);
+    }
+    bool takePayload = true;
+    std::vector<Seen> seen;
+};
+
+template <class Pred>
+bool PumpUntil(Pred done, int timeoutMs = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+class WindowMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        Tracked::alive = 0;
+        hwnd = CreateMessageWindow(&handler);
+    }
+    void TearDown() override {
+        DestroyWindow(hwnd);
+        PumpMessages();
+    }
+    Recorder handler;
+    HWND hwnd = nullptr;
+};
+
+TEST_F(WindowMessages, PostFromWorkerArrivesOnUiThreadInOrderWithPayload) {
+    std::thread worker([this] {
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(PostMessage(hwnd, WM_USER + 1, i, -i, MakePayload<Tracked>(i * 10)));
+        }
+    });
+    worker.join();
+    ASSERT_TRUE(PumpUntil([&] { return handler.seen.size() == 50; }));
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(handler.seen[i].wParam, static_cast<WPARAM>(i));
+        EXPECT_EQ(handler.seen[i].lParam, -i);
+        EXPECT_TRUE(handler.seen[i].onUiThread);
+        EXPECT_EQ(handler.seen[i].payload, i * 10);
+    }
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST_F(WindowMessages, PayloadIsFreedWhenNobodyTakesIt) {
+    handler.takePayload = false;
+    PostMessage(hwnd, WM_USER + 2, 0, 0, MakePayload<Tracked>(1));
+    ASSERT_TRUE(PumpUntil([&] { return handler.seen.size() == 1; }));
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST_F(WindowMessages, PayloadIsFreedWhenReceiverIsGone) {
+    Recorder other;
+    HWND gone = CreateMessageWindow(&other);
+    PostMessage(gone, WM_USER + 3, 0, 0, MakePayload<Tracked>(1));
+    PostMessage(gone, WM_USER + 3, 0, 0, MakePayload<Tracked>(2));
+    EXPECT_EQ(Tracked::alive, 2);
+    DestroyWindow(gone);
+    PumpMessages();
+    PumpMessages();
+    EXPECT_EQ(Tracked::alive, 0);
+    EXPECT_TRUE(other.seen.empty());
+    // A post to a destroyed handle fails and frees its payload at once.
+    EXPECT_FALSE(PostMessage(gone, WM_USER + 3, 0, 0, MakePayload<Tracked>(3)));
+    EXPECT_EQ(Tracked::alive, 0);
+    EXPECT_FALSE(IsWindow(gone));
+}
+
+TEST_F(WindowMessages, SendFromWorkerWaitsForTheUiThreadResult) {
+    std::atomic<LRESULT> result{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        result = SendMessage(hwnd, WM_USER + 4, 21, 0);
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(result, 42);
+    ASSERT_EQ(handler.seen.size(), 1u);
+    EXPECT_TRUE(handler.seen[0].onUiThread);
+    // On the UI thread the call is direct.
+    EXPECT_EQ(SendMessage(hwnd, WM_USER + 4, 5, 0), 10);
+}
+
+TEST_F(WindowMessages, SendToAWindowDestroyedMeanwhileReturnsZero) {
+    Recorder other;
+    HWND target = CreateMessageWindow(&other);
+    std::atomic<LRESULT> result{-1};
+    std::thread worker([&] { result = SendMessage(target, WM_USER + 5, 1, 0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    DestroyWindow(target);
+    ASSERT_TRUE(PumpUntil([&] { return result.load() != -1; }));
+    worker.join();
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(WindowMessages, TimersTickWithTheirIdUntilKilled) {
+    EXPECT_EQ(SetTimer(hwnd, 500, 10), 500u);
+    ASSERT_TRUE(PumpUntil([&] { return handler.seen.size() >= 3; }));
+    for (auto& s : handler.seen) EXPECT_EQ(s.wParam, 500u);
+    EXPECT_TRUE(KillTimer(hwnd, 500));
+    EXPECT_FALSE(KillTimer(hwnd, 500));
+    size_t count = handler.seen.size();
+    PumpUntil([] { return false; }, 60);
+    EXPECT_EQ(handler.seen.size(), count);
+}
+
+TEST(SyncObjects, EventsWakeWaitersAsTheirKindSays) {
+    Event manual(true, false);
+    EXPECT_FALSE(manual.Wait(10));
+    std::thread setter([&] { manual.Set(); });
+    EXPECT_TRUE(manual.Wait());
+    setter.join();
+    EXPECT_TRUE(manual.Wait(0));  // stays set
+    manual.Reset();
+    EXPECT_FALSE(manual.Wait(0));
+
+    Event automatic(false, true);
+    EXPECT_TRUE(automatic.Wait(0));
+    EXPECT_FALSE(automatic.Wait(0));  // the first wait reset it
+}
+
+}  // namespace
+}  // namespace zv::win

@@ -1,0 +1,80 @@
+#pragma once
+// Handle-based windows over the toolkit. A window is a handle with a message handler; messages
+// reach the handler on the UI thread (the thread that made the application object).
+
+#include <functional>
+#include <memory>
+
+#include "message_payload.h"
+#include "win_types.h"
+
+namespace zv::win {
+
+class MessageHandler {
+public:
+    virtual ~MessageHandler() = default;
+    virtual LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+// Makes the application object when none exists yet (a headless run may set QT_QPA_PLATFORM first).
+void InitApplication(int argc, char** argv);
+void EnsureApplication();
+bool IsUiThread();
+
+// Runs the UI thread's message loop until PostQuitMessage; returns the quit code.
+int RunMessageLoop();
+// Ends every running loop of the UI thread, nested ones included, with the code.
+void PostQuitMessage(int code);
+// Lets pending messages and posted calls run (the UI thread only).
+void PumpMessages();
+// Queues a call to the UI thread; callable from any thread, never blocks.
+void RunOnUiThread(std::function<void()> call);
+
+// A window without a picture, for message targets.
+HWND CreateMessageWindow(MessageHandler* handler);
+// A child window of parent (null: a top-level window). A native child has a window-system id
+// (GetNativeWindowId) that other code may draw into.
+HWND CreateChildWindow(HWND parent, MessageHandler* handler, bool native);
+// Sends WM_DESTROY and WM_NCDESTROY to the handler, then frees the window; posted messages still
+// waiting for it are dropped with their payloads.
+void DestroyWindow(HWND hwnd);
+bool IsWindow(HWND hwnd);
+HWND GetParent(HWND hwnd);
+
+// Thread-safe; FALSE (and the payload freed) when the window does not exist.
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                 std::unique_ptr<MessagePayload> payload = nullptr);
+// Runs the handler on the UI thread and returns its result; from another thread it waits for it.
+// 0 when the window does not exist.
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The standard handling of a message the handler leaves alone (WM_CLOSE destroys the window,
+// WM_SYSCOMMAND minimises, maximises, restores or closes).
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// WM_TIMER with wParam = id every period; setting an existing id restarts it. Returns id, or 0.
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT periodMs);
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
+BOOL ShowWindow(HWND hwnd, int command);
+bool IsWindowVisible(HWND hwnd);
+bool IsMinimized(HWND hwnd);
+bool IsMaximized(HWND hwnd);
+// Position relative to the parent's client area (the screen for top-level windows).
+BOOL SetWindowPos(HWND hwnd, int x, int y, int width, int height);
+BOOL GetClientRect(HWND hwnd, RECT* rect);
+// In screen coordinates.
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+// The work area of the monitor that holds the window (the primary monitor when none does).
+RECT GetWorkArea(HWND hwnd);
+POINT ClientToScreen(HWND hwnd, POINT point);
+POINT ScreenToClient(HWND hwnd, POINT point);
+// A rounded window region of the window's size; 0 x 0 removes the region.
+void SetWindowRoundRegion(HWND hwnd, int width, int height, int cornerWidth, int cornerHeight);
+void SetWindowText(HWND hwnd, const wchar_t* text);
+// The X11 window id of a native child window (as void*), null otherwise.
+void* GetNativeWindowId(HWND hwnd);
+// The top-level window of the window, or null.
+HWND FindWindow(const wchar_t* className, const wchar_t* windowName);
+void SetWindowClassName(HWND hwnd, const wchar_t* className);
+
+}  // namespace zv::win
