@@ -28,9 +28,9 @@ struct SwsFree {
 
 // The picture converted to the encoder's input: full-range YUV 4:2:0 for JPEG, RGB24 for PNG.
 int ConvertPicture(const uint8_t* yuv, int width, int height, AVFrame* frame) {
-    std::unique_ptr<SwsContext, SwsFree> sws(sws_getContext(
-        width, height, AV_PIX_FMT_YUV420P, width, height, static_cast<AVPixelFormat>(frame->format),
-        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
+    std::unique_ptr<SwsContext, SwsFree> sws(sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height,
+                                                            static_cast<AVPixelFormat>(frame->format),
+                                                            SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!sws) return AVERROR(ENOMEM);
     uint8_t* planes[4] = {};
     int pitches[4] = {};

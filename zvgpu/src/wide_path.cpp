@@ -1,5 +1,9 @@
 #include "wide_path.h"
 
+#include <iconv.h>
+
+#include <cerrno>
+#include <cwchar>
 #include <filesystem>
 #include <system_error>
 
@@ -7,25 +11,26 @@ namespace zvgpu {
 
 std::string WidePathToUtf8(const wchar_t* path) {
     std::string out;
-    for (; path && *path; ++path) {
-        auto c = static_cast<uint32_t>(*path);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = '?';
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+    if (!path) return out;
+    iconv_t cd = iconv_open("UTF-8", "WCHAR_T");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+    char* in = reinterpret_cast<char*>(const_cast<wchar_t*>(path));
+    size_t inLeft = wcslen(path) * sizeof(wchar_t);
+    char buffer[256];
+    while (inLeft > 0) {
+        char* dest = buffer;
+        size_t destLeft = sizeof buffer;
+        const size_t done = iconv(cd, &in, &inLeft, &dest, &destLeft);
+        out.append(buffer, dest);
+        if (done == static_cast<size_t>(-1) && errno == EILSEQ) {
+            out += '?';
+            in += sizeof(wchar_t);
+            inLeft -= sizeof(wchar_t);
+        } else if (done == static_cast<size_t>(-1) && errno != E2BIG) {
+            break;
         }
     }
+    iconv_close(cd);
     return out;
 }
 

@@ -234,6 +234,11 @@ int CZVPlay::DecodeOneFrame(const uint8_t* data, uint32_t size, int bKey, int32_
         ZVPLAY_DecodeVideoAndShow(m_packet, show, outputs);
     }
     av_packet_unref(m_packet);
+    // The flush at the end of the data leaves the parser in the middle of an access unit: the next push
+    // starts a fresh one.
+    const AVCodecID codecId = m_decoder->id;
+    av_parser_close(m_pCodecParserCtx);
+    m_pCodecParserCtx = av_parser_init(codecId);
     return m_lastResult;
 }
 

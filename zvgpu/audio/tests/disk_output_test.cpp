@@ -17,8 +17,8 @@ namespace {
 using namespace zv::voice::test;
 
 // End to end on SDL's disk driver: A-law frames decoded by a player reach the device through the sound
-// output and the "flat" equalizer unchanged; the recorded file holds the decoded signal after leading
-// silence.
+// output and the "flat" equalizer unchanged. The recorded file holds the decoded signal whole, with silence
+// before it (while quitting) and after it (the queue ran dry).
 TEST(SoundOutputDevice, DiskDriverRecordsTheDecodedSignal) {
     const std::string file = FixturePath("disk_output.raw");
     std::remove(file.c_str());
@@ -29,11 +29,13 @@ TEST(SoundOutputDevice, DiskDriverRecordsTheDecodedSignal) {
     const AudioDecodeParam param{1, 8000, 0, 11};
     ASSERT_EQ(player.InitAudioDecoder(&param), 0);
     player.SetAudioVolume(100);
+    player.SetAudioDecordQuit(1);  // the device plays silence and leaves the queue alone while it fills
     for (const auto& frame : CutFrames(ReadFixture("alaw.bin"), 320)) {
         uint8_t pcm[1024];
         uint32_t length = sizeof pcm;
         player.DecordOneAudioFrame(frame.data(), static_cast<int32_t>(frame.size()), pcm, &length);
     }
+    player.SetAudioDecordQuit(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     SDL_QuitSubSystem(SDL_INIT_AUDIO);  // closes the device and its file
 

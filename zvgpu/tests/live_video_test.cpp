@@ -1,0 +1,249 @@
+// Live decoding and presentation: pictures equal ffmpeg's decode of the same streams, rebuilds on size
+// changes, clean-up from another thread, letterboxing in a real X11 window, the OSD text and the picture
+// size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "bound_player.h"
+#include "letterbox.h"
+
+namespace zvgpu::test {
+namespace {
+
+struct StreamCase {
+    const char* stream;
+    const char* md5;
+    int videoType;
+    int width;
+    int height;
+};
+
+const StreamCase kH264_720{"h264_720.h264", "h264_720.md5", 0, 1280, 720};
+const StreamCase kH264_1080{"h264_1080.h264", "h264_1080.md5", 0, 1920, 1080};
+const StreamCase kH265_720{"h265_720.hevc", "h265_720.md5", 1, 1280, 720};
+const StreamCase kH265_1080{"h265_1080.hevc", "h265_1080.md5", 1, 1920, 1080};
+
+// Pushes a whole stream one access unit per call; every picture must equal ffmpeg's own decode.
+void ExpectStreamDecodesLikeFfmpeg(BoundPlayer& player, const StreamCase& s, bool markKeys = true) {
+    const auto units = ReadAccessUnits(s.stream);
+    const auto sums = ReadFrameMd5(s.md5);
+    ASSERT_EQ(units.size(), sums.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        SCOPED_TRACE(std::string(s.stream) + " picture " + std::to_string(i));
+        AccessUnit unit = units[i];
+        unit.key = unit.key && markKeys;
+        const PushResult r = player.Push(unit);
+        ASSERT_EQ(r.result, 0);
+        EXPECT_EQ(r.width, s.width);
+        EXPECT_EQ(r.height, s.height);
+        EXPECT_EQ(r.frameBytes, s.width * s.height * 3 / 2);
+        EXPECT_EQ(player.PictureMd5(), sums[i]);
+    }
+}
+
+class LiveDecode : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(LiveDecode, EveryPushedAccessUnitGivesFfmpegsPicture) {
+    const StreamCase& s = GetParam();
+    BoundPlayer player(s.width, s.height, s.videoType);
+    ASSERT_EQ(player.setup, 0);
+    ASSERT_EQ(player.bind, 0);
+    EXPECT_FALSE(player.player()->HardwareDecoding());
+    ExpectStreamDecodesLikeFfmpeg(player, s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, LiveDecode, ::testing::Values(kH264_720, kH264_1080, kH265_720, kH265_1080),
+                         [](const auto& info) {
+                             const std::string name = info.param.md5;
+                             return name.substr(0, name.find('.'));
+                         });
+
+struct SizeChangeCase {
+    StreamCase first;
+    StreamCase second;
+    bool markKeys;  // without key marks the parameter sets are not read: only the decoded size changes
+};
+
+class LiveSizeChange : public ::testing::TestWithParam<SizeChangeCase> {};
+
+TEST_P(LiveSizeChange, PicturesFollowTheNewSize) {
+    const SizeChangeCase& c = GetParam();
+    BoundPlayer player(c.first.width, c.first.height, c.first.videoType);
+    ASSERT_EQ(player.bind, 0);
+    ExpectStreamDecodesLikeFfmpeg(player, c.first);
+    ExpectStreamDecodesLikeFfmpeg(player, c.second, c.markKeys);
+    EXPECT_EQ(player.player()->LastPicture().width, c.second.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, LiveSizeChange,
+                         ::testing::Values(SizeChangeCase{kH264_720, kH264_1080, true},
+                                           SizeChangeCase{kH265_720, kH265_1080, true},
+                                           SizeChangeCase{kH264_1080, kH264_720, true},
+                                           SizeChangeCase{kH264_720, kH264_1080, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.first.md5).substr(0, 4) +
+                                    std::to_string(info.param.first.height) + "To" +
+                                    std::to_string(info.param.second.height) +
+                                    (info.param.markKeys ? "" : "Unmarked");
+                         });
+
+TEST(LiveVideo, CleanupFromAnotherThreadLeavesAPlayerThatRebuildsAtTheNextKeyFrame) {
+    BoundPlayer player(1280, 720, 0);
+    ASSERT_EQ(player.bind, 0);
+    const auto units = ReadAccessUnits(kH264_720.stream);
+    const auto sums = ReadFrameMd5(kH264_720.md5);
+    ASSERT_TRUE(units[0].key && units[5].key && !units[6].key);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(player.Push(units[i]).result, 0);
+
+    void* before = player.slot;
+    std::thread([&] { DIRADERU_Uninitgpu(&player.slot); }).join();
+    ASSERT_EQ(player.slot, before);
+
+    EXPECT_EQ(player.Push(units[3]).result, -2);
+    EXPECT_EQ(DIRADERU_ShowLastFrame(&player.slot), -2);
+    EXPECT_EQ(DIRADERU_SavePictureFile(&player.slot, L"/tmp/zvgpu-after-cleanup.bmp", 2), -1);
+    for (size_t i = 5; i < units.size(); ++i) {
+        ASSERT_EQ(player.Push(units[i]).result, 0);
+        EXPECT_EQ(player.PictureMd5(), sums[i]) << "picture " << i;
+    }
+}
+
+TEST(LiveVideo, SettingUpAFilledSlotAgainKeepsItsPlayer) {
+    BoundPlayer player(1280, 720, 0);
+    void* first = player.slot;
+    const VideoDecodeParam param{1920, 1080, 0, 25, 0};
+    EXPECT_EQ(DIRADERU_InitVideoDecoder(&player.slot, &param, 1), 0);
+    EXPECT_EQ(player.slot, first);
+}
+
+TEST(LiveVideo, LetterboxTargets) {
+    struct Case {
+        int w, h, W, H, scale;
+        TargetRect expected;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1000, 1000, 1, {0, 219, 1000, 562}},  // bars above and below
+        {352, 288, 1000, 400, 1, {256, 0, 488, 400}},      // bars left and right
+        {1280, 720, 1280, 720, 1, {0, 0, 1280, 720}},      // same shape: no bars
+        {1920, 1080, 1000, 1000, 0, {0, 0, 1000, 1000}},   // stretched
+        {1920, 1080, 1000, 1000, 2, {0, 0, 1000, 1000}},
+    };
+    for (const Case& c : cases) {
+        const TargetRect r = LetterboxRect(c.w, c.h, c.W, c.H, c.scale);
+        EXPECT_EQ(std::tie(r.x, r.y, r.w, r.h),
+                  std::tie(c.expected.x, c.expected.y, c.expected.w, c.expected.h))
+            << c.w << "x" << c.h << " in " << c.W << "x" << c.H << " scale " << c.scale;
+    }
+}
+
+bool AllBlack(const std::vector<uint32_t>& pixels, int width, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (pixels[static_cast<size_t>(y) * width + x] != 0) return false;
+        }
+    }
+    return true;
+}
+
+TEST(LiveVideo, PresentsIntoANativeChildWindowWithLetterboxBars) {
+    struct Case {
+        StreamCase stream;
+        int W, H;
+        TargetRect picture;
+    };
+    const Case cases[] = {{kH264_1080, 1000, 1000, {0, 219, 1000, 562}},
+                          {kH264_720, 1000, 400, {144, 0, 711, 400}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stream.stream);
+        BoundPlayer player(c.stream.width, c.stream.height, 0, c.W, c.H);
+        ASSERT_TRUE(player.window.ok());
+        ASSERT_EQ(player.bind, 0);
+        DIRADERU_SetVideoDisplayScale(&player.slot, 1);
+        ASSERT_EQ(player.Push(ReadAccessUnits(c.stream.stream)[0]).result, 0);
+        auto pixels = player.window.Grab();
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(c.W) * c.H);
+        const TargetRect& p = c.picture;
+        EXPECT_TRUE(AllBlack(pixels, c.W, 0, 0, c.W, p.y));
+        EXPECT_TRUE(AllBlack(pixels, c.W, 0, p.y + p.h, c.W, c.H));
+        EXPECT_TRUE(AllBlack(pixels, c.W, 0, 0, p.x, c.H));
+        EXPECT_TRUE(AllBlack(pixels, c.W, p.x + p.w, 0, c.W, c.H));
+        EXPECT_FALSE(AllBlack(pixels, c.W, p.x, p.y, p.x + p.w, p.y + 2));
+        EXPECT_FALSE(AllBlack(pixels, c.W, p.x, p.y + p.h - 2, p.x + p.w, p.y + p.h));
+
+        // Stretched: the last picture drawn again covers the whole window.
+        DIRADERU_SetVideoDisplayScale(&player.slot, 0);
+        ASSERT_EQ(DIRADERU_ShowLastFrame(&player.slot), 0);
+        pixels = player.window.Grab();
+        EXPECT_FALSE(AllBlack(pixels, c.W, 0, 0, c.W, 2));
+        EXPECT_FALSE(AllBlack(pixels, c.W, 0, c.H - 2, c.W, c.H));
+    }
+}
+
+TEST(LiveVideo, BindingFailsWithoutAWindow) {
+    void* slot = nullptr;
+    const VideoDecodeParam param{1280, 720, 0, 25, 0};
+    ASSERT_EQ(DIRADERU_InitVideoDecoder(&slot, &param, 1), 0);
+    EXPECT_EQ(DIRADERU_SetShowWnd(&slot, nullptr, 0), -1);
+    EXPECT_EQ(DIRADERU_SetExitFlag(&slot, 7), 0);
+    DIRADERU_Uninitgpu(&slot);
+}
+
+TEST(LiveVideo, OsdTextKeepsAtMost49BytesOfTheTextAndWholeCharacters) {
+    BoundPlayer player(1280, 720, 0);
+    const std::string longText(200, 'x');
+    const std::string cutCharacter = std::string(48, 'a') + "\xe4\xb8\xad" + "b";  // a 3-byte character at 48
+    struct Case {
+        const char* text;
+        int length;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"speed,alarm", 11, "speed,alarm"},
+        {"ab", 40, "ab"},  // only the text's own bytes, never past its end
+        {longText.c_str(), 200, std::string(49, 'x')},
+        {cutCharacter.c_str(), static_cast<int>(cutCharacter.size()), std::string(48, 'a')},
+        {"\xe4\xb8\xad\xe6\x96\x87", 6, "\xe4\xb8\xad\xe6\x96\x87"},
+        {"abc", 0, ""},
+        {"abc", -5, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DIRADERU_SetOSDText(&player.slot, c.text, c.length), 0);
+        EXPECT_EQ(player.player()->OsdText(), c.expected) << c.text;
+    }
+}
+
+TEST(PictureSize, KeyFramesGiveTheirParameterSetSize) {
+    struct Case {
+        StreamCase stream;
+        uint16_t width, height;
+    };
+    // H.264 reports whole macroblocks (1088), H.265 its luma sample size.
+    const Case cases[] = {
+        {kH264_720, 1280, 720}, {kH264_1080, 1920, 1088}, {kH265_720, 1280, 720}, {kH265_1080, 1920, 1088}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stream.stream);
+        const auto units = ReadAccessUnits(c.stream.stream);
+        uint16_t w = 1, h = 2;
+        const auto& key = units[0].data;
+        EXPECT_EQ(DIRADERU_GetWidthAndHeightByIFrame(c.stream.videoType, key.data(),
+                                                     static_cast<int>(key.size()), &w, &h),
+                  1);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        const auto& p = units[1].data;
+        w = 1;
+        h = 2;
+        EXPECT_EQ(DIRADERU_GetWidthAndHeightByIFrame(c.stream.videoType, p.data(), static_cast<int>(p.size()),
+                                                     &w, &h),
+                  0);
+        EXPECT_EQ(w, 1);
+        EXPECT_EQ(h, 2);
+    }
+    uint16_t w = 0, h = 0;
+    EXPECT_EQ(DIRADERU_GetWidthAndHeightByIFrame(0, nullptr, 100, &w, &h), 0);
+}
+
+}  // namespace
+}  // namespace zvgpu::test

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Makes the engine's video fixtures with Debian's ffmpeg: raw H.264 and H.265 streams of testsrc2 without
+# B-frames (a key frame every 5 pictures), the per-picture MD5 of ffmpeg's own decode, and ffmpeg's RGB
+# conversion of the first picture.
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+cd "$out"
+ff=(ffmpeg -hide_banner -loglevel error -y)
+
+make_stream() {  # name size frames codec
+    local name=$1 size=$2 frames=$3 codec=$4
+    local src=(-f lavfi -i "testsrc2=size=${size}:rate=25" -frames:v "$frames" -pix_fmt yuv420p)
+    if [[ $codec == h264 ]]; then
+        "${ff[@]}" "${src[@]}" -c:v libx264 -preset ultrafast -bf 0 -g 5 -f h264 "$name.h264"
+        file=$name.h264
+    else
+        "${ff[@]}" "${src[@]}" -c:v libx265 -preset ultrafast \
+            -x265-params "bframes=0:keyint=5:min-keyint=5:log-level=error" -f hevc "$name.hevc"
+        file=$name.hevc
+    fi
+    "${ff[@]}" -i "$file" -f framemd5 -pix_fmt yuv420p "$name.md5"
+}
+
+make_stream h264_720 1280x720 10 h264
+make_stream h264_1080 1920x1080 6 h264
+make_stream h265_720 1280x720 10 h265
+make_stream h265_1080 1920x1080 6 h265
+"${ff[@]}" -i h264_720.h264 -frames:v 1 -pix_fmt rgb24 first_720.png

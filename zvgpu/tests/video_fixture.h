@@ -1,0 +1,32 @@
+#pragma once
+// Fixture streams of the engine's tests (made by make_video_fixtures.sh) and what ffmpeg says of them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zvgpu::test {
+
+struct AccessUnit {
+    std::vector<uint8_t> data;
+    bool key = false;
+};
+
+std::string FixturePath(const std::string& name);
+// The access units of a raw H.264/H.265 stream as FFmpeg's demuxer splits them.
+std::vector<AccessUnit> ReadAccessUnits(const std::string& name);
+// The per-picture MD5 texts of an ffmpeg framemd5 file.
+std::vector<std::string> ReadFrameMd5(const std::string& name);
+std::string Md5Hex(const std::vector<uint8_t>& data);
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+// Any image file decoded by FFmpeg and converted to RGB24.
+RgbImage DecodeImage(const std::string& path);
+double Psnr(const RgbImage& a, const RgbImage& b);
+// What ffprobe reports as the codec of the file's first stream.
+std::string ProbeCodecName(const std::string& path);
+
+}  // namespace zvgpu::test

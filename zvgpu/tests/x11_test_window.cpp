@@ -1,0 +1,58 @@
+#include "x11_test_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+
+namespace zvgpu::test {
+
+namespace {
+Display* Dpy(void* display) {
+    return static_cast<Display*>(display);
+}
+
+// The tests look at the pixels SDL's software renderer leaves in the window.
+const bool kSoftwareRenderer = setenv("SDL_RENDER_DRIVER", "software", 1) == 0;
+}  // namespace
+
+X11TestWindow::X11TestWindow(int width, int height) : m_width(width), m_height(height) {
+    if (!kSoftwareRenderer) return;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    m_display = display;
+    const int screen = DefaultScreen(display);
+    m_top = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width + 20, height + 20, 0, 0,
+                                WhitePixel(display, screen));
+    const Window child =
+        XCreateSimpleWindow(display, m_top, 10, 10, width, height, 0, 0, WhitePixel(display, screen));
+    XSelectInput(display, child, StructureNotifyMask);
+    XMapWindow(display, child);
+    XMapWindow(display, m_top);
+    for (XEvent event;;) {
+        XWindowEvent(display, child, StructureNotifyMask, &event);
+        if (event.type == MapNotify) break;
+    }
+    m_child = child;
+}
+
+X11TestWindow::~X11TestWindow() {
+    if (!m_display) return;
+    XDestroyWindow(Dpy(m_display), m_top);
+    XCloseDisplay(Dpy(m_display));
+}
+
+std::vector<uint32_t> X11TestWindow::Grab() {
+    std::vector<uint32_t> pixels;
+    XSync(Dpy(m_display), False);
+    XImage* image = XGetImage(Dpy(m_display), m_child, 0, 0, m_width, m_height, AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    pixels.reserve(static_cast<size_t>(m_width) * m_height);
+    for (int y = 0; y < m_height; ++y) {
+        for (int x = 0; x < m_width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+}  // namespace zvgpu::test
