@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #include "civil_time.h"
 #include "debug_output.h"
 #include "index_walk.h"
+#include "record_sort.h"
 
 namespace zv::search {
 namespace {
@@ -25,6 +24,7 @@ void TraceEntry(const IndexFileEntry& entry) {
 }
 
 void TraceRecord(const RecFileInfo& record, const SegmentOrigin& origin) {
+    if (!DebugOutputEnabled()) return;
     DebugOutput("%sstartTime:%u,end_time:%u,file_no:%u,disk_no:%u,ptn_no:%u,channel_no:%u,busy:%u\r\n",
                 origin.fromTable ? "" : "3----", record.start_time, record.endtime, record.fileno,
                 record.diskno, record.ptn_no, record.chnno, origin.busy);
@@ -113,22 +113,6 @@ int CountRecords(char** roots, int rootCount, RecSearchParam* param, const FileO
         return true;
     });
     return static_cast<int>(std::min<int64_t>(total, INT_MAX));
-}
-
-void SortRecordsByStartTime(RecFileInfo* records, int count) {
-    if (count < 2) return;
-    const auto earlier = [](const RecFileInfo& a, const RecFileInfo& b) {
-        return a.start_time < b.start_time;
-    };
-    if (std::is_sorted(records, records + count, earlier)) return;
-    // Sort (start, position) keys, which keeps equal starts in their order, then move each record once.
-    std::vector<std::pair<uint32_t, int>> keys(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) keys[static_cast<size_t>(i)] = {uint32_t{records[i].start_time}, i};
-    std::sort(keys.begin(), keys.end());
-    std::vector<RecFileInfo> sorted(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        sorted[static_cast<size_t>(i)] = records[keys[static_cast<size_t>(i)].second];
-    std::copy(sorted.begin(), sorted.end(), records);
 }
 
 }  // namespace zv::search

@@ -10,7 +10,4 @@ int SearchRecords(char** roots, int rootCount, RecSearchParam* param, RecFileInf
 
 int CountRecords(char** roots, int rootCount, RecSearchParam* param, const FileOpener& open);
 
-// Stable sort of the records, ascending by start time.
-void SortRecordsByStartTime(RecFileInfo* records, int count);
-
 }  // namespace zv::search

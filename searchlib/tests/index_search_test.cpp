@@ -9,6 +9,7 @@
 
 #include "index_fixture.h"
 #include "index_search.h"
+#include "record_sort.h"
 
 namespace zv::search {
 namespace {
@@ -369,6 +370,21 @@ TEST(SearchlibSort, IsStableByUnsignedStart) {
     std::vector<int> order;
     for (const RecFileInfo& r : records) order.push_back(r.fileno);
     EXPECT_THAT(order, ElementsAre(4, 1, 3, 2, 0));
+}
+
+TEST(SearchlibSort, AgreesWithStableSortOnEveryByteOfStart) {
+    std::vector<RecFileInfo> records(3000);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < records.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        records[i].start_time = (state >> 4) & (i % 2 == 0 ? 0xffffffffu : 0x00ff00ffu);
+        records[i].fileno = static_cast<uint16_t>(i);
+    }
+    std::vector<RecFileInfo> expected = records;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const RecFileInfo& a, const RecFileInfo& b) { return a.start_time < b.start_time; });
+    SortRecordsByStartTime(records.data(), static_cast<int>(records.size()));
+    ASSERT_EQ(std::memcmp(records.data(), expected.data(), records.size() * sizeof(RecFileInfo)), 0);
 }
 
 }  // namespace
