@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "skin_test_window.h"
+
+namespace zv::skin::test {
+namespace {
+
+using namespace zv::win;
+
+class SkinWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseTestSkins();
+        window.Create(nullptr, L"test", WS_POPUP, 0);
+        window.ShowWindow();
+        PumpUntil([this] { return !window.seen.empty(); });
+        window.seen.clear();
+    }
+    void TearDown() override {
+        if (window.GetHWND()) DestroyWindow(window.GetHWND());
+        PumpMessages();
+    }
+    TestWindow window;
+};
+
+TEST_F(SkinWindow, BuildsTheTreeFromXmlAndFindsControlsByName) {
+    CPaintManagerUI* pm = window.GetPaintManager();
+    EXPECT_EQ(pm->GetClientSize().cx, 400);
+    EXPECT_EQ(pm->GetClientSize().cy, 300);
+    EXPECT_EQ(pm->GetCaptionRect().bottom, 30);
+    EXPECT_EQ(pm->GetRoundCorner().cx, 4);
+    for (const wchar_t* name : {L"root", L"title_label", L"opt_a", L"check", L"text", L"combo", L"list",
+                                L"row1", L"slider", L"progress", L"password", L"date", L"tabs", L"tab1"}) {
+        EXPECT_NE(pm->FindControl(name), nullptr) << std::string(name, name + wcslen(name));
+    }
+    EXPECT_EQ(pm->FindControl(L"nothing"), nullptr);
+    // Unknown classes go to the window; what it does not build is left out with its children.
+    EXPECT_EQ(window.offered, (std::vector<std::wstring>{L"Custom", L"Unknown"}));
+    ASSERT_NE(pm->FindControl(L"custom"), nullptr);
+    EXPECT_EQ(pm->FindControl(L"custom")->GetUserData(), L"built by the window");
+    EXPECT_EQ(pm->FindControl(L"skipped"), nullptr);
+    EXPECT_EQ(pm->FindControl(L"inside_skipped"), nullptr);
+
+    // Layout: fixed heights stack from the top; the title's button keeps its width on the right.
+    RECT close = pm->FindControl(L"title_close")->GetPos();
+    EXPECT_EQ(close.right, 400);
+    EXPECT_EQ(close.right - close.left, 30);
+    RECT row = pm->FindControl(L"row")->GetPos();
+    EXPECT_EQ(row.top, 30);
+    EXPECT_EQ(row.bottom, 70);
+    RECT optB = pm->FindControl(L"opt_b")->GetPos();
+    EXPECT_EQ(optB.left, 5 + 60 + 10);
+    EXPECT_EQ(optB.top, 35);
+    EXPECT_EQ(pm->FindControl(POINT{optB.left + 1, optB.top + 1}), pm->FindControl(L"opt_b"));
+
+    // Names in a page added later join the window's registry.
+    CDialogBuilder builder;
+    CControlUI* page =
+        builder.Create(L"<VerticalLayout name='page'><Button name='page_btn'/></VerticalLayout>");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(pm->FindControl(L"page_btn"), nullptr);
+    window.Find<CContainerUI>(L"custom")->Add(page);
+    EXPECT_NE(pm->FindControl(L"page_btn"), nullptr);
+    window.Find<CContainerUI>(L"custom")->Remove(page);
+    EXPECT_EQ(pm->FindControl(L"page_btn"), nullptr);
+}
+
+TEST_F(SkinWindow, ClassNamesOfTheControlKinds) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* kind;
+    } cases[] = {
+        {L"title_close", L"ButtonUI"}, {L"opt_a", L"OptionUI"},   {L"text", L"TextUI"},
+        {L"title_label", L"LabelUI"},  {L"check", L"CheckBoxUI"}, {L"list", L"ListUI"},
+        {L"combo", L"ComboUI"},        {L"slider", L"SliderUI"},  {L"progress", L"ProgressUI"},
+        {L"password", L"EditUI"},      {L"date", L"DateTimeUI"},  {L"tabs", L"AnimationTabLayoutUI"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::wstring(window.GetPaintManager()->FindControl(c.name)->GetClass()), c.kind);
+    }
+}
+
+TEST_F(SkinWindow, ClickArrivesBeforeTheStateChanges) {
+    window.ClickControl(L"check");
+    window.ClickControl(L"check");
+    window.ClickControl(L"opt_b");
+    window.ClickControl(L"opt_b");  // a selected option of a group stays selected
+    EXPECT_EQ(window.seen,
+              (std::vector<std::wstring>{L"click:check:off", L"selectchanged:check:on", L"click:check:on",
+                                         L"selectchanged:check:off", L"click:opt_b:off",
+                                         L"selectchanged:opt_b:on", L"click:opt_b:on"}));
+    EXPECT_FALSE(window.Find<COptionUI>(L"opt_a")->IsSelected());
+    // A disabled button does not click.
+    window.seen.clear();
+    window.Find<CControlUI>(L"title_close")->SetEnabled(false);
+    window.ClickControl(L"title_close");
+    EXPECT_TRUE(window.seen.empty());
+}
+
+TEST_F(SkinWindow, ListRowsSelectAndReportClicks) {
+    auto* list = window.Find<CListUI>(L"list");
+    ASSERT_EQ(list->GetCount(), 2);
+    auto* row = new CListTextElementUI;
+    row->SetText(0, L"12:00");
+    row->SetText(1, L"alarm");
+    EXPECT_TRUE(list->AddAt(row, 0));
+    EXPECT_EQ(list->GetItemAt(0), row);
+    EXPECT_EQ(row->GetIndex(), 0);
+    EXPECT_EQ(row->GetText(1), L"alarm");
+    window.ClickControl(L"row1");
+    EXPECT_EQ(list->GetCurSel(), 2);
+    EXPECT_EQ(window.seen, (std::vector<std::wstring>{L"itemselect:list", L"itemclick:row1"}));
+    // The header gives the columns.
+    EXPECT_EQ(list->GetHeader()->GetCount(), 2);
+    EXPECT_EQ(list->GetHeader()->GetItemAt(1)->GetPos().left - list->GetHeader()->GetItemAt(0)->GetPos().left,
+              100);
+
+    auto* combo = window.Find<CComboUI>(L"combo");
+    EXPECT_EQ(combo->GetCount(), 2);
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    window.seen.clear();
+    EXPECT_TRUE(combo->SelectItem(1));
+    EXPECT_EQ(combo->GetText(), L"second");
+    EXPECT_EQ(window.seen, (std::vector<std::wstring>{L"itemselect:combo"}));
+    EXPECT_FALSE(combo->SelectItem(5));
+}
+
+TEST_F(SkinWindow, SliderDragReportsMovesThenTheValue) {
+    auto* slider = window.Find<CSliderUI>(L"slider");
+    RECT rc = slider->GetPos();
+    int y = (rc.top + rc.bottom) / 2;
+    window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(rc.left, y));
+    window.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(rc.right + 50, y));
+    EXPECT_EQ(slider->GetValue(), 100);
+    window.SendMessage(WM_LBUTTONUP, 0, MakeLParam(rc.right + 50, y));
+    EXPECT_EQ(window.seen, (std::vector<std::wstring>{L"movevaluechanged:slider", L"movevaluechanged:slider",
+                                                      L"valuechanged:slider"}));
+    slider->SetValue(-5);
+    EXPECT_EQ(slider->GetValue(), 0);
+}
+
+TEST_F(SkinWindow, SettersFromAWorkerAreQueuedToTheUiThread) {
+    auto* label = window.Find<CLabelUI>(L"title_label");
+    auto* progress = window.Find<CProgressUI>(L"progress");
+    auto* list = window.Find<CListUI>(L"list");
+    std::thread worker([&] {
+        label->SetText(L"from worker");
+        label->SetVisible(false);
+        progress->SetValue(90);
+        auto* row = new CListTextElementUI;  // made on the worker, handed to the list
+        row->SetText(0, L"worker row");
+        list->Add(row);
+    });
+    worker.join();  // returned without the UI thread running
+    EXPECT_EQ(label->GetText(), L"Title");
+    EXPECT_TRUE(label->IsVisible());
+    EXPECT_EQ(progress->GetValue(), 50);
+    EXPECT_EQ(list->GetCount(), 2);
+    PumpMessages();
+    EXPECT_EQ(label->GetText(), L"from worker");
+    EXPECT_FALSE(label->IsVisible());
+    EXPECT_EQ(progress->GetValue(), 90);
+    ASSERT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(static_cast<CListTextElementUI*>(list->GetItemAt(2))->GetText(0), L"worker row");
+}
+
+TEST_F(SkinWindow, PostedNotificationsArriveLaterAndNotForRemovedSenders) {
+    CPaintManagerUI* pm = window.GetPaintManager();
+    CControlUI* custom = pm->FindControl(L"custom");
+    auto* gone = new CButtonUI;
+    gone->SetName(L"gone");
+    static_cast<CContainerUI*>(custom)->Add(gone);
+    pm->SendNotify(custom, L"Mainfrm_Menu_About", 0, 0, true);
+    pm->SendNotify(gone, L"late", 0, 0, true);
+    static_cast<CContainerUI*>(custom)->Remove(gone);
+    EXPECT_TRUE(window.seen.empty());
+    PumpMessages();
+    EXPECT_EQ(window.seen, (std::vector<std::wstring>{L"Mainfrm_Menu_About:custom"}));
+}
+
+TEST_F(SkinWindow, CaptionHitTestDragsOnlyByTheBackgroundAndLabels) {
+    CPaintManagerUI* pm = window.GetPaintManager();
+    auto hit = [&](const wchar_t* name) {
+        const RECT& rc = pm->FindControl(name)->GetPos();
+        POINT screen =
+            ClientToScreen(window.GetHWND(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+        return window.SendMessage(WM_NCHITTEST, 0, MakeLParam(screen.x, screen.y));
+    };
+    EXPECT_EQ(hit(L"title_label"), HTCAPTION);
+    EXPECT_EQ(hit(L"title_close"), HTCLIENT);
+    EXPECT_EQ(hit(L"row"), HTCLIENT);  // below the caption
+}
+
+TEST_F(SkinWindow, TabLayoutShowsOneChild) {
+    auto* tabs = window.Find<CTabLayoutUI>(L"tabs");
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_TRUE(window.Find<CControlUI>(L"tab0")->IsVisible());
+    EXPECT_FALSE(window.Find<CControlUI>(L"tab1")->IsVisible());
+    EXPECT_TRUE(tabs->SelectItem(1));
+    EXPECT_FALSE(window.Find<CControlUI>(L"tab0")->IsVisible());
+    EXPECT_TRUE(window.Find<CControlUI>(L"tab1")->IsVisible());
+    EXPECT_FALSE(tabs->SelectItem(2));
+}
+
+// A dialog that closes itself with a value once enough posted messages have come in.
+class CountingDialog : public TestWindow {
+public:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_USER + 7) {
+            ++received;
+            if (received == 20) Close(7);
+            return 0;
+        }
+        return TestWindow::HandleMessage(message, wParam, lParam);
+    }
+    int received = 0;
+};
+
+TEST(SkinModal, ShowModalReturnsTheCloseValueWhilePostedMessagesArrive) {
+    UseTestSkins();
+    TestWindow owner;
+    owner.Create(nullptr, L"owner", WS_POPUP, 0);
+    int ownerMessages = 0;
+    struct OwnerCounter : MessageHandler {
+        int* count;
+        LRESULT OnWindowMessage(HWND, UINT message, WPARAM, LPARAM) override {
+            if (message == WM_USER + 8) ++*count;
+            return 0;
+        }
+    } counter;
+    counter.count = &ownerMessages;
+    HWND other = CreateMessageWindow(&counter);
+
+    auto* dialog = new CountingDialog;
+    dialog->Create(owner.GetHWND(), L"modal", WS_POPUP, 0);
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 20; ++i) {
+            PostMessage(dialog->GetHWND(), WM_USER + 7, 0, 0);
+            PostMessage(other, WM_USER + 8, 0, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        stop = true;
+    });
+    UINT result = dialog->ShowModal();
+    worker.join();
+    EXPECT_EQ(result, 7u);
+    EXPECT_EQ(dialog->received, 20);
+    EXPECT_FALSE(IsWindow(dialog->GetHWND()));
+    PumpMessages();
+    EXPECT_EQ(ownerMessages, 20);  // other windows' messages ran inside the modal loop too
+    delete dialog;
+    DestroyWindow(other);
+    DestroyWindow(owner.GetHWND());
+}
+
+TEST(SkinBuilder, MissingOrBrokenSkinsBuildNothing) {
+    UseTestSkins();
+    CDialogBuilder builder;
+    EXPECT_EQ(builder.Create(L"NoSuchSkin.xml"), nullptr);
+    EXPECT_EQ(builder.Create(L"<VerticalLayout><Button></VerticalLayout>"), nullptr);
+    // Skins name files with backslashes and in any case.
+    std::unique_ptr<CControlUI> root(builder.Create(L"sub\\CASE.xml"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), L"found");
+}
+
+}  // namespace
+}  // namespace zv::skin::test
