@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "player_audio.h"
 #include "zvgpu.h"
 
 extern "C" {
@@ -58,6 +59,9 @@ public:
     // stays usable for a later set-up.
     void Cleanup();
     int ZVPLAY_DecoderContextValid() const;
+
+    // The player's audio side: voice decoding into the process's sound output.
+    CZVPlayAudio& Audio() { return m_audio; }
 
     // Copies of the state that the engine's tests look at.
     PlanarPicture LastPicture();
@@ -117,6 +121,7 @@ private:
     std::thread::id m_renderOwner;
 
     PlanarPicture m_picture;
+    CZVPlayAudio m_audio;
 };
 
 }  // namespace zvgpu

@@ -8,7 +8,9 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "zv_play.h"
 #include "zvgpu.h"
 
 namespace {
@@ -204,6 +206,32 @@ TEST(ZvgpuExports, NullSlotAddressAndEmptySlotGiveTheEmptySlotResult) {
         EXPECT_EQ(c.call(&empty), c.expected);
         EXPECT_EQ(empty, nullptr);
     }
+}
+
+TEST(ZvgpuExports, AudioSetUpMakesAPlayerInTheCallersSlotAndTheAudioExportsReachIt) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    void* slot = nullptr;
+    const AudioDecodeParam param{1, 8000, 0, 11};  // G.711 A-law
+    ASSERT_EQ(DIRADERU_InitAudioDecoder(&slot, &param), 0);
+    ASSERT_NE(slot, nullptr);
+    void* made = slot;
+    EXPECT_EQ(DIRADERU_InitAudioDecoder(&slot, &param), 0);
+    EXPECT_EQ(slot, made);
+    EXPECT_EQ(DIRADERU_SetAudioVolume(&slot, 50), 0);
+    EqualizerPreset preset{};
+    preset.bandCount = 10;
+    EXPECT_EQ(DIRADERU_EnableAudioEqualizer(&slot, true, &preset), 0);
+    std::vector<uint8_t> frame(320, 0xD5);  // raw A-law silence
+    std::vector<uint8_t> pcm(1024);
+    uint32_t pcmLength = static_cast<uint32_t>(pcm.size());
+    EXPECT_EQ(DIRADERU_DecordOneAudioFrame(&slot, frame.data(), static_cast<int32_t>(frame.size()),
+                                           pcm.data(), &pcmLength),
+              0);
+    EXPECT_EQ(pcmLength, 640u);
+    // Not made by the video set-up: the clean-up leaves it allocated, and it stays the caller's to drop.
+    DIRADERU_Uninitgpu(&slot);
+    EXPECT_EQ(DIRADERU_SetAudioVolume(&slot, 20), 0);
+    delete static_cast<zvgpu::CZVPlay*>(slot);
 }
 
 }  // namespace
