@@ -2,9 +2,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -20,10 +22,9 @@ using namespace zv::voice::test;
 // output and the "flat" equalizer unchanged. The recorded file holds the decoded signal whole, with silence
 // before it (while quitting) and after it (the queue ran dry).
 TEST(SoundOutputDevice, DiskDriverRecordsTheDecodedSignal) {
-    const std::string file = FixturePath("disk_output.raw");
-    std::remove(file.c_str());
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    const char* file = std::getenv("SDL_DISKAUDIOFILE");
+    ASSERT_NE(file, nullptr);
+    std::remove(file);
 
     zvgpu::CZVPlayAudio player;
     const AudioDecodeParam param{1, 8000, 0, 11};

@@ -11,9 +11,6 @@ namespace {
 using namespace zv::voice::test;
 using zvgpu::CZVPlayAudio;
 
-// No sound card here: SDL's dummy driver plays into nothing at the device's pace.
-const int kDummyDriver = setenv("SDL_AUDIODRIVER", "dummy", 1);
-
 // Decodes frames through the player into a generous buffer and collects the PCM it hands back.
 std::vector<int16_t> DecodeThrough(CZVPlayAudio& player, const std::vector<std::vector<uint8_t>>& frames) {
     std::vector<int16_t> pcm;
