@@ -70,6 +70,19 @@ public:
     bool Take(const IndexSegment&, const SegmentOrigin&) override { return true; }
 };
 
+// One root's records into the room left in the caller's array; -1 when they don't fit.
+int64_t SearchIndex(const IndexContext& context, const RecSearchParam& param, RecFileInfo* records,
+                    int64_t capacity, int rootIndex) {
+    RecordWriter writer(records, capacity, static_cast<uint8_t>(rootIndex));
+    return WalkIndex(context, param, writer);
+}
+
+// The number of records that SearchIndex writes for the same root and request.
+int64_t CountIndex(const IndexContext& context, const RecSearchParam& param) {
+    SegmentCounter counter;
+    return WalkIndex(context, param, counter);
+}
+
 // Opens each root in order and hands its index to walk(context, root index); stops early when walk returns
 // false. Every root that opens writes its layout byte into the request.
 template <typename WalkRoot>
@@ -93,8 +106,7 @@ int SearchRecords(char** roots, int rootCount, RecSearchParam* param, RecFileInf
     int64_t total = 0;
     bool overflow = false;
     ForEachRoot(roots, rootCount, *param, open, [&](const IndexContext& context, int root) {
-        RecordWriter writer(records + total, room - total, static_cast<uint8_t>(root));
-        const int64_t found = WalkIndex(context, *param, writer);
+        const int64_t found = SearchIndex(context, *param, records + total, room - total, root);
         overflow = found < 0;
         if (!overflow) total += found;
         return !overflow;
@@ -108,8 +120,7 @@ int CountRecords(char** roots, int rootCount, RecSearchParam* param, const FileO
     if (rootCount <= 0 || param == nullptr) return 0;
     int64_t total = 0;
     ForEachRoot(roots, rootCount, *param, open, [&](const IndexContext& context, int) {
-        SegmentCounter counter;
-        total += WalkIndex(context, *param, counter);
+        total += CountIndex(context, *param);
         return true;
     });
     return static_cast<int>(std::min<int64_t>(total, INT_MAX));
