@@ -1,0 +1,188 @@
+// Making, opening, positioned I/O and releasing of a container context.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <mutex>
+#include <new>
+
+#include "context_lock.h"
+#include "custommp4.h"
+#include "krd_layout.h"
+#include "lib_log.h"
+#include "writer.h"
+
+namespace zv::krd {
+namespace {
+
+Custommp4File* NewContext() {
+    auto* file = static_cast<Custommp4File*>(std::calloc(1, sizeof(Custommp4File)));
+    if (file == nullptr) return nullptr;
+    file->lock = new (std::nothrow) Custommp4Lock;
+    if (file->lock == nullptr) {
+        std::free(file);
+        return nullptr;
+    }
+    file->stream_pos = -1;
+    file->video_table_segment = -1;
+    file->audio_table_segment = -1;
+    return file;
+}
+
+void SetName(Custommp4File* file, const char* path, uint8_t open_mode, uint32_t open_offset) {
+    std::snprintf(file->file_name, sizeof file->file_name, "%s", path);
+    file->open_mode = open_mode;
+    file->open_offset = static_cast<int32_t>(open_offset);
+    file->file_pos = open_offset;
+}
+
+bool OpenForReading(Custommp4File* file, const char* path) {
+    file->stream = std::fopen(path, "rb");
+    if (file->stream == nullptr) {
+        LibLog("open file failed\n");
+        return false;
+    }
+    return LoadContainer(file);
+}
+
+Custommp4File* Open(const char* routine, const char* path, uint8_t open_mode, uint32_t open_offset) {
+    LibLog("%s:%d: filename = %s, open_mode = %hhu, open_offset = %u\n", routine, __LINE__, path, open_mode,
+           open_offset);
+    if (path == nullptr) return nullptr;
+    Custommp4File* file = NewContext();
+    if (file == nullptr) return nullptr;
+    SetName(file, path, open_mode, open_offset);
+    const bool opened = open_mode == 0 ? OpenForReading(file, path) : OpenForWriting(file, path);
+    if (!opened) {
+        custommp4_destroy(file);
+        return nullptr;
+    }
+    return file;
+}
+
+}  // namespace
+
+std::string WideToUtf8(const wchar_t* text) {
+    std::string out;
+    if (text == nullptr) return out;
+    for (; *text != L'\0'; ++text) {
+        auto c = static_cast<uint32_t>(*text);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+uint32_t FourCC(const char* text) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4 && text[i] != '\0'; ++i)
+        value |= static_cast<uint32_t>(static_cast<uint8_t>(text[i])) << (8 * i);
+    return value;
+}
+
+Custommp4File* custommp4_open(const char* path, uint8_t open_mode, uint32_t open_offset) {
+    return Open("custommp4_open", path, open_mode, open_offset);
+}
+
+Custommp4File* custommp4_open2_withKey(const wchar_t* path, uint8_t open_mode, uint32_t open_offset,
+                                       const uint8_t* key, int key_length) {
+    const std::string narrow = WideToUtf8(path);
+    Custommp4File* file =
+        Open("custommp4_open2_withKey", path ? narrow.c_str() : nullptr, open_mode, open_offset);
+    if (file == nullptr) return nullptr;
+    if (key != nullptr && key_length >= 1 && key_length <= 64) std::memcpy(file->key, key, key_length);
+    file->key_length = key_length;
+    return file;
+}
+
+int custommp4_close(Custommp4File* file) {
+    if (file == nullptr) return 1;
+    LibLog("%s:%d file->file_name = %s, open_mode = %hhu, open_offset = %ld\n", "custommp4_close", __LINE__,
+           file->file_name, file->open_mode, static_cast<long>(file->open_offset));
+    if (file->open_mode != 0 && FinishContainer(file) < 0) {
+        custommp4_destroy(file);
+        return -5;
+    }
+    return custommp4_destroy(file);
+}
+
+int custommp4_destroy(Custommp4File* file) {
+    if (file == nullptr) return 1;
+    delete file->lock;
+    std::free(file->segment_table);
+    std::free(file->video_table);
+    std::free(file->audio_table);
+    std::free(file->attach_table);
+    std::free(file->write_buffer);
+    if (file->stream != nullptr && std::fclose(file->stream) != 0) {
+        LibLog("custommp4_destroy:fclose error=%d,errno=%d,errstr=%s\n", -1, errno, std::strerror(errno));
+    }
+    std::free(file);
+    return 1;
+}
+
+namespace {
+
+// Moves the stream to file_pos unless it already stands there; false when that fails.
+bool PlaceStream(Custommp4File* file, const char* routine) {
+    if (file->open_mode == 0 && file->stream_pos == static_cast<int64_t>(file->file_pos)) return true;
+    if (fseeko(file->stream, static_cast<off_t>(file->file_pos), SEEK_SET) != 0) {
+        LibLog("%s:fseek error=%d,errno=%d,errstr=%s\n", routine, -1, errno, std::strerror(errno));
+        LibLog("%s:right_pos=%ld,real_pos=%d\n", routine, static_cast<long>(file->file_pos),
+               static_cast<int>(ftello(file->stream)));
+        file->stream_pos = -1;
+        return false;
+    }
+    file->stream_pos = file->file_pos;
+    return true;
+}
+
+}  // namespace
+
+int custommp4_read_data(Custommp4File* file, void* buffer, int length) {
+    if (file->file_pos >= kPositionLimit) {
+        LibLog("custommp4_read_data:file_pos=%ld\n", static_cast<long>(file->file_pos));
+        return 0;
+    }
+    if (length <= 0 || !PlaceStream(file, "custommp4_read_data")) return 0;
+    // Nothing beyond the position limit is read.
+    const uint32_t room = kPositionLimit - file->file_pos;
+    const size_t wanted = static_cast<uint32_t>(length) < room ? static_cast<size_t>(length) : room;
+    const size_t got = std::fread(buffer, 1, wanted, file->stream);
+    file->stream_pos = static_cast<int64_t>(file->file_pos) + static_cast<int64_t>(got);
+    if (got < wanted) {
+        std::clearerr(file->stream);
+        file->stream_pos = -1;
+    }
+    file->file_pos += static_cast<uint32_t>(length);
+    return static_cast<int>(got);
+}
+
+int custommp4_write_data(Custommp4File* file, const void* data, int length) {
+    if (file->file_pos > kPositionLimit - 1) {
+        LibLog("custommp4_write_data:file_pos=%ld\n", static_cast<long>(file->file_pos));
+    }
+    if (length <= 0) return 0;
+    if (!PlaceStream(file, "custommp4_write_data")) return 0;
+    const size_t put = std::fwrite(data, 1, static_cast<size_t>(length), file->stream);
+    file->stream_pos = -1;
+    file->file_pos += static_cast<uint32_t>(put);
+    return static_cast<int>(put);
+}
+
+}  // namespace zv::krd

@@ -1,0 +1,50 @@
+#pragma once
+// Internal routines of the container library; the exports wrap them.
+
+#include <cstdint>
+#include <string>
+
+#include "custommp4_file.h"
+#include "krd_layout.h"
+
+namespace zv::krd {
+
+// Opening (reading: modes 0; writing: modes 1 to 3). Null on failure.
+Custommp4File* custommp4_open(const char* path, uint8_t open_mode, uint32_t open_offset);
+Custommp4File* custommp4_open2_withKey(const wchar_t* path, uint8_t open_mode, uint32_t open_offset,
+                                       const uint8_t* key, int key_length);
+int custommp4_close(Custommp4File* file);
+int custommp4_destroy(Custommp4File* file);
+
+// Reading the header objects at file_pos: 0, -1 nothing read, -2 wrong identifier, -3 wrong size.
+void ApplyLayout(Custommp4File* file, const Layout& layout);
+int ReadFilePropertiesObject(Custommp4File* file);
+int ReadVideoStreamPropertiesObject(Custommp4File* file);
+int ReadAudioStreamPropertiesObject(Custommp4File* file);
+int ReadmdatVectorObject(Custommp4File* file);
+// Reads the header objects and the segment list at open_offset, as opening does; false on failure.
+bool LoadContainer(Custommp4File* file);
+int ReadmdatIndexTable(Custommp4File* file, int index);
+bool LoadVideoTable(Custommp4File* file, uint32_t index);
+bool LoadAudioTable(Custommp4File* file, uint32_t index);
+bool LoadAttachTable(Custommp4File* file, uint32_t index);
+
+MdatSegment* SegmentAt(Custommp4File* file, uint32_t index);
+const AttachIndexHead* AttachHeadAt(const Custommp4File* file, uint32_t index);
+
+int custommp4_read_data(Custommp4File* file, void* buffer, int length);
+int custommp4_write_data(Custommp4File* file, const void* data, int length);
+
+int custommp4_read_one_media_frame2(Custommp4File* file, uint8_t* buffer, uint32_t buffer_length,
+                                    int* framestarttime, char* bkey, uint64_t* pts, char* bMediaType);
+int custommp4_read_one_media_frame(Custommp4File* file, uint8_t* buffer, uint32_t buffer_length,
+                                   int* framestarttime, char* bkey, uint64_t* pts, char* bMediaType);
+int custommp4_next_record(Custommp4File* file, uint32_t buffer_length, int* framestarttime, char* bkey,
+                          uint64_t* pts, char* bMediaType);
+
+// 0 plain (now), -2 enciphered without a key, -3 wrong key or a head that cannot be deciphered.
+int ZV_ECBDecryptVideoBuffer(const uint8_t* key, int key_length, uint8_t* buffer, uint32_t buffer_length);
+
+std::string WideToUtf8(const wchar_t* text);
+
+}  // namespace zv::krd

@@ -1,0 +1,174 @@
+// Reading frames by their number over the whole container, and one stream at a time.
+#include "number_readers.h"
+
+#include "context_lock.h"
+#include "custommp4.h"
+#include "krd_layout.h"
+#include "lib_log.h"
+
+namespace zv::krd {
+namespace {
+
+struct Place {
+    uint32_t segment;
+    uint32_t index;
+};
+
+// Segment and index of global frame number n; false when n is beyond the container.
+bool Locate(Custommp4File* file, uint32_t n, bool video, Place* place) {
+    uint64_t before = 0;
+    for (uint32_t s = 0; s < file->mvot.segment_count; ++s) {
+        const MdatSegment* seg = SegmentAt(file, s);
+        const uint32_t frames = video ? seg->video_frames : seg->audio_frames;
+        if (n < before + frames) {
+            *place = Place{s, static_cast<uint32_t>(n - before)};
+            return true;
+        }
+        before += frames;
+    }
+    return false;
+}
+
+struct Entry {
+    uint32_t offset;
+    uint32_t length;
+    uint32_t time;
+    uint8_t bkey;
+};
+
+bool LoadTable(Custommp4File* file, uint32_t segment, bool video) {
+    if (video)
+        return file->video_table_segment == static_cast<int32_t>(segment) || LoadVideoTable(file, segment);
+    return file->audio_table_segment == static_cast<int32_t>(segment) || LoadAudioTable(file, segment);
+}
+
+Entry EntryAt(const Custommp4File* file, uint32_t index, bool video) {
+    if (video) {
+        const VideoIndexEntry& e = file->video_table[index];
+        return Entry{e.offset, e.length, e.framestarttime, e.bkey};
+    }
+    const AudioIndexEntry& e = file->audio_table[index];
+    return Entry{e.offset, e.length, e.framestarttime, 0};
+}
+
+int ReadByNumber(Custommp4File* file, bool video, uint8_t* buffer, int* framestarttime, int* duration,
+                 char* bkey) {
+    ContextGuard hold(LockOf(file));
+    uint32_t& number = video ? file->global_video_number : file->global_audio_number;
+    const uint32_t total = video ? file->total_video_frames : file->total_audio_frames;
+    Place place{};
+    if (number >= total || !Locate(file, number, video, &place)) return 0;
+    if (!LoadTable(file, place.segment, video)) return -1;
+    const Entry entry = EntryAt(file, place.index, video);
+    if (entry.length > kReadBufferLength || entry.offset > kPositionLimit) return -1;
+    file->file_pos = entry.offset;
+    const int got = custommp4_read_data(file, buffer, static_cast<int>(entry.length));
+    *framestarttime = static_cast<int>(entry.time);
+    if (bkey != nullptr) *bkey = static_cast<char>(entry.bkey);
+
+    const MdatSegment* seg = SegmentAt(file, place.segment);
+    const uint32_t frames = video ? seg->video_frames : seg->audio_frames;
+    Place next{};
+    if (place.index + 1 < frames) {
+        *duration = static_cast<int>(EntryAt(file, place.index + 1, video).time - entry.time);
+    } else if (number + 1 >= total || !Locate(file, number + 1, video, &next)) {
+        *duration = video ? 40 : 30;
+    } else if (LoadTable(file, next.segment, video)) {
+        *duration = static_cast<int>(EntryAt(file, next.index, video).time - entry.time);
+    } else {
+        *duration = video ? 40 : 30;
+    }
+    ++number;
+    return got;
+}
+
+// Makes the current segment one whose `video` (or audio) stream has frames left.
+int NextSegmentWithFrames(Custommp4File* file, bool video, const char* routine) {
+    for (;;) {
+        if (file->current_segment >= file->mvot.segment_count) {
+            LibLog("%s:%d finish\n", routine, __LINE__);
+            return 0;
+        }
+        const MdatSegment* seg = SegmentAt(file, file->current_segment);
+        if (video ? file->current_video_offset < seg->video_frames
+                  : file->current_audio_offset < seg->audio_frames) {
+            return 1;
+        }
+        const uint32_t next = file->current_segment + 1;
+        if (next >= file->mvot.segment_count) {
+            LibLog("%s:%d finish\n", routine, __LINE__);
+            return 0;
+        }
+        if (ReadmdatIndexTable(file, static_cast<int>(next)) != 0) {
+            LibLog("%s:%d ReadmdatIndexTable error\n", routine, __LINE__);
+            return -1;
+        }
+    }
+}
+
+int ReadOneOfStream(Custommp4File* file, bool video, uint8_t* buffer, uint32_t max_bytes, Entry* entry) {
+    const char* routine = video ? "custommp4_read_one_video_frame2" : "custommp4_read_one_audio_frame2";
+    const int live = NextSegmentWithFrames(file, video, routine);
+    if (live <= 0) return live;
+    uint32_t& cursor = video ? file->current_video_offset : file->current_audio_offset;
+    *entry = EntryAt(file, cursor, video);
+    if (entry->length > max_bytes) {
+        LibLog("%s:%d maxBytes = %u, frameLen = %u\n", routine, __LINE__, max_bytes, entry->length);
+        return 0;
+    }
+    if (entry->offset > kPositionLimit) return -1;
+    file->file_pos = entry->offset;
+    const int got = custommp4_read_data(file, buffer, static_cast<int>(entry->length));
+    ++cursor;
+    return got;
+}
+
+}  // namespace
+
+int custommp4_read_video_by_number(Custommp4File* file, uint8_t* buffer, int* framestarttime, int* duration,
+                                   char* bkey) {
+    return ReadByNumber(file, true, buffer, framestarttime, duration, bkey);
+}
+
+int custommp4_read_audio_by_number(Custommp4File* file, uint8_t* buffer, int* framestarttime, int* duration) {
+    return ReadByNumber(file, false, buffer, framestarttime, duration, nullptr);
+}
+
+int custommp4_read_one_attach_frame(Custommp4File* file, uint64_t* entry_head, int follow_segments) {
+    for (;;) {
+        if (file->current_segment >= file->mvot.segment_count) return 0;
+        const MdatSegment* seg = SegmentAt(file, file->current_segment);
+        if (file->current_attach_offset < seg->attach_frames) break;
+        if (follow_segments == 0) return 0;
+        const uint32_t next = file->current_segment + 1;
+        if (next >= file->mvot.segment_count) return 0;
+        if (ReadmdatIndexTable(file, static_cast<int>(next)) != 0) {
+            LibLog("custommp4_read_one_media_frame2:ReadmdatIndexTable error\n");
+            return -1;
+        }
+    }
+    const AttachIndexHead* head = AttachHeadAt(file, file->current_attach_offset++);
+    *entry_head = uint64_t{head->length} | (uint64_t{head->framestarttime} << 32);
+    return 1;
+}
+
+int custommp4_read_one_video_frame2(Custommp4File* file, uint8_t* buffer, uint32_t max_bytes, uint64_t* pts,
+                                    char* bkey) {
+    Entry entry{};
+    const int got = ReadOneOfStream(file, true, buffer, max_bytes, &entry);
+    if (got > 0) {
+        *pts = file->video_table[file->current_video_offset - 1].pts;
+        *bkey = static_cast<char>(entry.bkey);
+    }
+    return got;
+}
+
+int custommp4_read_one_audio_frame2(Custommp4File* file, uint8_t* buffer, uint32_t max_bytes,
+                                    int* framestarttime) {
+    Entry entry{};
+    const int got = ReadOneOfStream(file, false, buffer, max_bytes, &entry);
+    if (got > 0) *framestarttime = static_cast<int>(entry.time);
+    return got;
+}
+
+}  // namespace zv::krd

@@ -1,0 +1,29 @@
+#pragma once
+// Writing new containers in the ver 2.1 layout.
+
+#include <cstdint>
+
+#include "custommp4_file.h"
+
+namespace zv::krd {
+
+// Opens the stream for open modes 1 to 3 and writes the initial headers; false on failure.
+bool OpenForWriting(Custommp4File* file, const char* path);
+// Completes the last segment and the fpot of a write context: 0, or -5 when a write fails.
+int FinishContainer(Custommp4File* file);
+
+int custommp4_write_headers(Custommp4File* file);
+int custommp4_new_segment(Custommp4File* file);
+int custommp4_set_properties(Custommp4File* file, const VideoStreamPropertiesObject* video,
+                             const AudioStreamPropertiesObject* audio, int attach);
+int custommp4_write_video_frame(Custommp4File* file, const void* data, uint32_t length,
+                                uint32_t framestarttime, uint8_t bkey, uint64_t pts);
+int custommp4_write_audio_frame(Custommp4File* file, const void* data, uint32_t length,
+                                uint32_t framestarttime);
+int custommp4_write_attach_frame(Custommp4File* file, const void* data, uint32_t length,
+                                 uint32_t framestarttime);
+int custommp4_flush_segment(Custommp4File* file, int last);
+// Writes the context's fpot copy at the container's start and restores file_pos; false on a short write.
+bool RewriteFpot(Custommp4File* file);
+
+}  // namespace zv::krd

@@ -1,0 +1,47 @@
+#pragma once
+// Helpers of the container library's tests: fixture paths, temporary files, reading a whole
+// container through the exports.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "krd_fixture.h"
+#include "zv_file_lib.h"
+
+namespace filelib_test {
+
+std::filesystem::path FixtureDir();
+std::filesystem::path TempDir();  // one empty folder per test
+std::filesystem::path WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+FILEHANDLE* Open(const std::filesystem::path& path, uint32_t offset = 0, const uint8_t* key = nullptr,
+                 int key_length = 0);
+
+struct Got {
+    krdfix::Kind kind;
+    int time;
+    uint8_t bkey;
+    uint64_t pts;
+    int length;
+    uint64_t hash;
+    std::vector<uint8_t> bytes;
+};
+
+struct ReadAll {
+    std::vector<Got> records;
+    int last = 0;  // the result that ended the loop
+};
+
+// Reads with ZV_FileReadOneMediaFrame2 until a result below 1 (at most `limit` records).
+ReadAll ReadEverything(FILEHANDLE* handle, size_t limit = 100000);
+
+// Compares what was read with a manifest (kind, time, bkey, length, hash; pts of video frames).
+void ExpectMatches(const std::vector<Got>& got, const std::vector<krdfix::Row>& rows);
+
+krdfix::Record Video(uint32_t time, uint8_t bkey, size_t size, uint8_t fill = 0x11);
+krdfix::Record Audio(uint32_t time, size_t size, uint8_t fill = 0x22);
+krdfix::Record Attach(uint32_t time, size_t size, uint8_t fill = 0x33);
+
+}  // namespace filelib_test

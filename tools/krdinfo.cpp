@@ -1,0 +1,81 @@
+// Prints a recording container's properties and its records in read order.
+//   krdinfo <path> [offset] [key as 64 hex digits]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "zv_file_lib.h"
+
+namespace {
+
+std::string FourCC(uint32_t code) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>((code >> (8 * i)) & 0xFF);
+        s += (c >= 32 && c < 127) ? c : '.';
+    }
+    return s;
+}
+
+bool ParseKey(const std::string& hex, std::vector<uint8_t>& key) {
+    if (hex.size() != 64) return false;
+    for (size_t i = 0; i < 64; i += 2)
+        key.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::printf("usage: krdinfo <recording.krd> [container offset] [video key as 64 hex digits]\n");
+        return 0;
+    }
+    const uint32_t offset = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0)) : 0;
+    std::vector<uint8_t> key;
+    if (argc > 3 && !ParseKey(argv[3], key)) {
+        std::fprintf(stderr, "krdinfo: the key must be 64 hex digits\n");
+        return 2;
+    }
+    const std::wstring path = std::filesystem::path(argv[1]).wstring();
+    FILEHANDLE* h = ZV_OpenFile2(path.c_str(), offset, 0, key.empty() ? nullptr : key.data(),
+                                 static_cast<int>(key.size()));
+    if (h == nullptr) {
+        std::fprintf(stderr, "krdinfo: %s is not a recording container at offset %u\n", argv[1], offset);
+        return 1;
+    }
+    std::printf("start %u end %u total %d ms size %u channel %d tz %+d s\n", ZV_FileStartTime(h),
+                ZV_FileEndTime(h), ZV_FileTotalTime(h), ZV_FileTotalSize(h), ZV_FileChnIndex(h),
+                ZV_GpsTimezoneOffset(h));
+    std::printf("video %s %ux%u %.2f fps, %d frames\n", FourCC(ZV_FileVideoCompress(h)).c_str(),
+                ZV_FileVideoWidth(h), ZV_FileVideoHeight(h), static_cast<double>(ZV_FileVideoFrameRate(h)),
+                ZV_FileVideoFrameNum(h));
+    std::printf("audio %s %u Hz %u bits, sample size %u, %d frames\n",
+                FourCC(ZV_FileAudioCompressor(h)).c_str(), ZV_FileAudioSampleRate(h), ZV_FileAudioBits(h),
+                ZV_FileAudioSampleSize(h), ZV_FileAudioFrameNum(h));
+
+    static const char* const kKinds[] = {"video", "audio", "attach"};
+    std::vector<uint8_t> buffer(kZvFrameBufferSize);
+    int n = 0;
+    for (;;) {
+        int time = 0;
+        uint64_t pts = 0;
+        int duration = 0;
+        char bkey = 0;
+        char kind = 0;
+        n = ZV_FileReadOneMediaFrame2(h, buffer.data(), &time, &pts, &duration, &bkey, &kind);
+        if (n < 1) break;
+        std::printf("%-6s %8d ms %6d bytes", kKinds[kind < 3 ? kind : 0], time, n);
+        if (kind == 0) std::printf(" bkey %d pts %llu", bkey, static_cast<unsigned long long>(pts));
+        std::printf("\n");
+    }
+    ZV_CloseFile(h);
+    if (n < 0)
+        std::printf("read stopped: %d%s\n", n,
+                    n == -2   ? " (a video key is needed)"
+                    : n == -3 ? " (wrong key)"
+                              : "");
+    return n < 0 ? 1 : 0;
+}
