@@ -73,7 +73,11 @@ int CZVPlay::ZVPLAY_InitVideoParam(const VideoDecodeParam& param, int /*bConfigA
     for (int tries = 1;; ++tries) {
         if (!m_decoder) m_decoder = avcodec_find_decoder(codecId);
         if (m_decoder && !m_pCodecCtx) m_pCodecCtx = avcodec_alloc_context3(m_decoder);
-        if (!m_pCodecParserCtx) m_pCodecParserCtx = av_parser_init(codecId);
+        if (!m_pCodecParserCtx && (m_pCodecParserCtx = av_parser_init(codecId))) {
+            // Every push is one whole access unit: the parser hands it on at once instead of waiting for the
+            // start of the next one.
+            m_pCodecParserCtx->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+        }
         if (tries >= kMaxSetupTries) return -1;
         if (std::chrono::steady_clock::now() - start >= kMaxSetupTime) return -1;
         if (m_decoder && m_pCodecCtx && m_pCodecParserCtx) return 0;
@@ -127,7 +131,9 @@ bool CZVPlay::CreateRenderObjects() {
     if (!m_window) m_window = CreateWindowOnForeign(m_hostWindow);
     if (!m_window) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // No vertical sync: the play window's worker paces the pictures itself, and a present that waits for the
+    // display (SDL imitates that wait on its software renderer) would cap fast play at the display's rate.
+    m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
     if (!m_sdlRenderer) m_sdlRenderer = SDL_CreateRenderer(m_window, -1, 0);
     if (!m_sdlRenderer) {
         DestroyRenderObjects();
@@ -224,7 +230,7 @@ int CZVPlay::DecodeOneFrame(const uint8_t* data, uint32_t size, int bKey, int32_
         const int used = av_parser_parse2(m_pCodecParserCtx, m_pCodecCtx, &out, &outSize, rest, remaining,
                                           AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
         // Stops on an error, and when the parser neither takes bytes nor gives an access unit: all data was
-        // taken and the last access unit flushed out.
+        // taken and handed on.
         if (used < 0 || (used == 0 && outSize == 0)) break;
         rest += used;
         remaining -= used;
@@ -234,11 +240,6 @@ int CZVPlay::DecodeOneFrame(const uint8_t* data, uint32_t size, int bKey, int32_
         ZVPLAY_DecodeVideoAndShow(m_packet, show, outputs);
     }
     av_packet_unref(m_packet);
-    // The flush at the end of the data leaves the parser in the middle of an access unit: the next push
-    // starts a fresh one.
-    const AVCodecID codecId = m_decoder->id;
-    av_parser_close(m_pCodecParserCtx);
-    m_pCodecParserCtx = av_parser_init(codecId);
     return m_lastResult;
 }
 
