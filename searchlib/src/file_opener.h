@@ -1,6 +1,7 @@
 #pragma once
 // How the library opens files: a replaceable function with the contract of open(2), so that a medium that
 // refuses writes can be simulated.
+#include <fcntl.h>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,9 @@ namespace zv::search {
 using FileOpener = std::function<int(const std::string& path, int flags)>;
 
 int OpenFile(const std::string& path, int flags);
+
+// Flags for reading a file that may be something else: a pipe or device in a copied folder must not block.
+inline constexpr int kReadFlags = O_RDONLY | O_NONBLOCK;
 
 // Owns one open descriptor.
 class UniqueFd {

@@ -21,7 +21,7 @@ struct VerifiedFile {
 
 VerifiedFile OpenVerified(const std::string& path, const FileOpener& open) {
     VerifiedFile file;
-    file.fd = UniqueFd(open(path, O_RDONLY));
+    file.fd = UniqueFd(open(path, kReadFlags));
     file.sound = file.fd.valid() && VerifyIndexFile(file.fd.get(), file.header, file.length);
     return file;
 }
@@ -46,7 +46,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 // Rewrites the primary with the bytes of the backup. A primary that can't be created or written is left for
 // the caller's second verification to find.
 void RewritePrimary(const std::string& primaryPath, int backupFd, const FileOpener& open) {
-    UniqueFd primary(open(primaryPath, O_WRONLY | O_CREAT | O_TRUNC));
+    UniqueFd primary(open(primaryPath, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK));
     if (!primary.valid()) {
         PrintErrno(errno);
         return;

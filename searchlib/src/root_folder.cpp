@@ -52,7 +52,7 @@ std::string RootFolder::PathOf(const std::string& name) {
 
 IndexNames ReadIndexNames(RootFolder& root, const FileOpener& open) {
     IndexNames names{"index00.bin", "index01.bin"};
-    UniqueFd file(open(root.PathOf("file.bin"), O_RDONLY));
+    UniqueFd file(open(root.PathOf("file.bin"), kReadFlags));
     if (!file.valid()) return names;
     char bytes[2 * kNameField];
     const long read = ReadAt(file.get(), bytes, sizeof bytes, 0);

@@ -160,6 +160,19 @@ TEST_F(SearchlibOpenIndex, BothDamagedFailsAndWritesNothing) {
     EXPECT_EQ(ReadBytes(dir / "index01.bin"), otherDamage);
 }
 
+TEST_F(SearchlibOpenIndex, PipesInPlaceOfFilesFailWithoutBlocking) {
+    for (const char* name : {"file.bin", "index00.bin", "index01.bin"}) {
+        ASSERT_EQ(::mkfifo((dir / name).c_str(), 0644), 0);
+    }
+    EXPECT_FALSE(Open());
+
+    // A pipe as the primary can't be rewritten either; the sound backup is read.
+    ::unlink((dir / "index01.bin").c_str());
+    WriteIndex("index01.bin", sound);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(context.fromBackup);
+}
+
 TEST_F(SearchlibOpenIndex, MissingBackupFailsRoot) {
     WriteIndex("index00.bin", sound);
     EXPECT_FALSE(Open());
