@@ -181,6 +181,21 @@ TEST(LiveVideo, PresentsIntoANativeChildWindowWithLetterboxBars) {
     }
 }
 
+TEST(LiveVideo, FollowsTheHostsResizesOfItsWindow) {
+    BoundPlayer player(1920, 1080, 0, 640, 360);
+    ASSERT_EQ(player.bind, 0);
+    DIRADERU_SetVideoDisplayScale(&player.slot, 1);
+    const auto units = ReadAccessUnits(kH264_1080.stream);
+    ASSERT_EQ(player.Push(units[0]).result, 0);
+    player.window.Resize(1000, 1000);
+    ASSERT_EQ(player.Push(units[1]).result, 0);
+    const auto pixels = player.window.Grab();
+    EXPECT_TRUE(AllBlack(pixels, 1000, 0, 0, 1000, 219));
+    EXPECT_FALSE(AllBlack(pixels, 1000, 0, 219, 1000, 221));
+    EXPECT_FALSE(AllBlack(pixels, 1000, 0, 779, 1000, 781));
+    EXPECT_TRUE(AllBlack(pixels, 1000, 0, 781, 1000, 1000));
+}
+
 TEST(LiveVideo, BindingFailsWithoutAWindow) {
     void* slot = nullptr;
     const VideoDecodeParam param{1280, 720, 0, 25, 0};

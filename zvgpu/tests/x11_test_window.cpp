@@ -42,6 +42,14 @@ X11TestWindow::~X11TestWindow() {
     XCloseDisplay(Dpy(m_display));
 }
 
+void X11TestWindow::Resize(int width, int height) {
+    m_width = width;
+    m_height = height;
+    XResizeWindow(Dpy(m_display), m_top, width + 20, height + 20);
+    XResizeWindow(Dpy(m_display), m_child, width, height);
+    XSync(Dpy(m_display), False);
+}
+
 std::vector<uint32_t> X11TestWindow::Grab() {
     std::vector<uint32_t> pixels;
     XSync(Dpy(m_display), False);

@@ -16,6 +16,8 @@ public:
     bool ok() const { return m_child != 0; }
     // The child window's id as the engine takes it.
     void* handle() const { return reinterpret_cast<void*>(m_child); }
+    // Resizes the child as its host would; the server has done it on return.
+    void Resize(int width, int height);
     // The child's pixels as the X server holds them, 0xRRGGBB per pixel.
     std::vector<uint32_t> Grab();
 
