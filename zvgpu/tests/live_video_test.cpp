@@ -110,6 +110,22 @@ TEST(LiveVideo, CleanupFromAnotherThreadLeavesAPlayerThatRebuildsAtTheNextKeyFra
     }
 }
 
+TEST(LiveVideo, ReleasingOnePlayerOfAThreadLeavesItsOtherPlayerWhole) {
+    BoundPlayer first(1280, 720, 0);
+    BoundPlayer second(1280, 720, 0);
+    ASSERT_EQ(first.bind, 0);
+    ASSERT_EQ(second.bind, 0);
+    const auto units = ReadAccessUnits(kH264_720.stream);
+    const auto sums = ReadFrameMd5(kH264_720.md5);
+    ASSERT_EQ(second.Push(units[0]).result, 0);
+    DIRADERU_Uninitgpu(&first.slot);  // made on this thread: destroyed
+    first.slot = nullptr;
+    for (size_t i = 1; i < units.size(); ++i) {
+        ASSERT_EQ(second.Push(units[i]).result, 0);
+        EXPECT_EQ(second.PictureMd5(), sums[i]) << "picture " << i;
+    }
+}
+
 TEST(LiveVideo, SettingUpAFilledSlotAgainKeepsItsPlayer) {
     BoundPlayer player(1280, 720, 0);
     void* first = player.slot;
