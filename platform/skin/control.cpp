@@ -80,6 +80,7 @@ bool CControlUI::QueueToUiThread(std::function<void()> call) {
 void CControlUI::SetName(const CDuiString& name) {
     CDuiString old = name_;
     name_ = name;
+    if (widget_) widget_->setObjectName(QString::fromStdWString(name_));
     if (manager_) manager_->RenameControl(this, old);
 }
 
@@ -350,6 +351,7 @@ void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
         widget_->setParent(parentWidget);
     }
     widget_->setEnabled(enabled_);
+    widget_->setObjectName(QString::fromStdWString(name_));
     if (!toolTip_.empty()) widget_->setToolTip(QString::fromStdWString(toolTip_));
     UpdateWidgetVisibility();
     manager_->InitControl(this);

@@ -81,6 +81,8 @@ void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value
         hotTextColor_ = ParseColor(value);
     } else if (name == L"pushedtextcolor") {
         pushedTextColor_ = ParseColor(value);
+    } else if (name == L"hotbkcolor") {
+        hotBkColor_ = ParseColor(value);
     } else {
         CLabelUI::SetAttribute(name, value);
     }
@@ -107,6 +109,7 @@ void CButtonUI::SetDisabledImage(const CDuiString& image) {
 }
 
 void CButtonUI::PaintStatusImage(Painter& painter) {
+    if (IsEnabled() && (hot_ || pushed_) && hotBkColor_) painter.FillRect(rcItem_, hotBkColor_);
     const CDuiString* image = &normalImage_;
     if (!IsEnabled() && !disabledImage_.empty()) {
         image = &disabledImage_;

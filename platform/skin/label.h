@@ -45,6 +45,7 @@ protected:
     CDuiString disabledImage_;
     DWORD hotTextColor_ = 0;
     DWORD pushedTextColor_ = 0;
+    DWORD hotBkColor_ = 0;
 };
 
 // A button that keeps a selected state; options of one group exclude each other.

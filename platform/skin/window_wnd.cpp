@@ -131,7 +131,7 @@ void ApplyRoundCorner(CPaintManagerUI& manager, HWND hwnd) {
     if (IsMinimized(hwnd) || (corner.cx == 0 && corner.cy == 0)) return;
     RECT rc{};
     GetClientRect(hwnd, &rc);
-    SetWindowRoundRegion(hwnd, rc.right + 1, rc.bottom + 1, corner.cx, corner.cy);
+    SetWindowRegion(hwnd, RECT{0, 0, rc.right + 1, rc.bottom + 1}, corner.cx, corner.cy);
 }
 
 LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -14,10 +14,13 @@
 #include <QUrl>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -293,7 +296,9 @@ MessagePayload* detail::CurrentMessagePayload() {
 void InitApplication(int argc, char** argv) {
     if (QCoreApplication::instance()) return;
     static int sArgc = argc;
-    new QApplication(sArgc, argv);
+    auto* app = new QApplication(sArgc, argv);
+    // The program ends its loop itself (PostQuitMessage), never because a window closed.
+    app->setQuitOnLastWindowClosed(false);
 }
 
 void EnsureApplication() {
@@ -307,17 +312,44 @@ bool IsUiThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
+namespace {
+// Quit requests made while no message loop runs wait for the next loop, which then ends at once.
+int gLoopDepth = 0;
+std::optional<int> gPendingQuit;
+}  // namespace
+
 int RunMessageLoop() {
-    return QApplication::exec();
+    if (gPendingQuit) {
+        int code = *gPendingQuit;
+        gPendingQuit.reset();
+        return code;
+    }
+    ++gLoopDepth;
+    int code = QApplication::exec();
+    --gLoopDepth;
+    return code;
 }
 
 void PostQuitMessage(int code) {
-    QCoreApplication::exit(code);
+    if (gLoopDepth > 0) {
+        QCoreApplication::exit(code);
+    } else {
+        gPendingQuit = code;
+    }
 }
 
 void PumpMessages() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
 }
 
 void RunOnUiThread(std::function<void()> call) {
@@ -334,7 +366,7 @@ HWND CreateChildWindow(HWND parent, MessageHandler* handler, bool native) {
     if (native) {
         widget->setAttribute(Qt::WA_NativeWindow);
         widget->setAttribute(Qt::WA_DontCreateNativeAncestors);
-        widget->setAttribute(Qt::WA_PaintOnScreen);
+        widget->setAttribute(Qt::WA_OpaquePaintEvent);
         widget->setAttribute(Qt::WA_NoSystemBackground);
     }
     widget->setMouseTracking(true);
@@ -568,16 +600,25 @@ POINT ScreenToClient(HWND hwnd, POINT point) {
     return POINT{local.x(), local.y()};
 }
 
-void SetWindowRoundRegion(HWND hwnd, int width, int height, int cornerWidth, int cornerHeight) {
+void SetWindowRegion(HWND hwnd, RECT rect, int cornerWidth, int cornerHeight) {
     QWidget* widget = WidgetFromHandle(hwnd);
     if (!widget) return;
-    if (cornerWidth <= 0 && cornerHeight <= 0) {
+    if (rect.right <= rect.left || rect.bottom <= rect.top) {
         widget->clearMask();
         return;
     }
+    QRectF area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, width, height), cornerWidth / 2.0, cornerHeight / 2.0);
+    path.addRoundedRect(area, cornerWidth / 2.0, cornerHeight / 2.0);
     widget->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void RaiseWindow(HWND hwnd) {
+    QWidget* widget = WidgetFromHandle(hwnd);
+    if (widget)
+        OnUiThread([widget = QPointer<QWidget>(widget)] {
+            if (widget) widget->raise();
+        });
 }
 
 void SetWindowText(HWND hwnd, const wchar_t* text) {
@@ -595,7 +636,7 @@ HWND FindWindow(const wchar_t* className, const wchar_t* windowName) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     for (auto& [id, object] : r.windows) {
-        if (object->Destroying() || object->Parent()) continue;
+        if (object->Destroying() || !object->Widget() || !object->Widget()->isWindow()) continue;
         if (className && object->className != className) continue;
         if (windowName && object->text != windowName) continue;
         return object->Handle();

@@ -23,10 +23,13 @@ bool IsUiThread();
 
 // Runs the UI thread's message loop until PostQuitMessage; returns the quit code.
 int RunMessageLoop();
-// Ends every running loop of the UI thread, nested ones included, with the code.
+// Ends every running loop of the UI thread, nested ones included, with the code; with no loop
+// running, the next RunMessageLoop returns the code at once. UI thread only.
 void PostQuitMessage(int code);
 // Lets pending messages and posted calls run (the UI thread only).
 void PumpMessages();
+// Lets messages run until done() holds or the time is up; returns done().
+bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 // Queues a call to the UI thread; callable from any thread, never blocks.
 void RunOnUiThread(std::function<void()> call);
 
@@ -68,12 +71,16 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect);
 RECT GetWorkArea(HWND hwnd);
 POINT ClientToScreen(HWND hwnd, POINT point);
 POINT ScreenToClient(HWND hwnd, POINT point);
-// A rounded window region of the window's size; 0 x 0 removes the region.
-void SetWindowRoundRegion(HWND hwnd, int width, int height, int cornerWidth, int cornerHeight);
+// Limits the window to a region: the rectangle (client coordinates) with rounded corners of the
+// size (0 x 0: square corners); an empty rectangle removes the region.
+void SetWindowRegion(HWND hwnd, RECT rect, int cornerWidth, int cornerHeight);
+// Puts a child window above its siblings (and above the skin's controls).
+void RaiseWindow(HWND hwnd);
 void SetWindowText(HWND hwnd, const wchar_t* text);
 // The X11 window id of a native child window (as void*), null otherwise.
 void* GetNativeWindowId(HWND hwnd);
-// The top-level window of the window, or null.
+// A top-level window (owned pop-ups included) of the class and window name; null parts match any.
+// UI thread only.
 HWND FindWindow(const wchar_t* className, const wchar_t* windowName);
 void SetWindowClassName(HWND hwnd, const wchar_t* className);
 

@@ -15,16 +15,6 @@ inline void UseTestSkins() {
     CPaintManagerUI::SetResourcePath(ZV_TEST_SKINS);
 }
 
-template <class Pred>
-bool PumpUntil(Pred done, int timeoutMs = 3000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        zv::win::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
 class TestWindow : public WindowImplBase {
 public:
     explicit TestWindow(std::wstring skin = L"TestWindow.xml") : skin_(std::move(skin)) {}

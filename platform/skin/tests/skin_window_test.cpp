@@ -16,7 +16,7 @@ protected:
         UseTestSkins();
         window.Create(nullptr, L"test", WS_POPUP, 0);
         window.ShowWindow();
-        PumpUntil([this] { return !window.seen.empty(); });
+        PumpMessagesUntil([this] { return !window.seen.empty(); });
         window.seen.clear();
     }
     void TearDown() override {

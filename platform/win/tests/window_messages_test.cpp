@@ -42,16 +42,6 @@ public:
     std::vector<Seen> seen;
 };
 
-template <class Pred>
-bool PumpUntil(Pred done, int timeoutMs = 3000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
 class WindowMessages : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,7 +64,7 @@ TEST_F(WindowMessages, PostFromWorkerArrivesOnUiThreadInOrderWithPayload) {
         }
     });
     worker.join();
-    ASSERT_TRUE(PumpUntil([&] { return handler.seen.size() == 50; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return handler.seen.size() == 50; }));
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(handler.seen[i].wParam, static_cast<WPARAM>(i));
         EXPECT_EQ(handler.seen[i].lParam, -i);
@@ -87,7 +77,7 @@ TEST_F(WindowMessages, PostFromWorkerArrivesOnUiThreadInOrderWithPayload) {
 TEST_F(WindowMessages, PayloadIsFreedWhenNobodyTakesIt) {
     handler.takePayload = false;
     PostMessage(hwnd, WM_USER + 2, 0, 0, MakePayload<Tracked>(1));
-    ASSERT_TRUE(PumpUntil([&] { return handler.seen.size() == 1; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return handler.seen.size() == 1; }));
     EXPECT_EQ(Tracked::alive, 0);
 }
 
@@ -115,7 +105,7 @@ TEST_F(WindowMessages, SendFromWorkerWaitsForTheUiThreadResult) {
         result = SendMessage(hwnd, WM_USER + 4, 21, 0);
         done = true;
     });
-    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(result, 42);
     ASSERT_EQ(handler.seen.size(), 1u);
@@ -131,19 +121,19 @@ TEST_F(WindowMessages, SendToAWindowDestroyedMeanwhileReturnsZero) {
     std::thread worker([&] { result = SendMessage(target, WM_USER + 5, 1, 0); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     DestroyWindow(target);
-    ASSERT_TRUE(PumpUntil([&] { return result.load() != -1; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return result.load() != -1; }));
     worker.join();
     EXPECT_EQ(result, 0);
 }
 
 TEST_F(WindowMessages, TimersTickWithTheirIdUntilKilled) {
     EXPECT_EQ(SetTimer(hwnd, 500, 10), 500u);
-    ASSERT_TRUE(PumpUntil([&] { return handler.seen.size() >= 3; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return handler.seen.size() >= 3; }));
     for (auto& s : handler.seen) EXPECT_EQ(s.wParam, 500u);
     EXPECT_TRUE(KillTimer(hwnd, 500));
     EXPECT_FALSE(KillTimer(hwnd, 500));
     size_t count = handler.seen.size();
-    PumpUntil([] { return false; }, 60);
+    PumpMessagesUntil([] { return false; }, 60);
     EXPECT_EQ(handler.seen.size(), count);
 }
 
