@@ -18,8 +18,9 @@ struct PushResult {
 
 class BoundPlayer {
 public:
-    BoundPlayer(int width, int height, int videoType, int windowWidth = 640, int windowHeight = 360)
-        : window(windowWidth, windowHeight) {
+    BoundPlayer(int width, int height, int videoType, int windowWidth = 640, int windowHeight = 360,
+                int windowX = 0, int windowY = 0)
+        : window(windowWidth, windowHeight, windowX, windowY) {
         const VideoDecodeParam param{width, height, videoType, 25, 0};
         setup = DIRADERU_InitVideoDecoder(&slot, &param, 1);
         bind = DIRADERU_SetShowWnd(&slot, window.handle(), 0);

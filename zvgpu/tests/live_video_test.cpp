@@ -173,7 +173,8 @@ TEST(LiveVideo, PresentsIntoANativeChildWindowWithLetterboxBars) {
                           {kH264_720, 1000, 400, {144, 0, 711, 400}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stream.stream);
-        BoundPlayer player(c.stream.width, c.stream.height, 0, c.W, c.H);
+        // Right of and below every other test's window.
+        BoundPlayer player(c.stream.width, c.stream.height, 0, c.W, c.H, 900, 40);
         ASSERT_TRUE(player.window.ok());
         ASSERT_EQ(player.bind, 0);
         DIRADERU_SetVideoDisplayScale(&player.slot, 1);
@@ -198,18 +199,18 @@ TEST(LiveVideo, PresentsIntoANativeChildWindowWithLetterboxBars) {
 }
 
 TEST(LiveVideo, FollowsTheHostsResizesOfItsWindow) {
-    BoundPlayer player(1920, 1080, 0, 640, 360);
+    BoundPlayer player(1920, 1080, 0, 320, 180, 460, 640);
     ASSERT_EQ(player.bind, 0);
     DIRADERU_SetVideoDisplayScale(&player.slot, 1);
     const auto units = ReadAccessUnits(kH264_1080.stream);
     ASSERT_EQ(player.Push(units[0]).result, 0);
-    player.window.Resize(1000, 1000);
+    player.window.Resize(400, 400);  // the picture now fills rows 87 to 311
     ASSERT_EQ(player.Push(units[1]).result, 0);
     const auto pixels = player.window.Grab();
-    EXPECT_TRUE(AllBlack(pixels, 1000, 0, 0, 1000, 219));
-    EXPECT_FALSE(AllBlack(pixels, 1000, 0, 219, 1000, 221));
-    EXPECT_FALSE(AllBlack(pixels, 1000, 0, 779, 1000, 781));
-    EXPECT_TRUE(AllBlack(pixels, 1000, 0, 781, 1000, 1000));
+    EXPECT_TRUE(AllBlack(pixels, 400, 0, 0, 400, 87));
+    EXPECT_FALSE(AllBlack(pixels, 400, 0, 87, 400, 89));
+    EXPECT_FALSE(AllBlack(pixels, 400, 0, 310, 400, 312));
+    EXPECT_TRUE(AllBlack(pixels, 400, 0, 312, 400, 400));
 }
 
 TEST(LiveVideo, BindingFailsWithoutAWindow) {

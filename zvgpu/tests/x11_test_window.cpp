@@ -16,16 +16,22 @@ Display* Dpy(void* display) {
 const bool kSoftwareRenderer = setenv("SDL_RENDER_DRIVER", "software", 1) == 0;
 }  // namespace
 
-X11TestWindow::X11TestWindow(int width, int height) : m_width(width), m_height(height) {
+X11TestWindow::X11TestWindow(int width, int height, int x, int y) : m_width(width), m_height(height) {
     if (!kSoftwareRenderer) return;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
     m_display = display;
     const int screen = DefaultScreen(display);
-    m_top = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width + 20, height + 20, 0, 0,
+    m_top = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, width + 20, height + 20, 0, 0,
                                 WhitePixel(display, screen));
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(display, m_top, CWOverrideRedirect, &attributes);
     const Window child =
         XCreateSimpleWindow(display, m_top, 10, 10, width, height, 0, 0, WhitePixel(display, screen));
+    XSetWindowAttributes keep{};
+    keep.backing_store = Always;  // where the server offers it, a covered part keeps what was drawn
+    XChangeWindowAttributes(display, child, CWBackingStore, &keep);
     XSelectInput(display, child, StructureNotifyMask);
     XMapWindow(display, child);
     XMapWindow(display, m_top);

@@ -1,6 +1,7 @@
 #pragma once
 // A plain X11 window for the engine to draw into, as a host's native child window would be: a top-level
-// window holding a mapped child of the given size.
+// window holding a mapped child of the given size. Tests that read the pixels back place their windows where
+// no other test's window lies, so that nothing covers what the engine drew.
 #include <cstdint>
 #include <vector>
 
@@ -8,7 +9,7 @@ namespace zvgpu::test {
 
 class X11TestWindow {
 public:
-    X11TestWindow(int width, int height);
+    X11TestWindow(int width, int height, int x = 0, int y = 0);
     ~X11TestWindow();
     X11TestWindow(const X11TestWindow&) = delete;
     X11TestWindow& operator=(const X11TestWindow&) = delete;
