@@ -177,6 +177,10 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
             send(captured_ ? captured_ : hot_, UIEVENT_MOUSEMOVE);
             return true;
         }
+        case WM_MOUSELEAVE:
+            send(hot_, UIEVENT_MOUSELEAVE);
+            hot_ = nullptr;
+            return false;
         case WM_MOUSEWHEEL: {
             POINT client = ScreenToClient(window_, point);
             event.ptMouse = client;

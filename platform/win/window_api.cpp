@@ -146,6 +146,8 @@ public:
 
     bool dragging = false;
     QPoint dragOffset;
+    // Whether the widget is shown, readable from any thread.
+    std::atomic<bool> visible{false};
 
 protected:
     bool event(QEvent* e) override {
@@ -213,6 +215,15 @@ protected:
                 Deliver(WM_KEYDOWN, static_cast<WPARAM>(VirtualKeyOf(ke->key())), 0);
                 return true;
             }
+            case QEvent::Leave:
+                Deliver(WM_MOUSELEAVE, 0, 0);
+                return false;
+            case QEvent::Show:
+                visible = true;
+                return false;
+            case QEvent::Hide:
+                visible = false;
+                return false;
             case QEvent::WindowActivate:
                 Deliver(WM_SETFOCUS, 0, 0);
                 return false;
@@ -262,6 +273,16 @@ WindowObject* Lookup(HWND hwnd) {
     std::lock_guard lock(r.mutex);
     auto it = r.windows.find(IdOf(hwnd));
     return it == r.windows.end() ? nullptr : it->second;
+}
+
+// Calls read with the window under the registry lock (safe from any thread); fallback when the
+// window does not exist.
+template <class T, class F>
+T WithWindow(HWND hwnd, T fallback, F read) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.windows.find(IdOf(hwnd));
+    return it == r.windows.end() ? fallback : read(*it->second);
 }
 
 HWND Register(HWND parent, MessageHandler* handler, QWidget* widget) {
@@ -423,13 +444,12 @@ void DestroyWindow(HWND hwnd) {
 }
 
 bool IsWindow(HWND hwnd) {
-    WindowObject* object = Lookup(hwnd);
-    return object && !object->Destroying();
+    // A window leaves the registry before it is freed, so what is found here is alive.
+    return WithWindow(hwnd, false, [](WindowObject&) { return true; });
 }
 
 HWND GetParent(HWND hwnd) {
-    WindowObject* object = Lookup(hwnd);
-    return object ? object->Parent() : nullptr;
+    return WithWindow(hwnd, static_cast<HWND>(nullptr), [](WindowObject& object) { return object.Parent(); });
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -510,10 +530,10 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 }
 
 BOOL ShowWindow(HWND hwnd, int command) {
-    QWidget* widget = WidgetFromHandle(hwnd);
-    if (!widget) return FALSE;
-    BOOL wasVisible = widget->isVisible() ? TRUE : FALSE;
-    OnUiThread([widget = QPointer<QWidget>(widget), command] {
+    if (!IsWindow(hwnd)) return FALSE;
+    BOOL wasVisible = IsWindowVisible(hwnd) ? TRUE : FALSE;
+    OnUiThread([hwnd, command] {
+        QWidget* widget = WidgetFromHandle(hwnd);
         if (!widget) return;
         switch (command) {
             case SW_HIDE:
@@ -538,8 +558,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
 }
 
 bool IsWindowVisible(HWND hwnd) {
-    QWidget* widget = WidgetFromHandle(hwnd);
-    return widget && widget->isVisible();
+    return WithWindow(hwnd, false, [](WindowObject& object) { return object.visible.load(); });
 }
 
 bool IsMinimized(HWND hwnd) {
@@ -553,10 +572,10 @@ bool IsMaximized(HWND hwnd) {
 }
 
 BOOL SetWindowPos(HWND hwnd, int x, int y, int width, int height) {
-    QWidget* widget = WidgetFromHandle(hwnd);
-    if (!widget) return FALSE;
-    OnUiThread([widget = QPointer<QWidget>(widget), x, y, width, height] {
-        if (widget) widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    if (!IsWindow(hwnd)) return FALSE;
+    OnUiThread([hwnd, x, y, width, height] {
+        if (QWidget* widget = WidgetFromHandle(hwnd))
+            widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
     });
     return TRUE;
 }
@@ -614,11 +633,9 @@ void SetWindowRegion(HWND hwnd, RECT rect, int cornerWidth, int cornerHeight) {
 }
 
 void RaiseWindow(HWND hwnd) {
-    QWidget* widget = WidgetFromHandle(hwnd);
-    if (widget)
-        OnUiThread([widget = QPointer<QWidget>(widget)] {
-            if (widget) widget->raise();
-        });
+    OnUiThread([hwnd] {
+        if (QWidget* widget = WidgetFromHandle(hwnd)) widget->raise();
+    });
 }
 
 void SetWindowText(HWND hwnd, const wchar_t* text) {
