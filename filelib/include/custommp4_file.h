@@ -162,7 +162,6 @@ struct Custommp4File {
     int32_t key_length;
     Custommp4Lock* lock;
     // Library-private state after this point.
-    int64_t stream_pos;       // where the stream stands, -1 when unknown
     uint64_t physical_size;   // length of the file at opening
     uint64_t last_record_ms;  // writing: time of the last record written
     bool any_record_written;

@@ -1,4 +1,6 @@
 // Making, opening, positioned I/O and releasing of a container context.
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -24,7 +26,6 @@ Custommp4File* NewContext() {
         std::free(file);
         return nullptr;
     }
-    file->stream_pos = -1;
     file->video_table_segment = -1;
     file->audio_table_segment = -1;
     return file;
@@ -136,38 +137,27 @@ int custommp4_destroy(Custommp4File* file) {
     return 1;
 }
 
-namespace {
-
-// Moves the stream to file_pos unless it already stands there; false when that fails.
-bool PlaceStream(Custommp4File* file, const char* routine) {
-    if (file->open_mode == 0 && file->stream_pos == static_cast<int64_t>(file->file_pos)) return true;
-    if (fseeko(file->stream, static_cast<off_t>(file->file_pos), SEEK_SET) != 0) {
-        LibLog("%s:fseek error=%d,errno=%d,errstr=%s\n", routine, -1, errno, std::strerror(errno));
-        LibLog("%s:right_pos=%ld,real_pos=%d\n", routine, static_cast<long>(file->file_pos),
-               static_cast<int>(ftello(file->stream)));
-        file->stream_pos = -1;
-        return false;
-    }
-    file->stream_pos = file->file_pos;
-    return true;
-}
-
-}  // namespace
-
+// Frame data is moved with positioned reads and writes on the stream's descriptor: no seek per
+// frame, and the stream's own position (used by ZV_ReadNeededBuffer) is left alone.
 int custommp4_read_data(Custommp4File* file, void* buffer, int length) {
     if (file->file_pos >= kPositionLimit) {
         LibLog("custommp4_read_data:file_pos=%ld\n", static_cast<long>(file->file_pos));
         return 0;
     }
-    if (length <= 0 || !PlaceStream(file, "custommp4_read_data")) return 0;
+    if (length <= 0) return 0;
     // Nothing beyond the position limit is read.
     const uint32_t room = kPositionLimit - file->file_pos;
     const size_t wanted = static_cast<uint32_t>(length) < room ? static_cast<size_t>(length) : room;
-    const size_t got = std::fread(buffer, 1, wanted, file->stream);
-    file->stream_pos = static_cast<int64_t>(file->file_pos) + static_cast<int64_t>(got);
-    if (got < wanted) {
-        std::clearerr(file->stream);
-        file->stream_pos = -1;
+    const int fd = fileno(file->stream);
+    size_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = pread(fd, static_cast<uint8_t*>(buffer) + got, wanted - got,
+                                static_cast<off_t>(file->file_pos) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            LibLog("custommp4_read_data:read error=%d,errno=%d,errstr=%s\n", -1, errno, std::strerror(errno));
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
     }
     file->file_pos += static_cast<uint32_t>(length);
     return static_cast<int>(got);
@@ -178,9 +168,20 @@ int custommp4_write_data(Custommp4File* file, const void* data, int length) {
         LibLog("custommp4_write_data:file_pos=%ld\n", static_cast<long>(file->file_pos));
     }
     if (length <= 0) return 0;
-    if (!PlaceStream(file, "custommp4_write_data")) return 0;
-    const size_t put = std::fwrite(data, 1, static_cast<size_t>(length), file->stream);
-    file->stream_pos = -1;
+    const int fd = fileno(file->stream);
+    size_t put = 0;
+    while (put < static_cast<size_t>(length)) {
+        const ssize_t n =
+            pwrite(fd, static_cast<const uint8_t*>(data) + put, static_cast<size_t>(length) - put,
+                   static_cast<off_t>(file->file_pos) + static_cast<off_t>(put));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            LibLog("custommp4_write_data:write error=%d,errno=%d,errstr=%s\n", -1, errno,
+                   std::strerror(errno));
+            break;
+        }
+        put += static_cast<size_t>(n);
+    }
     file->file_pos += static_cast<uint32_t>(put);
     return static_cast<int>(put);
 }

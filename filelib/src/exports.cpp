@@ -238,7 +238,7 @@ int ZV_SetFileOffset(FILEHANDLE* h, uint32_t position) {
     if (!IsRead(h)) return 0;
     Custommp4File* file = h->context;
     file->file_pos = position;
-    file->stream_pos = fseeko(file->stream, static_cast<off_t>(position), SEEK_SET) == 0 ? position : -1;
+    fseeko(file->stream, static_cast<off_t>(position), SEEK_SET);
     return 0;
 }
 
@@ -248,7 +248,6 @@ int ZV_ReadNeededBuffer(FILEHANDLE* h, void* buffer, uint32_t length) {
     Custommp4File* file = h->context;
     const size_t got = std::fread(buffer, 1, length, file->stream);
     if (got < length) std::clearerr(file->stream);
-    file->stream_pos = -1;
     return static_cast<int>(got);
 }
 

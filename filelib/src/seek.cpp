@@ -200,8 +200,7 @@ int custommp4_seek_offsetposition(Custommp4File* file, uint8_t open_mode, uint32
     file->open_mode = open_mode;
     file->open_offset = static_cast<int32_t>(open_offset);
     file->file_pos = open_offset;
-    file->stream_pos =
-        fseeko(file->stream, static_cast<off_t>(open_offset), SEEK_SET) == 0 ? open_offset : -1;
+    fseeko(file->stream, static_cast<off_t>(open_offset), SEEK_SET);
     if (open_mode != 0) return 1;
     std::free(file->video_table);
     std::free(file->audio_table);

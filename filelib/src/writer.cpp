@@ -39,7 +39,7 @@ bool WriteObjectAt(Custommp4File* file, uint32_t offset_in_container, const void
                    length);
 }
 
-MdatSegmentObject ComposeMsot(const Custommp4File* file, const MdatSegment* seg, uint32_t end) {
+MdatSegmentObject ComposeMsot(const MdatSegment* seg, uint32_t end) {
     MdatSegmentObject msot;
     std::memset(&msot, 0, sizeof msot);
     std::memcpy(msot.guid, kMsotGuid, 16);
@@ -51,14 +51,13 @@ MdatSegmentObject ComposeMsot(const Custommp4File* file, const MdatSegment* seg,
     msot.video_capacity = kVideoCapacity;
     msot.audio_capacity = kAudioCapacity;
     msot.attach_frames = seg->attach_frames;
-    (void)file;
     return msot;
 }
 
 // Completes a full segment: its header's counted part and the mvot count, then a new segment at `end`.
 bool RollOver(Custommp4File* file, uint32_t end) {
     MdatSegment* seg = Descriptor(file);
-    const MdatSegmentObject msot = ComposeMsot(file, seg, end);
+    const MdatSegmentObject msot = ComposeMsot(seg, end);
     ++file->mvot.segment_count;
     const bool written = WriteAt(file, seg->offset, &msot, kMsotHeadLength) &&
                          WriteObjectAt(file, kMvotPosition, &file->mvot, kMvotHeadLength);
@@ -239,10 +238,12 @@ int custommp4_write_headers(Custommp4File* file) {
     }
     if (custommp4_new_segment(file) != 0) return -1;
     MdatSegment* seg = Descriptor(file);
-    MdatSegmentObject msot = ComposeMsot(file, seg, seg->offset + file->msot_length);
-    msot.attach_frames = 0;
+    MdatSegmentObject msot = ComposeMsot(seg, seg->offset + file->msot_length);
     std::memcpy(&file->msot, &msot, sizeof msot);
-    return WriteAt(file, seg->offset, &msot, kObjectLength) ? 0 : -1;
+    const bool written = WriteAt(file, seg->offset, &msot, kObjectLength);
+    // Until a segment is completed the container ends with its header objects.
+    file->file_pos = seg->offset;
+    return written ? 0 : -1;
 }
 
 bool RewriteFpot(Custommp4File* file) {
@@ -320,7 +321,7 @@ int custommp4_flush_segment(Custommp4File* file, int last) {
     ++file->mvot.segment_count;
     bool written = WriteObjectAt(file, kMvotPosition, &file->mvot, kObjectLength);
     MdatSegment* seg = Descriptor(file);
-    const MdatSegmentObject msot = ComposeMsot(file, seg, end);
+    const MdatSegmentObject msot = ComposeMsot(seg, end);
     written = WriteAt(file, seg->offset, &msot, kObjectLength) && written;
     file->file_pos = end;
     if (last == 0) custommp4_new_segment(file);

@@ -10,11 +10,6 @@ namespace {
 
 using namespace filelib_test;
 
-struct Closer {
-    void operator()(FILEHANDLE* h) const { ZV_CloseFile(h); }
-};
-using Handle = std::unique_ptr<FILEHANDLE, Closer>;
-
 // Three segments of video, audio and attach records, ver 2.1 layout.
 krdfix::Built ThreeSegments() {
     krdfix::Spec spec;
@@ -112,12 +107,7 @@ TEST(DamagedContainer, SegmentCountIsBoundedByTheFile) {
 TEST(DamagedContainer, BadFrameEntries) {
     const krdfix::Built good = ThreeSegments();
     const uint64_t table = good.segment_starts[1] + 512;  // video entries of segment 2
-    std::vector<uint8_t> buffer(kZvFrameBufferSize);
-    int time = 0;
-    uint64_t pts = 0;
-    int duration = 0;
-    char bkey = 0;
-    char kind = 0;
+    FrameReader r;
 
     // An offset past the end of the file reads nothing: the frame is passed over.
     std::vector<uint8_t> past = good.bytes;
@@ -134,7 +124,7 @@ TEST(DamagedContainer, BadFrameEntries) {
     all = ReadEverything(l.get());
     EXPECT_EQ(all.last, -1);
     EXPECT_EQ(all.records.size(), RowsOfFirstSegments(good, 1));
-    EXPECT_EQ(ZV_FileReadOneMediaFrame2(l.get(), buffer.data(), &time, &pts, &duration, &bkey, &kind), -1);
+    EXPECT_EQ(r.Next(l.get()), -1);
 
     // A truncated last frame gives the bytes that are there.
     std::vector<uint8_t> cut = good.bytes;

@@ -12,11 +12,6 @@ namespace {
 
 using namespace filelib_test;
 
-struct Closer {
-    void operator()(FILEHANDLE* h) const { ZV_CloseFile(h); }
-};
-using Handle = std::unique_ptr<FILEHANDLE, Closer>;
-
 std::array<uint8_t, 32> FixtureKey() {
     std::array<uint8_t, 32> key{};
     for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(i);

@@ -26,6 +26,13 @@ common=(audio=audio.ulaw audio_frame=320 attach_ms=500)
 "$maker" stream out=h264_zven.krd video=h264.h264 packets=h264.packets per_segment=50 zven=1
 "$maker" stream out=multi.bin video=h264.h264 packets=h264.packets "${common[@]}" per_segment=35 containers=3
 
+# Small containers and key frames seed the fuzz target.
+mkdir -p seeds
+"$maker" stream out=seeds/small.krd video=h264.h264 packets=h264.packets "${common[@]}" per_segment=4 frames=12
+"$maker" stream out=seeds/small_old.krd video=hevc.hevc packets=hevc.packets codec=H265 layout=old per_segment=3 \
+    frames=7 encipher=1
+rm -f seeds/*.manifest
+
 # One key frame each for the picture size, with FFmpeg's own reading of its parameter sets.
 size_case() {
     local name=$1
@@ -45,3 +52,4 @@ size_case hevc10_1280x720.hevc -f lavfi -i testsrc2=s=1280x720 -pix_fmt yuv420p1
     -x265-params log-level=none
 size_case hevc8_1920x1080.hevc -f lavfi -i testsrc2=s=1920x1080 -pix_fmt yuv420p -c:v libx265 \
     -x265-params log-level=none
+cp picsize/main_640x360.h264 picsize/hevc8_416x240.hevc seeds/

@@ -11,11 +11,6 @@ namespace {
 
 using namespace filelib_test;
 
-struct Closer {
-    void operator()(FILEHANDLE* h) const { ZV_CloseFile(h); }
-};
-using Handle = std::unique_ptr<FILEHANDLE, Closer>;
-
 krdfix::Built BuildOne(const krdfix::Spec& spec) {
     return krdfix::Build(spec);
 }
@@ -180,17 +175,10 @@ TEST(ContainerRead, FrameSizeLimitOfTheBuffer) {
     spec.segments = {seg};
     const krdfix::Built built = BuildOne(spec);
     Handle h(Open(WriteBytes("big.krd", built.bytes)));
-    std::vector<uint8_t> buffer(kZvFrameBufferSize);
-    int time = 0;
-    uint64_t pts = 0;
-    int duration = 0;
-    char bkey = 0;
-    char kind = 0;
-    EXPECT_EQ(ZV_FileReadOneMediaFrame2(h.get(), buffer.data(), &time, &pts, &duration, &bkey, &kind),
-              static_cast<int>(kZvFrameBufferSize));
+    FrameReader r;
+    EXPECT_EQ(r.Next(h.get()), static_cast<int>(kZvFrameBufferSize));
     for (int i = 0; i < 2; ++i) {  // the reader stays on the frame it refused
-        EXPECT_EQ(ZV_FileReadOneMediaFrame2(h.get(), buffer.data(), &time, &pts, &duration, &bkey, &kind),
-                  -1);
+        EXPECT_EQ(r.Next(h.get()), -1);
     }
 }
 

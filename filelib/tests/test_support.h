@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,24 @@
 #include "zv_file_lib.h"
 
 namespace filelib_test {
+
+struct Closer {
+    void operator()(FILEHANDLE* h) const { ZV_CloseFile(h); }
+};
+using Handle = std::unique_ptr<FILEHANDLE, Closer>;
+
+// ZV_FileReadOneMediaFrame2 with its outputs kept.
+struct FrameReader {
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(kZvFrameBufferSize);
+    int time = 0;
+    uint64_t pts = 0;
+    int duration = 0;
+    char bkey = 0;
+    char kind = 0;
+    int Next(FILEHANDLE* handle) {
+        return ZV_FileReadOneMediaFrame2(handle, buffer.data(), &time, &pts, &duration, &bkey, &kind);
+    }
+};
 
 std::filesystem::path FixtureDir();
 std::filesystem::path TempDir();  // one empty folder per test

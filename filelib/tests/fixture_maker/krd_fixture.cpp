@@ -25,8 +25,6 @@ const uint8_t kMsot[16] = {0x74, 0xD4, 0x06, 0x18, 0xDF, 0xCA, 0x09, 0x45,
 const Layout kOld{68, 56, 48, 28, 200, 48, 84000, 96000, 128, 19200, 199248};
 const Layout kNew{512, 512, 512, 512, 2048, 512, 84480, 96256, 256, 38400, 219648};
 
-constexpr uint32_t kReaderBuffer = 2457600;
-
 void Put(std::vector<uint8_t>& b, uint64_t pos, const void* data, size_t n) {
     if (b.size() < pos + n) b.resize(pos + n);
     if (n > 0) std::memcpy(b.data() + pos, data, n);

@@ -1,10 +1,11 @@
 // Command-line fixture maker:
 //   krd_fixture_maker stream out=F video=ES packets=LIST [codec=H264|H265] [audio=RAW audio_frame=N]
-//       [attach_ms=N] [per_segment=N] [layout=old|21] [encipher=1] [zven=1] [containers=N]
+//       [attach_ms=N] [per_segment=N] [frames=N] [layout=old|21] [encipher=1] [zven=1] [containers=N]
 //     writes a container (or N back to back, each starting a minute later) from an elementary stream
 //     split at the packet list's boundaries, and F.manifest (F.<k>.manifest and F.offsets for N > 1).
 //   krd_fixture_maker parse F [offset=N]
 //     prints a container's structure and every broken rule; exit status 1 when one is broken.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -71,6 +72,7 @@ int Stream(const std::map<std::string, std::string>& o) {
     const uint32_t attachMs = std::stoul(get("attach_ms", "0"));
     const size_t perSegment = std::stoul(get("per_segment", "3000"));
     const int containers = std::stoi(get("containers", "1"));
+    const size_t frames = std::min<size_t>(std::stoul(get("frames", "1000000")), packets.size());
     if (out.empty() || es.empty() || packets.empty()) {
         std::cerr << "stream: out, video and packets are needed\n";
         return 2;
@@ -90,7 +92,7 @@ int Stream(const std::map<std::string, std::string>& o) {
         spec.nchn = static_cast<uint8_t>(c);
         for (int i = 0; i < 32; ++i) spec.key[i] = static_cast<uint8_t>(i);
         size_t audioPos = 0;
-        for (size_t i = 0; i < packets.size(); ++i) {
+        for (size_t i = 0; i < frames; ++i) {
             if (i % perSegment == 0) spec.segments.emplace_back();
             krdfix::Segment& seg = spec.segments.back();
             const uint32_t t = static_cast<uint32_t>(i * 40);

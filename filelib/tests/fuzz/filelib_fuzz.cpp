@@ -1,0 +1,63 @@
+// Fuzz target: a container made of the input is opened, sought and read to its end, and the input
+// is parsed for a picture size as H.264 and as H.265.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "custommp4.h"
+#include "picture_size.h"
+#include "seek.h"
+
+namespace {
+
+constexpr int kMaxRecords = 20000;
+
+void ReadToEnd(Custommp4File* file, std::vector<uint8_t>& buffer) {
+    int time = 0;
+    char bkey = 0;
+    char kind = 0;
+    uint64_t pts = 0;
+    for (int i = 0; i < kMaxRecords; ++i) {
+        if (zv::krd::custommp4_read_one_media_frame2(
+                file, buffer.data(), static_cast<uint32_t>(buffer.size()), &time, &bkey, &pts, &kind) < 1) {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static std::vector<uint8_t> buffer(zv::krd::kReadBufferLength);
+    int16_t width = 0;
+    int16_t height = 0;
+    zv::picsize::GetResolutionByIFrame(data, static_cast<int>(size), 0, &height, &width);
+    zv::picsize::GetResolutionByIFrame(data, static_cast<int>(size), 1, &height, &width);
+
+    const int fd = memfd_create("krd", 0);
+    if (fd < 0) return 0;
+    if (write(fd, data, size) == static_cast<ssize_t>(size)) {
+        const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        if (Custommp4File* file = zv::krd::custommp4_open(path.c_str(), 0, 0)) {
+            static const uint8_t key[32] = {1, 2, 3};
+            std::copy(key, key + 32, file->key);
+            file->key_length = size % 2 ? 32 : 0;
+            ReadToEnd(file, buffer);
+            const uint32_t target = size > 8 ? data[size - 1] * 40u : 0;
+            zv::krd::custommp4_seek_to_time_stamp2(file, target);
+            ReadToEnd(file, buffer);
+            zv::krd::custommp4_seek_to_time_stamp(file, target);
+            zv::krd::custommp4_seek_to_prev_seg(file);
+            zv::krd::custommp4_seek_to_next_seg(file);
+            zv::krd::custommp4_seek_to_sys_time(file, file->fpot.start_time + target / 1000);
+            ReadToEnd(file, buffer);
+            zv::krd::custommp4_close(file);
+        }
+    }
+    close(fd);
+    return 0;
+}
