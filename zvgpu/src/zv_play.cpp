@@ -187,7 +187,10 @@ int CZVPlay::SetShowWnd(void* window, int windowNumber) {
 }
 
 int CZVPlay::ZVPLAY_DecoderContextValid() const {
-    return m_decoder && m_pCodecCtx && m_pCodecParserCtx && m_lastResult != -2 ? 1 : 0;
+    // Only an opened decoder (after a binding) takes packets; FFmpeg's flush of an unopened one would crash.
+    return m_decoder && m_pCodecCtx && avcodec_is_open(m_pCodecCtx) && m_pCodecParserCtx && m_lastResult != -2
+               ? 1
+               : 0;
 }
 
 void CZVPlay::Rebuild() {

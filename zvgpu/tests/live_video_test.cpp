@@ -218,6 +218,16 @@ TEST(LiveVideo, BindingFailsWithoutAWindow) {
     const VideoDecodeParam param{1280, 720, 0, 25, 0};
     ASSERT_EQ(DIRADERU_InitVideoDecoder(&slot, &param, 1), 0);
     EXPECT_EQ(DIRADERU_SetShowWnd(&slot, nullptr, 0), -1);
+    // Nothing to decode into: frames are refused, key frame or not.
+    const auto units = ReadAccessUnits(kH264_720.stream);
+    int32_t bytes = -1, width = -1, height = -1;
+    for (const auto& unit : {units[0], units[1]}) {
+        EXPECT_EQ(DIRADERU_DecodeFrame(&slot, unit.data.data(), static_cast<uint32_t>(unit.data.size()),
+                                       unit.key ? 3 : 0, nullptr, &bytes, &width, &height, true),
+                  -2);
+    }
+    EXPECT_EQ(width, -1);
+    EXPECT_EQ(DIRADERU_ShowLastFrame(&slot), -2);
     EXPECT_EQ(DIRADERU_SetExitFlag(&slot, 7), 0);
     DIRADERU_Uninitgpu(&slot);
 }
