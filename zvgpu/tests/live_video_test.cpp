@@ -126,6 +126,20 @@ TEST(LiveVideo, ReleasingOnePlayerOfAThreadLeavesItsOtherPlayerWhole) {
     }
 }
 
+TEST(LiveVideo, DrainingWithoutDataLeavesTheDecoderReadyForTheNextFrames) {
+    BoundPlayer player(1280, 720, 0);
+    ASSERT_EQ(player.bind, 0);
+    const auto units = ReadAccessUnits(kH264_720.stream);
+    const auto sums = ReadFrameMd5(kH264_720.md5);
+    for (size_t i = 0; i < 5; ++i) ASSERT_EQ(player.Push(units[i], false).result, 0);
+    int32_t bytes = -1, width = -1, height = -1;
+    EXPECT_EQ(DIRADERU_DecodeFrame(&player.slot, nullptr, 0, 0, nullptr, &bytes, &width, &height, false), 0);
+    for (size_t i = 5; i < units.size(); ++i) {
+        ASSERT_EQ(player.Push(units[i]).result, 0);
+        EXPECT_EQ(player.PictureMd5(), sums[i]) << "picture " << i;
+    }
+}
+
 TEST(LiveVideo, SettingUpAFilledSlotAgainKeepsItsPlayer) {
     BoundPlayer player(1280, 720, 0);
     void* first = player.slot;
