@@ -1,6 +1,5 @@
 #include "paint_manager.h"
 
-#include <QCursor>
 #include <QFontMetrics>
 #include <QWidget>
 
@@ -78,10 +77,7 @@ void CPaintManagerUI::SendNotify(CControlUI* control, const std::wstring& type, 
 
 void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool posted) {
     msg.dwTimestamp = 0;
-    if (window_) {
-        QPoint cursor = QCursor::pos();
-        msg.ptMouse = ScreenToClient(window_, POINT{cursor.x(), cursor.y()});
-    }
+    if (window_) msg.ptMouse = ScreenToClient(window_, GetCursorPos());
     if (!posted && IsUiThread()) {
         DeliverNotify(msg);
         return;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -215,6 +216,9 @@ protected:
                 Deliver(WM_KEYDOWN, static_cast<WPARAM>(VirtualKeyOf(ke->key())), 0);
                 return true;
             }
+            case QEvent::Paint:
+                Deliver(WM_PAINT, 0, 0);
+                return false;
             case QEvent::Leave:
                 Deliver(WM_MOUSELEAVE, 0, 0);
                 return false;
@@ -659,6 +663,17 @@ HWND FindWindow(const wchar_t* className, const wchar_t* windowName) {
         return object->Handle();
     }
     return nullptr;
+}
+
+void InvalidateRect(HWND hwnd) {
+    OnUiThread([hwnd] {
+        if (QWidget* widget = WidgetFromHandle(hwnd)) widget->update();
+    });
+}
+
+POINT GetCursorPos() {
+    QPoint cursor = QCursor::pos();
+    return POINT{cursor.x(), cursor.y()};
 }
 
 void* GetNativeWindowId(HWND hwnd) {

@@ -77,6 +77,10 @@ void SetWindowRegion(HWND hwnd, RECT rect, int cornerWidth, int cornerHeight);
 // Puts a child window above its siblings (and above the skin's controls).
 void RaiseWindow(HWND hwnd);
 void SetWindowText(HWND hwnd, const wchar_t* text);
+// Asks for a repaint: the handler gets WM_PAINT when the window is drawn next.
+void InvalidateRect(HWND hwnd);
+// The mouse cursor in screen coordinates.
+POINT GetCursorPos();
 // The X11 window id of a native child window (as void*), null otherwise.
 void* GetNativeWindowId(HWND hwnd);
 // A top-level window (owned pop-ups included) of the class and window name; null parts match any.

@@ -183,6 +183,13 @@ TEST_F(ShellWindows, ToolWindowReportsTheChosenItemToItsOwnerAndCloses) {
     SendMessage(menu->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_TRUE(PumpMessagesUntil([&] { return deleted; }));
 
+    // Another window taking the focus closes it.
+    deleted = false;
+    menu = new TestMenu(&deleted);
+    menu->ShowToolWindow(button, TestSkin(L"TestMenu.xml"), POINT{100, 100});
+    SendMessage(menu->GetHWND(), WM_KILLFOCUS, 0, 0);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return deleted; }));
+
     // No owner: nothing opens and the caller keeps the object.
     TestMenu unowned(&deleted);
     unowned.ShowToolWindow(nullptr, TestSkin(L"TestMenu.xml"), POINT{0, 0});
