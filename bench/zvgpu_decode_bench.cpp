@@ -74,14 +74,10 @@ int main() {
         fprintf(stderr, "ffmpeg could not make the stream\n");
         return 1;
     }
-    setenv("ZV_BUILD_DIR", folder.string().c_str(), 1);
-    fs::create_directories(folder / "fixtures" / "zvgpu");
-    fs::rename(stream, folder / "fixtures" / "zvgpu" / "bench_720.h264");
-    const auto units = zvgpu::test::ReadAccessUnits("bench_720.h264");
+    const auto units = zvgpu::test::ReadStreamAccessUnits(stream);
 
     const auto refStart = Clock::now();
-    Run("ffmpeg -hide_banner -loglevel error -threads 1 -i '" +
-        (folder / "fixtures" / "zvgpu" / "bench_720.h264").string() + "' -f null -");
+    Run("ffmpeg -hide_banner -loglevel error -threads 1 -i '" + stream + "' -f null -");
     const double reference = static_cast<double>(units.size()) / Seconds(refStart);
     printf("stream: 1280x720 H.264, %zu pictures\n", units.size());
     printf("reference ffmpeg -threads 1: %.1f pictures/s\n", reference);

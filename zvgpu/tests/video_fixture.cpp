@@ -21,11 +21,11 @@ std::string FixturePath(const std::string& name) {
     return std::string(build ? build : ".") + "/fixtures/zvgpu/" + name;
 }
 
-std::vector<AccessUnit> ReadAccessUnits(const std::string& name) {
+std::vector<AccessUnit> ReadStreamAccessUnits(const std::string& path) {
     std::vector<AccessUnit> units;
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, FixturePath(name).c_str(), nullptr, nullptr) < 0) {
-        throw std::runtime_error("cannot open " + name);
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        throw std::runtime_error("cannot open " + path);
     }
     AVPacket* packet = av_packet_alloc();
     while (av_read_frame(format, packet) >= 0) {
@@ -36,6 +36,10 @@ std::vector<AccessUnit> ReadAccessUnits(const std::string& name) {
     av_packet_free(&packet);
     avformat_close_input(&format);
     return units;
+}
+
+std::vector<AccessUnit> ReadAccessUnits(const std::string& name) {
+    return ReadStreamAccessUnits(FixturePath(name));
 }
 
 std::vector<std::string> ReadFrameMd5(const std::string& name) {

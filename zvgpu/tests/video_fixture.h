@@ -12,7 +12,9 @@ struct AccessUnit {
 };
 
 std::string FixturePath(const std::string& name);
-// The access units of a raw H.264/H.265 stream as FFmpeg's demuxer splits them.
+// The access units of a raw H.264/H.265 stream file as FFmpeg's demuxer splits them.
+std::vector<AccessUnit> ReadStreamAccessUnits(const std::string& path);
+// The same for a fixture stream.
 std::vector<AccessUnit> ReadAccessUnits(const std::string& name);
 // The per-picture MD5 texts of an ffmpeg framemd5 file.
 std::vector<std::string> ReadFrameMd5(const std::string& name);
