@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine_init_lock.h"
+
 namespace zvgpu {
 
 SDL_Window* CreateWindowOnForeign(void* nativeWindow) {
@@ -22,8 +24,8 @@ SDL_Window* CreateWindowOnForeign(void* nativeWindow) {
 }
 
 void PumpWindowEvents() {
-    static std::mutex pumpLock;
-    std::lock_guard<std::mutex> lock(pumpLock);
+    // SDL's window list is not guarded: reading the events must not meet a window being made or destroyed.
+    std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
 }

@@ -10,7 +10,8 @@ namespace zvgpu {
 SDL_Window* CreateWindowOnForeign(void* nativeWindow);
 
 // Lets SDL read the window events waiting on its display connection (sizes of foreign windows), from any
-// thread, one thread at a time, and drops the window events it queued: nobody reads them.
+// thread, under EngineInitLock like every making and destroying of SDL windows, and drops the window events
+// it queued: nobody reads them.
 void PumpWindowEvents();
 
 }  // namespace zvgpu

@@ -145,6 +145,7 @@ bool CZVPlay::CreateRenderObjects() {
 }
 
 void CZVPlay::DestroyRenderObjects() {
+    std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
     if (m_texture) SDL_DestroyTexture(m_texture);
     if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
     if (m_window) SDL_DestroyWindow(m_window);
