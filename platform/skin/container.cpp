@@ -54,7 +54,7 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
     items_.insert(items_.begin() + index, control);
     if (manager_) control->SetManager(manager_, this);
     control->SetInternVisible(IsVisible());
-    SetPos(rcItem_);
+    NeedUpdate();
     return true;
 }
 
@@ -67,7 +67,7 @@ bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) {
     } else {
         delete control;
     }
-    SetPos(rcItem_);
+    NeedUpdate();
     return true;
 }
 
@@ -80,6 +80,7 @@ void CContainerUI::RemoveAll() {
     items.swap(items_);
     for (CControlUI* item : items) delete item;
     scrollY_ = 0;
+    NeedUpdate();
 }
 
 CControlUI* CContainerUI::GetItemAt(int index) const {

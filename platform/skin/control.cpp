@@ -335,6 +335,10 @@ void CControlUI::NeedParentUpdate() {
     }
 }
 
+void CControlUI::NeedUpdate() {
+    if (manager_) manager_->ScheduleLayout(this);
+}
+
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
     if (manager_ && manager_ != manager) manager_->ReapObjects(this);
     manager_ = manager;

@@ -127,6 +127,8 @@ public:
     void Invalidate();
     // Lays the parent out again after a size or visibility change.
     void NeedParentUpdate();
+    // Lays this control out again once the UI thread is free (many changes in a row cost one layout).
+    void NeedUpdate();
 
     // Joins (or leaves, with null) a window's tree; makes or drops the widget.
     virtual void SetManager(CPaintManagerUI* manager, CControlUI* parent);

@@ -201,7 +201,7 @@ bool CListUI::AddAt(CControlUI* row, int index) {
     if (auto* item = dynamic_cast<CListItemBase*>(row)) item->SetOwner(this);
     if (!body_->AddAt(row, index)) return false;
     if (curSel_ >= index) ++curSel_;
-    Reindex();
+    Reindex(index);
     return true;
 }
 
@@ -211,7 +211,7 @@ bool CListUI::Remove(CControlUI* row, bool doNotDestroy) {
     if (index == curSel_) curSel_ = -1;
     if (index < curSel_) --curSel_;
     if (!body_->Remove(row, doNotDestroy)) return false;
-    Reindex();
+    Reindex(index);
     return true;
 }
 
@@ -222,7 +222,6 @@ bool CListUI::RemoveAt(int index, bool doNotDestroy) {
 void CListUI::RemoveAll() {
     curSel_ = -1;
     body_->RemoveAll();
-    body_->SetPos(body_->GetPos());
 }
 
 int CListUI::GetCount() const {
@@ -233,8 +232,8 @@ CControlUI* CListUI::GetItemAt(int index) const {
     return body_->GetItemAt(index);
 }
 
-void CListUI::Reindex() {
-    for (int i = 0; i < body_->GetCount(); ++i) {
+void CListUI::Reindex(int from) {
+    for (int i = std::max(0, from); i < body_->GetCount(); ++i) {
         if (auto* item = dynamic_cast<CListItemBase*>(body_->GetItemAt(i))) item->SetIndex(i);
     }
 }

@@ -136,7 +136,8 @@ public:
     bool AddFromSkin(CControlUI* control);
 
 private:
-    void Reindex();
+    // Rows from the index on get their new index.
+    void Reindex(int from);
 
     CListHeaderUI* header_;
     CVerticalLayoutUI* body_;

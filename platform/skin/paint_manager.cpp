@@ -232,6 +232,21 @@ void CPaintManagerUI::UpdateLayout() {
     root_->SetPos(RECT{0, 0, size.cx, size.cy});
 }
 
+void CPaintManagerUI::ScheduleLayout(CControlUI* control) {
+    pendingLayout_.insert(control);
+    if (layoutPosted_) return;
+    layoutPosted_ = true;
+    RunOnUiThread([this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.lock()) return;
+        layoutPosted_ = false;
+        std::unordered_set<CControlUI*> pending;
+        pending.swap(pendingLayout_);
+        for (CControlUI* control : pending) {
+            if (IsControlInTree(control)) control->SetPos(control->GetPos());
+        }
+    });
+}
+
 void CPaintManagerUI::InitControl(CControlUI* control) {
     if (!controls_.insert(control).second) return;
     if (!control->GetName().empty()) names_.emplace(control->GetName(), control);
@@ -252,6 +267,7 @@ void CPaintManagerUI::EraseName(CControlUI* control, const std::wstring& name) {
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
     controls_.erase(control);
+    pendingLayout_.erase(control);
     EraseName(control, control->GetName());
     if (focus_ == control) focus_ = nullptr;
     if (hot_ == control) hot_ = nullptr;

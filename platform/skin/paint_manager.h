@@ -77,6 +77,8 @@ public:
     void SetFocus(CControlUI* control);
     // Lays the whole tree out again at the window's client size.
     void UpdateLayout();
+    // Lays the control out again once the UI thread is free.
+    void ScheduleLayout(CControlUI* control);
 
     // Bookkeeping of the controls of the tree (called by the controls themselves).
     void InitControl(CControlUI* control);
@@ -105,5 +107,7 @@ private:
     CControlUI* hot_ = nullptr;
     CControlUI* captured_ = nullptr;
     bool windowInitSent_ = false;
+    std::unordered_set<CControlUI*> pendingLayout_;
+    bool layoutPosted_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -109,6 +109,8 @@ TEST_F(SkinWindow, ListRowsSelectAndReportClicks) {
     EXPECT_EQ(list->GetItemAt(0), row);
     EXPECT_EQ(row->GetIndex(), 0);
     EXPECT_EQ(row->GetText(1), L"alarm");
+    PumpMessages();  // the layout follows once the UI thread is free
+    EXPECT_EQ(list->GetItemAt(1)->GetPos().top - row->GetPos().top, 20);
     window.ClickControl(L"row1");
     EXPECT_EQ(list->GetCurSel(), 2);
     EXPECT_EQ(window.seen, (std::vector<std::wstring>{L"itemselect:list", L"itemclick:row1"}));
@@ -125,6 +127,29 @@ TEST_F(SkinWindow, ListRowsSelectAndReportClicks) {
     EXPECT_EQ(combo->GetText(), L"second");
     EXPECT_EQ(window.seen, (std::vector<std::wstring>{L"itemselect:combo"}));
     EXPECT_FALSE(combo->SelectItem(5));
+}
+
+TEST_F(SkinWindow, LongListsScrollAndKeepTheirOrder) {
+    auto* list = window.Find<CListUI>(L"list");
+    for (int i = 0; i < 2000; ++i) {
+        auto* row = new CListTextElementUI;
+        row->SetText(0, std::to_wstring(i));
+        list->Add(row);
+    }
+    PumpMessages();
+    ASSERT_EQ(list->GetCount(), 2002);
+    EXPECT_EQ(dynamic_cast<CListItemBase*>(list->GetItemAt(2001))->GetIndex(), 2001);
+    CContainerUI* body = list->GetList();
+    EXPECT_EQ(list->GetItemAt(2001)->GetPos().top - list->GetItemAt(0)->GetPos().top, 2001 * 20);
+    // Selecting the last row scrolls it into view.
+    EXPECT_TRUE(list->SelectItem(2001));
+    EXPECT_GT(body->GetScrollPos(), 0);
+    EXPECT_LE(list->GetItemAt(2001)->GetPos().bottom, body->GetPos().bottom);
+    EXPECT_GE(list->GetItemAt(2001)->GetPos().top, body->GetPos().top);
+    list->RemoveAll();
+    PumpMessages();
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(list->GetCurSel(), -1);
 }
 
 TEST_F(SkinWindow, SliderDragReportsMovesThenTheValue) {
