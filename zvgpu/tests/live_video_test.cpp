@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "bound_player.h"
@@ -105,6 +108,39 @@ TEST(LiveVideo, CleanupFromAnotherThreadLeavesAPlayerThatRebuildsAtTheNextKeyFra
     EXPECT_EQ(DIRADERU_ShowLastFrame(&player.slot), -2);
     EXPECT_EQ(DIRADERU_SavePictureFile(&player.slot, L"/tmp/zvgpu-after-cleanup.bmp", 2), -1);
     for (size_t i = 5; i < units.size(); ++i) {
+        ASSERT_EQ(player.Push(units[i]).result, 0);
+        EXPECT_EQ(player.PictureMd5(), sums[i]) << "picture " << i;
+    }
+}
+
+TEST(LiveVideo, MainThreadSnapshotsAndCleanUpsWhileTheWorkerDecodes) {
+    BoundPlayer player(1280, 720, 0);
+    ASSERT_EQ(player.bind, 0);
+    const auto units = ReadAccessUnits(kH264_720.stream);
+    const auto sums = ReadFrameMd5(kH264_720.md5);
+    const std::string bmp = "/tmp/zvgpu-concurrent-" + std::to_string(getpid()) + ".bmp";
+    const std::wstring wideBmp(bmp.begin(), bmp.end());
+    std::atomic<bool> decoding{true};
+    std::thread main([&] {
+        for (int i = 0; decoding; ++i) {
+            const int saved = DIRADERU_SavePictureFile(&player.slot, wideBmp.c_str(), 2);
+            EXPECT_TRUE(saved == 0 || saved == -1) << saved;
+            DIRADERU_SetVideoDisplayScale(&player.slot, i % 2);
+            if (i % 3 == 0) DIRADERU_Uninitgpu(&player.slot);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    for (int round = 0; round < 4; ++round) {
+        for (const auto& unit : units) {
+            const int result = player.Push(unit).result;
+            EXPECT_TRUE(result == 0 || result == -2) << result;
+        }
+    }
+    decoding = false;
+    main.join();
+    std::remove(bmp.c_str());
+    // Whatever the last clean-up left, the next key frame decodes ffmpeg's picture.
+    for (size_t i = 0; i < units.size(); ++i) {
         ASSERT_EQ(player.Push(units[i]).result, 0);
         EXPECT_EQ(player.PictureMd5(), sums[i]) << "picture " << i;
     }
