@@ -99,6 +99,9 @@ AVPixelFormat CZVPlay::GetHwFormat(AVCodecContext* context, const AVPixelFormat*
 }
 
 void CZVPlay::ChooseHardwareDevice() {
+    // A binding tried again after a failure chooses anew.
+    av_buffer_unref(&m_hw_device_ctx);
+    av_buffer_unref(&m_pCodecCtx->hw_device_ctx);
     m_hwType = AV_HWDEVICE_TYPE_NONE;
     m_hw_pix_fmt = AV_PIX_FMT_NONE;
     for (const char* name : kHardwareDevices) {
