@@ -23,8 +23,10 @@ CWindowWnd::~CWindowWnd() {
 HWND CWindowWnd::Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, int x, int y, int cx,
                         int cy) {
     QWidget* owner = WidgetFromHandle(parent);
-    Qt::WindowFlags flags = Qt::FramelessWindowHint;
-    flags |= (exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+    Qt::WindowFlags flags = Qt::Widget;
+    if (!(style & WS_CHILD) || !owner) {
+        flags = Qt::FramelessWindowHint | ((exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window);
+    }
     auto* widget = new QWidget(owner, flags);
     widget->setAttribute(Qt::WA_DeleteOnClose, false);
     widget->setFocusPolicy(Qt::StrongFocus);

@@ -19,6 +19,8 @@ public:
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnFinalMessage(HWND) override {}
+    // "windowinit" calls InitWindow; "click" goes to OnClick. A subclass that handles
+    // "windowinit" itself does not pass it on.
     void Notify(TNotifyUI& msg) override;
     const wchar_t* GetItemText(CControlUI*, int, int) override { return L""; }
 

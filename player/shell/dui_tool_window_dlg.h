@@ -2,6 +2,7 @@
 // A small pop-up list window (menus) that closes itself when it loses the focus, on Esc and when
 // an item is chosen; a click on an item is reported to the control that opened it as a
 // notification whose type is the item's name.
+// The window cuts 8 pixels off every side of its skin (the skin keeps that margin free).
 
 #include "skin.h"
 

@@ -98,6 +98,7 @@ LRESULT CMessageDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             return CWindowWnd::HandleMessage(message, wParam, lParam);
         case WM_NCCALCSIZE:
         case WM_NCPAINT:
+        case WM_NCLBUTTONDBLCLK:  // the box has no size to toggle
             return 0;
         default:
             break;
