@@ -201,6 +201,34 @@ void COptionUI::PaintText(Painter& painter) {
     textColor_ = saved;
 }
 
+namespace {
+constexpr int kCheckBoxSize = 14;
+}  // namespace
+
+CCheckBoxUI::CCheckBoxUI() {
+    textStyle_ = DT_VCENTER | DT_SINGLELINE;
+}
+
+void CCheckBoxUI::PaintStatusImage(Painter& painter) {
+    if (!normalImage_.empty() || !selectedImage_.empty()) {
+        COptionUI::PaintStatusImage(painter);
+        return;
+    }
+    int top = (rcItem_.top + rcItem_.bottom - kCheckBoxSize) / 2;
+    RECT box{rcItem_.left + 2, top, rcItem_.left + 2 + kCheckBoxSize, top + kCheckBoxSize};
+    painter.FillRect(box, IsEnabled() ? 0xFFFFFFFF : 0xFFE0E0E0);
+    painter.DrawBorder(box, hot_ ? 0xFF2B579A : 0xFF8A8A8A, 1);
+    if (selected_)
+        painter.FillRect(RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, 0xFF2B579A);
+}
+
+void CCheckBoxUI::PaintText(Painter& painter) {
+    RECT saved = textPadding_;
+    if (normalImage_.empty() && selectedImage_.empty()) textPadding_.left += kCheckBoxSize + 8;
+    COptionUI::PaintText(painter);
+    textPadding_ = saved;
+}
+
 CControlUI* CCheckBoxUI::GetInterface(const std::wstring& name) {
     return name == L"CheckBox" ? this : COptionUI::GetInterface(name);
 }

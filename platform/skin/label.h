@@ -75,10 +75,16 @@ protected:
     DWORD selectedBkColor_ = 0;
 };
 
+// Without skin images it draws a plain box left of its text.
 class CCheckBoxUI : public COptionUI {
 public:
+    CCheckBoxUI();
     const wchar_t* GetClass() const override { return L"CheckBoxUI"; }
     CControlUI* GetInterface(const std::wstring& name) override;
     bool GetCheck() const { return IsSelected(); }
     void SetCheck(bool check, bool notify = true) { Selected(check, notify); }
+
+protected:
+    void PaintStatusImage(zv::skin::detail::Painter& painter) override;
+    void PaintText(zv::skin::detail::Painter& painter) override;
 };

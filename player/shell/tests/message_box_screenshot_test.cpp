@@ -25,6 +25,8 @@ TEST(MessageBoxScreenshot, SkinnedWindowWithAMessageBoxOpen) {
     ASSERT_TRUE(PumpMessagesUntil([&] { return owner.initCount > 0; }));
 
     QImage shot;
+    QImage boxImage;
+    QImage ownerImage;
     RECT boxRect{};
     RECT ownerRect{};
     GetWindowRect(owner.GetHWND(), &ownerRect);
@@ -34,6 +36,10 @@ TEST(MessageBoxScreenshot, SkinnedWindowWithAMessageBoxOpen) {
         ASSERT_NE(box, nullptr);
         GetWindowRect(box, &boxRect);
         shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        // Other tests may show windows on the same server: the checks below look at each window's
+        // own picture, the screen shot is for the eye.
+        boxImage = WidgetFromHandle(box)->grab().toImage();
+        ownerImage = WidgetFromHandle(owner.GetHWND())->grab().toImage();
         ClickNamed(box, "MessageBox_OK");
     });
     EXPECT_EQ(ShowMessageDialog(&owner, text, L"Prompt", 1, 48), 1);
@@ -42,13 +48,14 @@ TEST(MessageBoxScreenshot, SkinnedWindowWithAMessageBoxOpen) {
     QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(shot.save(QDir(dir).filePath("message_box.png")));
+    EXPECT_TRUE(ownerImage.save(QDir(dir).filePath("skinned_window.png")));
 
     // The box sits over the window, centred on it, with its caption row and the exclamation tile.
     EXPECT_GT(boxRect.right - boxRect.left, 360);
     EXPECT_EQ((boxRect.left + boxRect.right) / 2, (ownerRect.left + ownerRect.right) / 2);
-    EXPECT_EQ(shot.pixelColor(boxRect.left + 60, boxRect.top + 4), QColor(0x2B, 0x57, 0x9A));
-    EXPECT_EQ(shot.pixelColor(boxRect.left + 40, boxRect.top + 32 + 45), QColor(0xF0, 0xA0, 0x20));
-    EXPECT_EQ(shot.pixelColor(ownerRect.left + 4, ownerRect.top + 4), QColor(0x26, 0x32, 0x38));
+    EXPECT_EQ(boxImage.pixelColor(60, 4), QColor(0x2B, 0x57, 0x9A));
+    EXPECT_EQ(boxImage.pixelColor(40, 32 + 45), QColor(0xF0, 0xA0, 0x20));
+    EXPECT_EQ(ownerImage.pixelColor(4, 4), QColor(0x26, 0x32, 0x38));
     DestroyWindow(owner.GetHWND());
 }
 
