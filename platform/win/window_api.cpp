@@ -665,6 +665,12 @@ HWND FindWindow(const wchar_t* className, const wchar_t* windowName) {
     return nullptr;
 }
 
+void DragAcceptFiles(HWND hwnd, bool accept) {
+    OnUiThread([hwnd, accept] {
+        if (QWidget* widget = WidgetFromHandle(hwnd)) widget->setAcceptDrops(accept);
+    });
+}
+
 void InvalidateRect(HWND hwnd) {
     OnUiThread([hwnd] {
         if (QWidget* widget = WidgetFromHandle(hwnd)) widget->update();

@@ -77,6 +77,10 @@ void SetWindowRegion(HWND hwnd, RECT rect, int cornerWidth, int cornerHeight);
 // Puts a child window above its siblings (and above the skin's controls).
 void RaiseWindow(HWND hwnd);
 void SetWindowText(HWND hwnd, const wchar_t* text);
+// Files dropped on the window arrive as a posted WM_DROPFILES: lParam the screen point, the payload
+// a std::vector<std::wstring> of the paths (TakeMessagePayloadAs). Skinned windows take drops from
+// the start; child windows once they ask.
+void DragAcceptFiles(HWND hwnd, bool accept);
 // Asks for a repaint: the handler gets WM_PAINT when the window is drawn next.
 void InvalidateRect(HWND hwnd);
 // The mouse cursor in screen coordinates.

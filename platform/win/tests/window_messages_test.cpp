@@ -5,8 +5,15 @@
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
 #include "sync_objects.h"
 #include "window_api.h"
+#include "window_qt.h"
 
 namespace zv::win {
 namespace {
@@ -135,6 +142,32 @@ TEST_F(WindowMessages, TimersTickWithTheirIdUntilKilled) {
     size_t count = handler.seen.size();
     PumpMessagesUntil([] { return false; }, 60);
     EXPECT_EQ(handler.seen.size(), count);
+}
+
+TEST_F(WindowMessages, DroppedFilesArriveAsAPostedListOfPaths) {
+    class DropTarget : public MessageHandler {
+    public:
+        LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message != WM_DROPFILES) return DefWindowProc(hwnd, message, wParam, lParam);
+            if (auto files = TakeMessagePayloadAs<std::vector<std::wstring>>()) paths = files->value;
+            return 0;
+        }
+        std::vector<std::wstring> paths;
+    } target;
+    HWND window = CreateChildWindow(nullptr, &target, false);
+    DragAcceptFiles(window, true);
+    QWidget* widget = WidgetFromHandle(window);
+    EXPECT_TRUE(widget->acceptDrops());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/media/disk/yom00001.krd"), QUrl("http://example.com/not-a-file")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &drop);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !target.paths.empty(); }));
+    EXPECT_EQ(target.paths, std::vector<std::wstring>{L"/media/disk/yom00001.krd"});
+    DestroyWindow(window);
 }
 
 TEST(SyncObjects, EventsWakeWaitersAsTheirKindSays) {
