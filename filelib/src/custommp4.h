@@ -35,6 +35,10 @@ const AttachIndexHead* AttachHeadAt(const Custommp4File* file, uint32_t index);
 int custommp4_read_data(Custommp4File* file, void* buffer, int length);
 int custommp4_write_data(Custommp4File* file, const void* data, int length);
 
+// A frame beyond the position limit or longer than the buffer is refused with the warning of
+// reader 1 (forward) or 2 (backward).
+bool EntryFits(uint32_t offset, uint32_t length, uint32_t buffer_length, const char* what, int reader);
+
 int custommp4_read_one_media_frame2(Custommp4File* file, uint8_t* buffer, uint32_t buffer_length,
                                     int* framestarttime, char* bkey, uint64_t* pts, char* bMediaType);
 int custommp4_read_one_media_frame(Custommp4File* file, uint8_t* buffer, uint32_t buffer_length,

@@ -15,11 +15,13 @@ struct Place {
 };
 
 // Segment and index of global frame number n; false when n is beyond the container.
-bool Locate(Custommp4File* file, uint32_t n, bool video, Place* place) {
+bool Locate(Custommp4File* file, uint32_t n, int stream, Place* place) {
     uint64_t before = 0;
     for (uint32_t s = 0; s < file->mvot.segment_count; ++s) {
         const MdatSegment* seg = SegmentAt(file, s);
-        const uint32_t frames = video ? seg->video_frames : seg->audio_frames;
+        const uint32_t frames = stream == 0   ? seg->video_frames
+                                : stream == 1 ? seg->audio_frames
+                                              : seg->attach_frames;
         if (n < before + frames) {
             *place = Place{s, static_cast<uint32_t>(n - before)};
             return true;
@@ -51,27 +53,36 @@ Entry EntryAt(const Custommp4File* file, uint32_t index, bool video) {
     return Entry{e.offset, e.length, e.framestarttime, 0};
 }
 
+// Reads the frame at a located place (the caller holds the lock): bytes read, -1 when it cannot be read.
+int ReadNumbered(Custommp4File* file, bool video, const Place& place, uint8_t* buffer, int* framestarttime,
+                 char* bkey, Entry* entry) {
+    if (!LoadTable(file, place.segment, video)) return -1;
+    *entry = EntryAt(file, place.index, video);
+    if (entry->length > kReadBufferLength || entry->offset > kPositionLimit) return -1;
+    file->file_pos = entry->offset;
+    const int got = custommp4_read_data(file, buffer, static_cast<int>(entry->length));
+    *framestarttime = static_cast<int>(entry->time);
+    if (bkey != nullptr) *bkey = static_cast<char>(entry->bkey);
+    return got;
+}
+
 int ReadByNumber(Custommp4File* file, bool video, uint8_t* buffer, int* framestarttime, int* duration,
                  char* bkey) {
     ContextGuard hold(LockOf(file));
     uint32_t& number = video ? file->global_video_number : file->global_audio_number;
     const uint32_t total = video ? file->total_video_frames : file->total_audio_frames;
     Place place{};
-    if (number >= total || !Locate(file, number, video, &place)) return 0;
-    if (!LoadTable(file, place.segment, video)) return -1;
-    const Entry entry = EntryAt(file, place.index, video);
-    if (entry.length > kReadBufferLength || entry.offset > kPositionLimit) return -1;
-    file->file_pos = entry.offset;
-    const int got = custommp4_read_data(file, buffer, static_cast<int>(entry.length));
-    *framestarttime = static_cast<int>(entry.time);
-    if (bkey != nullptr) *bkey = static_cast<char>(entry.bkey);
+    if (number >= total || !Locate(file, number, video ? 0 : 1, &place)) return 0;
+    Entry entry{};
+    const int got = ReadNumbered(file, video, place, buffer, framestarttime, bkey, &entry);
+    if (got < 0) return got;
 
     const MdatSegment* seg = SegmentAt(file, place.segment);
     const uint32_t frames = video ? seg->video_frames : seg->audio_frames;
     Place next{};
     if (place.index + 1 < frames) {
         *duration = static_cast<int>(EntryAt(file, place.index + 1, video).time - entry.time);
-    } else if (number + 1 >= total || !Locate(file, number + 1, video, &next)) {
+    } else if (number + 1 >= total || !Locate(file, number + 1, video ? 0 : 1, &next)) {
         *duration = video ? 40 : 30;
     } else if (LoadTable(file, next.segment, video)) {
         *duration = static_cast<int>(EntryAt(file, next.index, video).time - entry.time);
@@ -123,7 +134,51 @@ int ReadOneOfStream(Custommp4File* file, bool video, uint8_t* buffer, uint32_t m
     return got;
 }
 
+int ReadAt(Custommp4File* file, bool video, uint32_t n, uint8_t* buffer, int* framestarttime, char* bkey) {
+    ContextGuard hold(LockOf(file));
+    Place place{};
+    if (!Locate(file, n, video ? 0 : 1, &place)) return 0;
+    Entry entry{};
+    const int got = ReadNumbered(file, video, place, buffer, framestarttime, bkey, &entry);
+    if (got < 0) return got;
+    (video ? file->global_video_number : file->global_audio_number) = n;
+    return video ? static_cast<int>(entry.length) : got;
+}
+
 }  // namespace
+
+int custommp4_read_video_at(Custommp4File* file, uint32_t n, uint8_t* buffer, int* framestarttime,
+                            char* bkey) {
+    return ReadAt(file, true, n, buffer, framestarttime, bkey);
+}
+
+int custommp4_read_audio_at(Custommp4File* file, uint32_t n, uint8_t* buffer, int* framestarttime) {
+    return ReadAt(file, false, n, buffer, framestarttime, nullptr);
+}
+
+int custommp4_number_to_place(Custommp4File* file, int stream, uint32_t n, uint32_t* segment,
+                              uint32_t* index) {
+    Place place{};
+    if (!Locate(file, n, stream, &place)) return 0;
+    *segment = place.segment;
+    *index = place.index;
+    return 1;
+}
+
+void custommp4_rewind(Custommp4File* file) {
+    file->current_segment = 0;
+    file->current_video_offset = file->current_audio_offset = file->current_attach_offset = 0;
+    file->video_table_segment = file->audio_table_segment = 0;
+}
+
+int custommp4_has_video(const Custommp4File* file) {
+    return file->total_video_frames > 0 ? 1 : 0;
+}
+
+uint64_t custommp4_end_position(const Custommp4File* file) {
+    if (file->open_mode != 0) return file->file_pos;
+    return uint64_t{static_cast<uint32_t>(file->open_offset)} + file->fpot.fileSize;
+}
 
 int custommp4_read_video_by_number(Custommp4File* file, uint8_t* buffer, int* framestarttime, int* duration,
                                    char* bkey) {

@@ -21,4 +21,21 @@ int custommp4_read_one_video_frame2(Custommp4File* file, uint8_t* buffer, uint32
 int custommp4_read_one_audio_frame2(Custommp4File* file, uint8_t* buffer, uint32_t max_bytes,
                                     int* framestarttime);
 
+// Frame n over the whole container, read without moving on (the global number becomes n): its
+// length (video) or bytes read (audio); 0 when n is beyond the container, -1 when it cannot be read.
+int custommp4_read_video_at(Custommp4File* file, uint32_t n, uint8_t* buffer, int* framestarttime,
+                            char* bkey);
+int custommp4_read_audio_at(Custommp4File* file, uint32_t n, uint8_t* buffer, int* framestarttime);
+// Segment and index of global number n of a stream (0 video, 1 audio, 2 attach): 1, or 0 beyond it.
+int custommp4_number_to_place(Custommp4File* file, int stream, uint32_t n, uint32_t* segment,
+                              uint32_t* index);
+// Under the lock, the segment whose span holds `ms` found by halving the segment table, or 0.
+uint32_t custommp4_segment_by_time(Custommp4File* file, uint32_t ms);
+// Back to the first segment with all cursors at 0, without loading anything.
+void custommp4_rewind(Custommp4File* file);
+// 1 when the container holds video frames.
+int custommp4_has_video(const Custommp4File* file);
+// Where the container ends: the next write position of a write context, else open_offset + fileSize.
+uint64_t custommp4_end_position(const Custommp4File* file);
+
 }  // namespace zv::krd

@@ -11,9 +11,6 @@ namespace {
 
 enum class Kind { kNone, kVideo, kAudio, kAttach };
 
-// Readers use this byte to mark the step they are on; nothing reads it.
-volatile uint8_t g_readerStep = 0;
-
 bool SegmentSpent(const Custommp4File* file, const MdatSegment* seg, bool with_attach) {
     return file->current_video_offset >= seg->video_frames &&
            file->current_audio_offset >= seg->audio_frames &&
@@ -29,7 +26,6 @@ int NextLiveSegment(Custommp4File* file, bool with_attach, const char* load_erro
         if (!SegmentSpent(file, seg, with_attach)) return 1;
         const uint32_t next = file->current_segment + 1;
         if (next >= file->mvot.segment_count) return 0;
-        g_readerStep = 1;
         if (ReadmdatIndexTable(file, static_cast<int>(next)) != 0) {
             LibLog("%s", load_error);
             return -1;
@@ -81,27 +77,27 @@ Kind ChooseRecord(const Custommp4File* file, const MdatSegment* seg, bool with_a
     return kind;
 }
 
-// A frame beyond the position limit or longer than the buffer is refused, with the reader's warning.
-bool EntryFits(uint32_t offset, uint32_t length, uint32_t buffer_length, const char* what) {
-    if (offset > kPositionLimit) {
-        LibLog("warning:offset error 1,%s offset:%d,%s length:%d,buffer length:%d\n", what,
-               static_cast<int>(offset), what, static_cast<int>(length), static_cast<int>(buffer_length));
-        return false;
-    }
-    if (length > buffer_length) {
-        LibLog("warning:size error 1,%s offset:%d,%s length:%d,buffer length:%d\n", what,
-               static_cast<int>(offset), what, static_cast<int>(length), static_cast<int>(buffer_length));
-        return false;
-    }
-    return true;
-}
-
 int ReadFrameAt(Custommp4File* file, uint8_t* buffer, uint32_t offset, uint32_t length) {
     file->file_pos = offset;
     return custommp4_read_data(file, buffer, static_cast<int>(length));
 }
 
 }  // namespace
+
+// A frame beyond the position limit or longer than the buffer is refused, with the reader's warning.
+bool EntryFits(uint32_t offset, uint32_t length, uint32_t buffer_length, const char* what, int reader) {
+    if (offset > kPositionLimit) {
+        LibLog("warning:offset error %d,%s offset:%d,%s length:%d,buffer length:%d\n", reader, what,
+               static_cast<int>(offset), what, static_cast<int>(length), static_cast<int>(buffer_length));
+        return false;
+    }
+    if (length > buffer_length) {
+        LibLog("warning:size error %d,%s offset:%d,%s length:%d,buffer length:%d\n", reader, what,
+               static_cast<int>(offset), what, static_cast<int>(length), static_cast<int>(buffer_length));
+        return false;
+    }
+    return true;
+}
 
 int custommp4_read_one_media_frame2(Custommp4File* file, uint8_t* buffer, uint32_t buffer_length,
                                     int* framestarttime, char* bkey, uint64_t* pts, char* bMediaType) {
@@ -118,8 +114,7 @@ int custommp4_read_one_media_frame2(Custommp4File* file, uint8_t* buffer, uint32
                 continue;  // only dropped attach entries were left
             case Kind::kVideo: {
                 const VideoIndexEntry& e = file->video_table[file->current_video_offset];
-                if (!EntryFits(e.offset, e.length, buffer_length, "frame")) return -1;
-                g_readerStep = 2;
+                if (!EntryFits(e.offset, e.length, buffer_length, "frame", 1)) return -1;
                 if (buffer_length >= 4) std::memset(buffer, 0, 4);
                 got = ReadFrameAt(file, buffer, e.offset, e.length);
                 if (got > 0 && e.bkey >= 3) {
@@ -141,8 +136,7 @@ int custommp4_read_one_media_frame2(Custommp4File* file, uint8_t* buffer, uint32
             }
             case Kind::kAudio: {
                 const AudioIndexEntry& e = file->audio_table[file->current_audio_offset];
-                if (!EntryFits(e.offset, e.length, buffer_length, "sample")) return -1;
-                g_readerStep = 3;
+                if (!EntryFits(e.offset, e.length, buffer_length, "sample", 1)) return -1;
                 got = ReadFrameAt(file, buffer, e.offset, e.length);
                 if (got > 0) {
                     *bMediaType = 1;
@@ -183,7 +177,6 @@ int custommp4_read_one_media_frame(Custommp4File* file, uint8_t* buffer, uint32_
                    static_cast<int>(e.length), static_cast<int>(buffer_length));
             return -1;
         }
-        g_readerStep = 2;
         const int got = ReadFrameAt(file, buffer, e.offset, e.length);
         *bMediaType = 0;
         *bkey = static_cast<char>(e.bkey);
@@ -198,7 +191,6 @@ int custommp4_read_one_media_frame(Custommp4File* file, uint8_t* buffer, uint32_
                static_cast<int>(e.length), static_cast<int>(buffer_length));
         return -1;
     }
-    g_readerStep = 3;
     const int got = ReadFrameAt(file, buffer, e.offset, e.length);
     *bMediaType = 1;
     *bkey = 0;

@@ -7,6 +7,7 @@
 #include "context_lock.h"
 #include "custommp4.h"
 #include "lib_log.h"
+#include "number_readers.h"
 #include "seek.h"
 
 namespace zv::krd {
@@ -25,8 +26,10 @@ uint32_t FramesBefore(Custommp4File* file, uint32_t segment, bool video) {
     return sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
 }
 
-// The segment whose span holds `target`, found by halving; 0 when the search gives up.
-uint32_t HalvingSearch(Custommp4File* file, uint32_t target) {
+}  // namespace
+
+uint32_t custommp4_segment_by_time(Custommp4File* file, uint32_t target) {
+    ContextGuard hold(LockOf(file));
     const uint32_t count = file->mvot.segment_count;
     if (count <= 1) return 0;
     int64_t low = 0;
@@ -44,6 +47,8 @@ uint32_t HalvingSearch(Custommp4File* file, uint32_t target) {
     }
     return 0;
 }
+
+namespace {
 
 // The last key frame of the loaded segment at or before `target`, or -1.
 int64_t LastKeyAtOrBefore(const Custommp4File* file, const MdatSegment* seg, uint32_t target) {
@@ -121,11 +126,7 @@ int custommp4_seek_to_sys_time(Custommp4File* file, uint32_t seconds) {
 int custommp4_seek_to_time_stamp2(Custommp4File* file, uint32_t target) {
     ContextGuard hold(LockOf(file));
     const uint32_t count = file->mvot.segment_count;
-    uint32_t first;
-    {
-        ContextGuard search(LockOf(file));
-        first = HalvingSearch(file, target);
-    }
+    uint32_t first = custommp4_segment_by_time(file, target);
     while (first < count && SegmentAt(file, first)->seg_end_ms < target) ++first;
     if (first >= count) return 0;
 

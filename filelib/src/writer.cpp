@@ -188,18 +188,18 @@ int custommp4_new_segment(Custommp4File* file) {
     return 0;
 }
 
-int custommp4_write_headers(Custommp4File* file) {
-    file->file_pos = static_cast<uint32_t>(file->open_offset);
-    ApplyLayout(file, kLayout21);
-
+int custommp4_write_default_fpot(Custommp4File* file) {
     FilePropertiesObject& fpot = file->fpot;
     std::memset(&fpot, 0, sizeof fpot);
     std::memcpy(fpot.guid, kFpotGuid, 16);
     fpot.size = kObjectLength;
     fpot.start_time = fpot.end_time = Now();
-    fpot.fileSize = static_cast<uint32_t>(file->header_size);
+    fpot.fileSize = static_cast<uint32_t>(kLayout21.header_size);
     std::strncpy(fpot.describe, kDescribe, kHasAttachByte);
+    return WriteAt(file, file->file_pos, &fpot, kObjectLength) ? 0 : -1;
+}
 
+int custommp4_write_default_video_properties(Custommp4File* file) {
     VideoStreamPropertiesObject& video = file->video_properties;
     std::memset(&video, 0, sizeof video);
     std::memcpy(video.guid, kVideoPropertiesGuid, 16);
@@ -212,7 +212,10 @@ int custommp4_write_headers(Custommp4File* file) {
     video.compress = FourCC("XVID");
     video.unset_a = video.unset_b = 72;
     video.bit_count = 24;
+    return WriteAt(file, file->file_pos, &video, kObjectLength) ? 0 : -1;
+}
 
+int custommp4_write_default_audio_properties(Custommp4File* file) {
     AudioStreamPropertiesObject& audio = file->audio_properties;
     std::memset(&audio, 0, sizeof audio);
     std::memcpy(audio.guid, kAudioPropertiesGuid, 16);
@@ -224,26 +227,50 @@ int custommp4_write_headers(Custommp4File* file) {
     audio.compressor = FourCC("PCMU");
     audio.sample_size = 168;
     audio.frame_samples = 30;
+    return WriteAt(file, file->file_pos, &audio, kObjectLength) ? 0 : -1;
+}
 
+int custommp4_write_default_mvot(Custommp4File* file) {
     MdatVectorObject& mvot = file->mvot;
     std::memset(&mvot, 0, sizeof mvot);
     std::memcpy(mvot.guid, kMvotGuid, 16);
     mvot.size = kObjectLength;
+    return WriteAt(file, file->file_pos, &mvot, kObjectLength) ? 0 : -1;
+}
 
-    if (!WriteAt(file, file->file_pos, &fpot, kObjectLength) ||
-        !WriteAt(file, file->file_pos, &video, kObjectLength) ||
-        !WriteAt(file, file->file_pos, &audio, kObjectLength) ||
-        !WriteAt(file, file->file_pos, &mvot, kObjectLength)) {
-        return -1;
-    }
-    if (custommp4_new_segment(file) != 0) return -1;
-    MdatSegment* seg = Descriptor(file);
-    MdatSegmentObject msot = ComposeMsot(seg, seg->offset + file->msot_length);
+int custommp4_write_segment_header(Custommp4File* file) {
+    const MdatSegment* seg = Descriptor(file);
+    const MdatSegmentObject msot = ComposeMsot(seg, seg->offset + file->msot_length);
     std::memcpy(&file->msot, &msot, sizeof msot);
     const bool written = WriteAt(file, seg->offset, &msot, kObjectLength);
     // Until a segment is completed the container ends with its header objects.
     file->file_pos = seg->offset;
     return written ? 0 : -1;
+}
+
+int custommp4_write_headers(Custommp4File* file) {
+    file->file_pos = static_cast<uint32_t>(file->open_offset);
+    ApplyLayout(file, kLayout21);
+    if (custommp4_write_default_fpot(file) != 0 || custommp4_write_default_video_properties(file) != 0 ||
+        custommp4_write_default_audio_properties(file) != 0 || custommp4_write_default_mvot(file) != 0 ||
+        custommp4_new_segment(file) != 0) {
+        return -1;
+    }
+    return custommp4_write_segment_header(file);
+}
+
+int custommp4_set_times_and_channel(Custommp4File* file, uint32_t second, uint8_t nchn) {
+    if (file == nullptr) return -1;
+    file->fpot.start_time = file->fpot.end_time = second;
+    file->fpot.nchn = nchn;
+    return 0;
+}
+
+int custommp4_flush_current_segment(Custommp4File* file) {
+    if (file == nullptr || file->open_mode == 0) return 0;
+    const MdatSegment* seg = Descriptor(file);
+    if (seg->video_frames + seg->audio_frames + seg->attach_frames == 0) return 0;
+    return custommp4_flush_segment(file, 0);
 }
 
 bool RewriteFpot(Custommp4File* file) {
