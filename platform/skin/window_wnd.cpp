@@ -52,6 +52,8 @@ UINT CWindowWnd::ShowModal() {
     if (!widget) return 0;
     auto state = std::make_shared<ModalState>();
     modal_ = state;
+    // Modality takes effect only when the window is shown after it is set.
+    if (widget->isVisible()) widget->hide();
     widget->setWindowModality(Qt::ApplicationModal);
     widget->show();
     widget->activateWindow();

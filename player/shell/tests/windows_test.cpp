@@ -103,14 +103,19 @@ TEST_F(ShellWindows, SystemCloseEndsOnlyTheModalDialog) {
     int loopResult = -1;
     TestDialog* dialog = new TestDialog;
     dialog->quitOnDestroy = true;  // the base's own rule decides
+    bool wasModal = false;
     Later(0, [&] {
-        Later(40, [&] { SendMessage(dialog->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0); });
-        modalResult = dialog->CreateAndShow(true, WS_POPUP, 0, owner.GetPaintManager());
+        Later(40, [&] {
+            wasModal = WidgetFromHandle(dialog->GetHWND())->isModal();
+            SendMessage(dialog->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        modalResult = dialog->CreateAndShow(true, WS_POPUP | WS_VISIBLE, 0, owner.GetPaintManager());
         // Had the dialog ended the program's loop, the code below would never be the result.
         Later(40, [] { PostQuitMessage(42); });
     });
     loopResult = RunMessageLoop();
     delete dialog;
+    EXPECT_TRUE(wasModal);
     EXPECT_EQ(modalResult, 2);
     EXPECT_EQ(loopResult, 42);
     EXPECT_TRUE(IsWindow(owner.GetHWND()));
