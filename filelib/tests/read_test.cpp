@@ -234,6 +234,13 @@ TEST(ContainerRead, GettersAndTheirHandleRules) {
     EXPECT_EQ(ZV_FileStartTime(nullptr), 0u);
     EXPECT_EQ(ZV_FileTotalSize(nullptr), 0u);
     EXPECT_EQ(ZV_OpenFile2(path.wstring().c_str(), 0, 2, nullptr, 0), nullptr);
+    // pts and duration are optional outputs; the others are required.
+    FrameReader r;
+    EXPECT_GT(
+        ZV_FileReadOneMediaFrame2(h.get(), r.buffer.data(), &r.time, nullptr, nullptr, &r.bkey, &r.kind), 0);
+    EXPECT_EQ(
+        ZV_FileReadOneMediaFrame2(h.get(), r.buffer.data(), nullptr, &r.pts, &r.duration, &r.bkey, &r.kind),
+        0);
     ZV_CloseFile(nullptr);
 
     uint8_t object[512];
