@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "dui_child_dlg.h"
 #include "dui_tool_window_dlg.h"
 #include "hwnd_to_control_ui.h"
@@ -106,7 +108,7 @@ TEST_F(ShellWindows, SystemCloseEndsOnlyTheModalDialog) {
     bool wasModal = false;
     Later(0, [&] {
         Later(40, [&] {
-            wasModal = WidgetFromHandle(dialog->GetHWND())->isModal();
+            wasModal = QApplication::activeModalWidget() == WidgetFromHandle(dialog->GetHWND());
             SendMessage(dialog->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
         });
         modalResult = dialog->CreateAndShow(true, WS_POPUP | WS_VISIBLE, 0, owner.GetPaintManager());
