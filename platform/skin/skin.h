@@ -10,4 +10,5 @@
 #include "paint_manager.h"
 #include "skin_types.h"
 #include "value_controls.h"
+#include "window_host.h"
 #include "window_wnd.h"

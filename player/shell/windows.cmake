@@ -5,7 +5,6 @@ add_library(zvshell_windows STATIC
     ${CMAKE_CURRENT_LIST_DIR}/dui_child_dlg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dui_dlg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dui_tool_window_dlg.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/hwnd_to_control_ui.cpp
     ${CMAKE_CURRENT_LIST_DIR}/message_dialog.cpp)
 target_include_directories(zvshell_windows PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(zvshell_windows PUBLIC zv_skin zvshell_base)

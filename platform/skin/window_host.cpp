@@ -1,0 +1,39 @@
+#include "window_host.h"
+
+#include "window_api.h"
+
+using namespace zv::win;
+
+CControlUI* CWindowHostUI::GetInterface(const std::wstring& name) {
+    return name == L"WindowHost" ? this : CControlUI::GetInterface(name);
+}
+
+bool CWindowHostUI::Attach(HWND window) {
+    if (!IsWindow(window)) return false;
+    hosted_ = window;
+    RaiseWindow(hosted_);
+    ShowHosted();
+    return true;
+}
+
+void CWindowHostUI::SetPos(RECT rc) {
+    if (QueueToUiThread([this, rc] { SetPos(rc); })) return;
+    CControlUI::SetPos(rc);
+    if (hosted_) SetWindowPos(hosted_, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+}
+
+void CWindowHostUI::SetInternVisible(bool visible) {
+    if (QueueToUiThread([this, visible] { SetInternVisible(visible); })) return;
+    CControlUI::SetInternVisible(visible);
+    ShowHosted();
+}
+
+void CWindowHostUI::SetVisible(bool visible) {
+    if (QueueToUiThread([this, visible] { SetVisible(visible); })) return;
+    CControlUI::SetVisible(visible);
+    ShowHosted();
+}
+
+void CWindowHostUI::ShowHosted() {
+    if (hosted_) ShowWindow(hosted_, IsVisible() ? SW_SHOWNORMAL : SW_HIDE);
+}
