@@ -123,6 +123,18 @@ TEST(ContainerWrite, ClosingEmptyAndJustRolledOverContainers) {
     p = ParseFile(rolled);
     EXPECT_EQ(p.segment_count, 1u);
     EXPECT_EQ(p.end_time, 1700000000u + 2999 * 40 / 1000);
+
+    // 150 attach records after a video frame end the container: all of them read back.
+    const auto attach = TempDir() / "attach150.krd";
+    h.reset(Create(attach));
+    ZV_FileSetAttach(h.get());
+    ZV_FileWriteVideoFrame(h.get(), d.data(), 20, 0, 5, 0);
+    for (uint32_t i = 0; i < 150; ++i) ZV_FileWriteAttachFrame(h.get(), d.data(), 20, 0);
+    h.reset();
+    p = ParseFile(attach);
+    EXPECT_EQ(p.segment_count, 1u);
+    Handle r(Open(attach));
+    EXPECT_EQ(ReadEverything(r.get()).records.size(), 151u);
 }
 
 TEST(ContainerWrite, SegmentsThatBeginWithAttachRecords) {
