@@ -160,6 +160,39 @@ TEST_F(ShellWindows, RouterHandsUndispatchedMessagesToTheHookAndTimersToOnTime) 
     owner.SetHook(nullptr, nullptr);
 }
 
+// Notes the keys that reach it through the paint manager.
+class KeyRecorder : public CControlUI {
+public:
+    void DoEvent(TEventUI& event) override {
+        if (event.Type == UIEVENT_KEYDOWN) keys.push_back(event.wParam);
+    }
+    std::vector<WPARAM> keys;
+};
+
+// Lets every key but Esc through to its controls, as the main frame does.
+class KeyPassingDialog : public TestDialog {
+public:
+    void OnKeyDownEvent(BOOL& handled, WPARAM key, LPARAM) override { handled = key == VK_ESCAPE; }
+};
+
+TEST_F(ShellWindows, KeysReachTheControlsOnlyWhenTheWindowLetsThemThrough) {
+    auto run = [](TestDialog& dialog) {
+        dialog.CreateAndShow(true, SW_SHOW, 0, nullptr);
+        auto* recorder = new KeyRecorder;
+        static_cast<CContainerUI*>(dialog.GetPaintManager()->FindControl(L"Dlg_Video"))->Add(recorder);
+        dialog.GetPaintManager()->SetFocus(recorder);
+        SendMessage(dialog.GetHWND(), WM_KEYDOWN, 'A', 0);
+        SendMessage(dialog.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+        std::vector<WPARAM> keys = recorder->keys;
+        DestroyWindow(dialog.GetHWND());
+        return keys;
+    };
+    TestDialog plain;
+    EXPECT_TRUE(run(plain).empty());
+    KeyPassingDialog passing;
+    EXPECT_EQ(run(passing), std::vector<WPARAM>{'A'});
+}
+
 // A menu that notes its end.
 class TestMenu : public CDuiToolWindowDlg {
 public:
