@@ -1,6 +1,9 @@
 // Writing new containers, judged by the fixture maker's own parse of the file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 
 #include "custommp4.h"
@@ -182,6 +185,28 @@ TEST(ContainerWrite, RefusesWhatTheReaderWouldRefuse) {
     Handle r(Open(FixtureDir() / "h264.krd"));
     EXPECT_EQ(ZV_FileWriteVideoFrame(r.get(), big.data(), 10, 0, 5, 0), 0);
     EXPECT_FALSE(std::filesystem::exists("D:\\DIAG_AUD.txt"));
+}
+
+TEST(ContainerWrite, ShortWritesAreFailures) {
+    // A file size limit makes the disk refuse data past 300,000 bytes.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 300000;
+    std::signal(SIGXFSZ, SIG_IGN);
+    const auto path = TempDir() / "full.krd";
+    Handle h(Create(path));
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::vector<uint8_t> frame = Payload(30000, 6);
+    int result = 0;
+    uint32_t i = 0;
+    for (; i < 20 && result >= 0; ++i)
+        result = ZV_FileWriteVideoFrame(h.get(), frame.data(), 30000, i * 40, 5, i);
+    EXPECT_EQ(result, -1);
+    EXPECT_LT(i, 20u);
+    h.reset();
+    setrlimit(RLIMIT_FSIZE, &saved);
 }
 
 TEST(ContainerWrite, AudioCodecNames) {
