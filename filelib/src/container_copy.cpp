@@ -227,6 +227,22 @@ int custommp4_send_by_time(const char* path, uint32_t open_offset, uint32_t star
     return 0;
 }
 
+std::unique_ptr<Custommp4CopyState> custommp4_make_copy_state(Custommp4File* file) {
+    auto state = std::make_unique<Custommp4CopyState>();
+    state->video_capacity = kVideoCapacity;
+    state->audio_capacity = kAudioCapacity;
+    state->attach_capacity = kAttachCapacity;
+    state->video_table.assign(file->video_table_room, 0);
+    state->audio_table.assign(file->audio_table_room, 0);
+    state->attach_table.assign(file->attach_table_room, 0);
+    state->fpot = file->fpot;
+    state->video_properties = file->video_properties;
+    state->audio_properties = file->audio_properties;
+    state->mvot = file->mvot;
+    state->first_segment_start_ms = file->mvot.segment_count > 0 ? SegmentAt(file, 0)->seg_start_ms : 0;
+    return state;
+}
+
 int custommp4_copy_file(const char* from, const char* to) {
     std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(from, "rb"), std::fclose);
     if (in == nullptr) {

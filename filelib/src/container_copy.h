@@ -3,8 +3,30 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "custommp4_file.h"
 
 namespace zv::krd {
+
+// What a copy of a container starts from: the source's four header objects, empty index tables of the
+// source's table rooms with the writer's capacities, and the first segment's start time.
+struct Custommp4CopyState {
+    uint32_t video_capacity;
+    uint32_t audio_capacity;
+    uint32_t attach_capacity;
+    std::vector<uint8_t> video_table;
+    std::vector<uint8_t> audio_table;
+    std::vector<uint8_t> attach_table;
+    FilePropertiesObject fpot;
+    VideoStreamPropertiesObject video_properties;
+    AudioStreamPropertiesObject audio_properties;
+    MdatVectorObject mvot;
+    uint32_t first_segment_start_ms;
+};
+// Made from an open context; releasing the state frees its tables.
+std::unique_ptr<Custommp4CopyState> custommp4_make_copy_state(Custommp4File* file);
 
 // Writes a new container into `out` holding the records of the source container from the key frame
 // at or before start_second (from its first type-5 frame) up to the key frame at or before

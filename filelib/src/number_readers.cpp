@@ -175,6 +175,30 @@ int custommp4_has_video(const Custommp4File* file) {
     return file->total_video_frames > 0 ? 1 : 0;
 }
 
+uint32_t custommp4_total_attach_frames(const Custommp4File* file) {
+    return file->total_attach_frames;
+}
+
+uint16_t custommp4_audio_channels(const Custommp4File* file) {
+    return file->audio_properties.channels;
+}
+
+uint32_t custommp4_audio_scale(const Custommp4File* file) {
+    return file->audio_properties.scale;
+}
+
+uint32_t custommp4_video_scale(const Custommp4File* file) {
+    return file->video_properties.scale;
+}
+
+uint32_t custommp4_video_flags(const Custommp4File* file) {
+    return file->video_properties.flags;
+}
+
+uint16_t custommp4_video_bit_count(const Custommp4File* file) {
+    return file->video_properties.bit_count;
+}
+
 uint64_t custommp4_end_position(const Custommp4File* file) {
     if (file->open_mode != 0) return file->file_pos;
     return uint64_t{static_cast<uint32_t>(file->open_offset)} + file->fpot.fileSize;

@@ -35,6 +35,14 @@ uint32_t custommp4_segment_by_time(Custommp4File* file, uint32_t ms);
 void custommp4_rewind(Custommp4File* file);
 // 1 when the container holds video frames.
 int custommp4_has_video(const Custommp4File* file);
+// Values the context holds that no export reads: the attach entries of all segments, the audio
+// channel count, and the constant fields of the stream properties (time scale, flags, bit count).
+uint32_t custommp4_total_attach_frames(const Custommp4File* file);
+uint16_t custommp4_audio_channels(const Custommp4File* file);
+uint32_t custommp4_audio_scale(const Custommp4File* file);
+uint32_t custommp4_video_scale(const Custommp4File* file);
+uint32_t custommp4_video_flags(const Custommp4File* file);
+uint16_t custommp4_video_bit_count(const Custommp4File* file);
 // Where the container ends: the next write position of a write context, else open_offset + fileSize.
 uint64_t custommp4_end_position(const Custommp4File* file);
 

@@ -133,6 +133,15 @@ TEST(UnexportedRoutines, FrameNumbersAndPlaces) {
     EXPECT_EQ(zv::krd::custommp4_read_audio_at(file.get(), 100, buffer.data(), &time), 0);
     EXPECT_EQ(zv::krd::custommp4_segment_by_time(file.get(), 2000), 1u);
     EXPECT_EQ(zv::krd::custommp4_has_video(file.get()), 1);
+    EXPECT_EQ(zv::krd::custommp4_video_scale(file.get()), 1000u);
+    EXPECT_EQ(zv::krd::custommp4_video_flags(file.get()), 0x00080000u);
+    EXPECT_EQ(zv::krd::custommp4_video_bit_count(file.get()), 24u);
+    EXPECT_EQ(zv::krd::custommp4_audio_scale(file.get()), 1000u);
+    const auto state = zv::krd::custommp4_make_copy_state(file.get());
+    EXPECT_EQ(state->video_capacity, 3000u);
+    EXPECT_EQ(state->attach_table.size(), file->attach_table_room);
+    EXPECT_EQ(state->mvot.segment_count, file->mvot.segment_count);
+    EXPECT_EQ(state->first_segment_start_ms, 0u);
     EXPECT_EQ(zv::krd::custommp4_end_position(file.get()),
               std::filesystem::file_size(FixtureDir() / "h264.krd"));
 

@@ -3,33 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "utf8.h"
+
 namespace zv {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool IsScalar(char32_t c) {
-    return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (!IsScalar(c)) c = kReplacement;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Decodes one UTF-8 sequence at text[pos]; returns its length, or 0 when it is not well formed.
 size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& c) {
@@ -55,7 +32,7 @@ size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& c) {
         if ((byte(pos + i) & 0xC0) != 0x80) return 0;
         c = (c << 6) | (byte(pos + i) & 0x3F);
     }
-    return (c >= min && IsScalar(c)) ? length : 0;
+    return (c >= min && IsUnicodeScalar(c)) ? length : 0;
 }
 
 }  // namespace
@@ -74,7 +51,7 @@ std::wstring Utf16LeToWide(std::string_view bytes) {
             out += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
-            out += static_cast<wchar_t>(kReplacement);
+            out += static_cast<wchar_t>(kReplacementCharacter);
         } else {
             out += static_cast<wchar_t>(u);
         }
@@ -91,7 +68,7 @@ std::string WideToUtf16Le(std::wstring_view text) {
     };
     for (const wchar_t w : text) {
         char32_t c = static_cast<char32_t>(w);
-        if (!IsScalar(c)) c = kReplacement;
+        if (!IsUnicodeScalar(c)) c = kReplacementCharacter;
         if (c >= 0x10000) {
             put(0xD800 + ((c - 0x10000) >> 10));
             put(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -145,7 +122,7 @@ std::wstring StringToWString(std::string text) {
         char32_t c;
         const size_t length = zv::DecodeUtf8(text, pos, c);
         if (length == 0) {
-            c = zv::kReplacement;
+            c = zv::kReplacementCharacter;
             pos += 1;
         } else {
             pos += length;
