@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "player_audio.h"
+#include "sound_output.h"
 #include "voice_fixtures.h"
 
 namespace {
@@ -37,7 +38,14 @@ TEST(SoundOutputDevice, DiskDriverRecordsTheDecodedSignal) {
         player.DecordOneAudioFrame(frame.data(), static_cast<int32_t>(frame.size()), pcm, &length);
     }
     player.SetAudioDecordQuit(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The disk driver plays in real time; wait until the queue is played out, however slow the machine,
+    // then long enough for the last block and some silence to reach the file.
+    const zvgpu::BuffQueue& queue = zvgpu::CSingletonPlayAudio::GetInstance().State().m_audioBufq;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (queue.Count() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SDL_QuitSubSystem(SDL_INIT_AUDIO);  // closes the device and its file
 
     std::ifstream in(file, std::ios::binary);
