@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds the whole tree into build/ (program folder: build/bin).
-# With "sanitize", builds the plain libraries, their tests and fuzz targets with clang,
+# With "sanitize", builds the code without windows, video or sound output, its tests and fuzz targets with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer into build-san/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
