@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QWidget>
+#include <algorithm>
 
 #include "skin_widget.h"
 #include "window_api.h"
@@ -11,9 +12,18 @@ using namespace zv::win;
 
 std::wstring CPaintManagerUI::resourcePath_;
 
+namespace {
+// The paint managers that have pre-message filters (UI thread only).
+std::vector<CPaintManagerUI*>& FilteringManagers() {
+    static std::vector<CPaintManagerUI*> managers;
+    return managers;
+}
+}  // namespace
+
 CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI() {
+    std::erase(FilteringManagers(), this);
     alive_.reset();
     CControlUI* root = root_;
     root_ = nullptr;
@@ -54,6 +64,49 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
         SendNotify(root_, L"windowinit");
     });
     return true;
+}
+
+void CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) {
+    if (!filter || std::find(preFilters_.begin(), preFilters_.end(), filter) != preFilters_.end()) return;
+    preFilters_.push_back(filter);
+    SetQueuedMessageFilter(&CPaintManagerUI::TranslateMessage);
+    std::vector<CPaintManagerUI*>& managers = FilteringManagers();
+    if (std::find(managers.begin(), managers.end(), this) == managers.end()) managers.push_back(this);
+}
+
+void CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) {
+    std::erase(preFilters_, filter);
+    if (preFilters_.empty()) std::erase(FilteringManagers(), this);
+}
+
+bool CPaintManagerUI::TranslateMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                       LRESULT& result) {
+    // A filter may remove itself or close its window while it handles a message: walk copies and
+    // check each entry again before it is used.
+    const auto filtering = [](CPaintManagerUI* manager, IMessageFilterUI* filter) {
+        const std::vector<CPaintManagerUI*>& managers = FilteringManagers();
+        if (std::find(managers.begin(), managers.end(), manager) == managers.end()) return false;
+        return !filter || std::find(manager->preFilters_.begin(), manager->preFilters_.end(), filter) !=
+                              manager->preFilters_.end();
+    };
+    const std::vector<CPaintManagerUI*> managers = FilteringManagers();
+    for (CPaintManagerUI* manager : managers) {
+        if (!filtering(manager, nullptr)) continue;
+        bool holds = false;
+        for (HWND w = hwnd; w && !holds; w = GetParent(w)) holds = w == manager->window_;
+        if (!holds) continue;
+        const std::vector<IMessageFilterUI*> filters = manager->preFilters_;
+        for (IMessageFilterUI* filter : filters) {
+            if (!filtering(manager, filter)) continue;
+            bool handled = false;
+            const LRESULT filtered = filter->MessageHandler(message, wParam, lParam, handled);
+            if (handled) {
+                result = filtered;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void CPaintManagerUI::AddNotifier(INotifyUI* notifier) {

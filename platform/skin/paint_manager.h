@@ -39,6 +39,14 @@ public:
     bool AttachDialog(CControlUI* root);
     CControlUI* GetRoot() const { return root_; }
 
+    // Filters that see the messages the loop hands to the paint window and to the windows inside it
+    // (posted messages, timers, mouse and keys; not sent ones) before their handlers do. UI thread.
+    void AddPreMessageFilter(IMessageFilterUI* filter);
+    void RemovePreMessageFilter(IMessageFilterUI* filter);
+    // Offers a message of the window to the pre-message filters of every paint manager whose window
+    // is that window or holds it; true, with the result, when one of them handled it.
+    static bool TranslateMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
     void AddNotifier(INotifyUI* notifier);
     void RemoveNotifier(INotifyUI* notifier);
     // A posted notification is delivered later on the UI thread (and dropped when its sender has
@@ -95,6 +103,7 @@ private:
     HWND window_ = nullptr;
     CControlUI* root_ = nullptr;
     std::vector<INotifyUI*> notifiers_;
+    std::vector<IMessageFilterUI*> preFilters_;
     std::multimap<std::wstring, CControlUI*> names_;
     std::unordered_set<CControlUI*> controls_;
     RECT caption_{};

@@ -42,6 +42,14 @@ public:
     virtual CControlUI* CreateControl(const wchar_t* className) = 0;
 };
 
+// Sees the messages of a window (and of the windows inside it) before the window's own handler;
+// handled = true stops the message there with the result returned.
+class IMessageFilterUI {
+public:
+    virtual ~IMessageFilterUI() = default;
+    virtual LRESULT MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) = 0;
+};
+
 class IListCallbackUI {
 public:
     virtual ~IListCallbackUI() = default;

@@ -55,6 +55,7 @@ public:
 };
 
 thread_local std::unique_ptr<MessagePayload>* tCurrentPayload = nullptr;
+QueuedMessageFilter gQueuedFilter = nullptr;
 
 class WindowObject;
 
@@ -121,6 +122,14 @@ public:
                         : DefWindowProc(Handle(), message, wParam, lParam);
     }
 
+    // A message the loop hands out: the queued-message filter sees it first.
+    LRESULT DeliverQueued(UINT message, WPARAM wParam, LPARAM lParam) {
+        LRESULT result = 0;
+        if (gQueuedFilter && !destroying_ && gQueuedFilter(Handle(), message, wParam, lParam, result))
+            return result;
+        return Deliver(message, wParam, lParam);
+    }
+
     void StartTimer(UINT_PTR id, UINT periodMs) {
         StopTimer(id);
         timers_[id] = startTimer(static_cast<int>(periodMs));
@@ -156,7 +165,8 @@ protected:
             auto* m = static_cast<MessageEvent*>(e);
             std::unique_ptr<MessagePayload>* saved = tCurrentPayload;
             tCurrentPayload = &m->payload;
-            LRESULT result = Deliver(m->message, m->wParam, m->lParam);
+            LRESULT result = m->reply ? Deliver(m->message, m->wParam, m->lParam)
+                                      : DeliverQueued(m->message, m->wParam, m->lParam);
             tCurrentPayload = saved;
             if (m->reply) {
                 m->reply->set_value(result);
@@ -170,7 +180,7 @@ protected:
     void timerEvent(QTimerEvent* e) override {
         for (auto& [id, qtId] : timers_) {
             if (qtId == e->timerId()) {
-                Deliver(WM_TIMER, id, 0);
+                DeliverQueued(WM_TIMER, id, 0);
                 return;
             }
         }
@@ -206,14 +216,14 @@ protected:
             case QEvent::Wheel: {
                 auto* we = static_cast<QWheelEvent*>(e);
                 QPoint global = we->globalPosition().toPoint();
-                Deliver(WM_MOUSEWHEEL,
-                        static_cast<WPARAM>(static_cast<std::uint16_t>(we->angleDelta().y())) << 16,
-                        MakeLParam(global.x(), global.y()));
+                DeliverQueued(WM_MOUSEWHEEL,
+                              static_cast<WPARAM>(static_cast<std::uint16_t>(we->angleDelta().y())) << 16,
+                              MakeLParam(global.x(), global.y()));
                 return true;
             }
             case QEvent::KeyPress: {
                 auto* ke = static_cast<QKeyEvent*>(e);
-                Deliver(WM_KEYDOWN, static_cast<WPARAM>(VirtualKeyOf(ke->key())), 0);
+                DeliverQueued(WM_KEYDOWN, static_cast<WPARAM>(VirtualKeyOf(ke->key())), 0);
                 return true;
             }
             case QEvent::Paint:
@@ -379,6 +389,10 @@ bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs) {
 
 void RunOnUiThread(std::function<void()> call) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+}
+
+void SetQueuedMessageFilter(QueuedMessageFilter filter) {
+    gQueuedFilter = filter;
 }
 
 HWND CreateMessageWindow(MessageHandler* handler) {
@@ -709,31 +723,31 @@ bool DispatchMouseEvent(HWND hwnd, QMouseEvent* event, QPoint clientPos) {
                 object->dragOffset = event->globalPosition().toPoint() - widget->pos();
                 return true;
             }
-            if (left) object->Deliver(WM_LBUTTONDOWN, buttons, where);
-            if (right) object->Deliver(WM_RBUTTONDOWN, buttons, where);
+            if (left) object->DeliverQueued(WM_LBUTTONDOWN, buttons, where);
+            if (right) object->DeliverQueued(WM_RBUTTONDOWN, buttons, where);
             return left || right;
         case QEvent::MouseButtonRelease:
             if (left && object->dragging) {
                 object->dragging = false;
                 return true;
             }
-            if (left) object->Deliver(WM_LBUTTONUP, buttons, where);
-            if (right) object->Deliver(WM_RBUTTONUP, buttons, where);
+            if (left) object->DeliverQueued(WM_LBUTTONUP, buttons, where);
+            if (right) object->DeliverQueued(WM_RBUTTONUP, buttons, where);
             return left || right;
         case QEvent::MouseButtonDblClick:
             if (left && inCaption()) {
-                object->Deliver(WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(HTCAPTION), where);
+                object->DeliverQueued(WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(HTCAPTION), where);
                 return true;
             }
-            if (left) object->Deliver(WM_LBUTTONDBLCLK, buttons, where);
-            if (right) object->Deliver(WM_RBUTTONDOWN, buttons, where);
+            if (left) object->DeliverQueued(WM_LBUTTONDBLCLK, buttons, where);
+            if (right) object->DeliverQueued(WM_RBUTTONDOWN, buttons, where);
             return left || right;
         case QEvent::MouseMove:
             if (object->dragging && widget && !widget->isMaximized()) {
                 widget->move(event->globalPosition().toPoint() - object->dragOffset);
                 return true;
             }
-            object->Deliver(WM_MOUSEMOVE, buttons, where);
+            object->DeliverQueued(WM_MOUSEMOVE, buttons, where);
             return true;
         default:
             return false;

@@ -33,6 +33,12 @@ bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 // Queues a call to the UI thread; callable from any thread, never blocks.
 void RunOnUiThread(std::function<void()> call);
 
+// Sees every message the loop hands to a window (posted messages, timers, mouse and key input;
+// not sent ones) before the window's handler; true, with the result, stops the message there.
+// One per process (the skin library's pre-message filters); UI thread.
+using QueuedMessageFilter = bool (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+void SetQueuedMessageFilter(QueuedMessageFilter filter);
+
 // A window without a picture, for message targets.
 HWND CreateMessageWindow(MessageHandler* handler);
 // A child window of parent (null: a top-level window). A native child has a window-system id

@@ -281,6 +281,68 @@ TEST(SkinModal, ShowModalReturnsTheCloseValueWhilePostedMessagesArrive) {
     DestroyWindow(owner.GetHWND());
 }
 
+// A window that counts the custom messages its own handler gets.
+class MessageCountingWindow : public TestWindow {
+public:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message >= WM_USER) {
+            handlerSaw.push_back(message - WM_USER);
+            return 0;
+        }
+        return TestWindow::HandleMessage(message, wParam, lParam);
+    }
+    std::vector<UINT> handlerSaw;
+};
+
+// Handles WM_USER+1 itself and lets everything else through.
+struct RecordingFilter : IMessageFilterUI {
+    LRESULT MessageHandler(UINT message, WPARAM, LPARAM, bool& handled) override {
+        if (message < WM_USER) return 0;
+        saw.push_back(message - WM_USER);
+        handled = message == WM_USER + 1;
+        return handled ? 41 : 0;
+    }
+    std::vector<UINT> saw;
+};
+
+TEST(SkinPreMessageFilter, SeesWhatTheLoopHandsToTheWindowAndItsChildWindowsFirst) {
+    UseTestSkins();
+    MessageCountingWindow window;
+    MessageCountingWindow other;
+    window.Create(nullptr, L"filtered", WS_POPUP, 0);
+    other.Create(nullptr, L"other", WS_POPUP, 0);
+    struct ChildHandler : MessageHandler {
+        std::vector<UINT> saw;
+        LRESULT OnWindowMessage(HWND, UINT message, WPARAM, LPARAM) override {
+            if (message >= WM_USER) saw.push_back(message - WM_USER);
+            return 0;
+        }
+    } childHandler;
+    HWND child = CreateChildWindow(window.GetHWND(), &childHandler, false);
+
+    RecordingFilter filter;
+    window.GetPaintManager()->AddPreMessageFilter(&filter);
+    window.PostMessage(WM_USER + 1);  // handled by the filter: the window never sees it
+    window.PostMessage(WM_USER + 2);
+    PostMessage(other.GetHWND(), WM_USER + 3, 0, 0);
+    PostMessage(child, WM_USER + 4, 0, 0);
+    EXPECT_EQ(window.SendMessage(WM_USER + 5), 0);  // a sent message goes to the handler directly
+    PumpMessages();
+    EXPECT_EQ(filter.saw, (std::vector<UINT>{1, 2, 4}));
+    EXPECT_EQ(window.handlerSaw, (std::vector<UINT>{5, 2}));
+    EXPECT_EQ(other.handlerSaw, (std::vector<UINT>{3}));
+    EXPECT_EQ(childHandler.saw, (std::vector<UINT>{4}));
+
+    window.GetPaintManager()->RemovePreMessageFilter(&filter);
+    window.PostMessage(WM_USER + 1);
+    PumpMessages();
+    EXPECT_EQ(window.handlerSaw, (std::vector<UINT>{5, 2, 1}));
+    EXPECT_EQ(filter.saw.size(), 3u);
+    DestroyWindow(window.GetHWND());
+    DestroyWindow(other.GetHWND());
+    PumpMessages();
+}
+
 TEST(SkinBuilder, MissingOrBrokenSkinsBuildNothing) {
     UseTestSkins();
     CDialogBuilder builder;
