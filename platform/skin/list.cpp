@@ -238,9 +238,11 @@ void CListUI::Reindex(int from) {
     }
 }
 
-bool CListUI::SelectItem(int index, bool notify) {
-    if (QueueToUiThread([this, index, notify] { SelectItem(index, notify); })) return true;
+bool CListUI::SelectItem(int index, bool takeFocus, bool notify) {
+    if (QueueToUiThread([this, index, takeFocus, notify] { SelectItem(index, takeFocus, notify); }))
+        return true;
     if (index >= GetCount()) return false;
+    if (takeFocus && manager_) manager_->SetFocus(this);
     if (index == curSel_) return true;
     int old = curSel_;
     if (auto* item = dynamic_cast<CListItemBase*>(GetItemAt(old))) item->Select(false);

@@ -124,8 +124,9 @@ public:
     CControlUI* GetItemAt(int index) const;
 
     int GetCurSel() const { return curSel_; }
-    // Selects a row (-1: none) and notifies "itemselect" (wParam new, lParam old index).
-    bool SelectItem(int index, bool notify = true);
+    // Selects a row (-1: none) and notifies "itemselect" (wParam new, lParam old index); with
+    // takeFocus the list also takes the keyboard focus. The same arguments as the combo's.
+    bool SelectItem(int index, bool takeFocus = false, bool notify = true);
     void SetTextCallback(IListCallbackUI* callback) { callback_ = callback; }
     IListCallbackUI* GetTextCallback() const { return callback_; }
     ListInfoUI& GetListInfo() { return info_; }

@@ -127,6 +127,16 @@ TEST_F(SkinWindow, ListRowsSelectAndReportClicks) {
     EXPECT_EQ(combo->GetText(), L"second");
     EXPECT_EQ(window.seen, (std::vector<std::wstring>{L"itemselect:combo"}));
     EXPECT_FALSE(combo->SelectItem(5));
+
+    // Lists and combos take the same arguments: index, take the focus, notify.
+    window.seen.clear();
+    EXPECT_TRUE(list->SelectItem(-1, false));
+    EXPECT_EQ(list->GetCurSel(), -1);
+    EXPECT_EQ(window.seen, (std::vector<std::wstring>{L"itemselect:list"}));
+    EXPECT_TRUE(list->SelectItem(1, true, false));
+    EXPECT_EQ(list->GetCurSel(), 1);
+    EXPECT_EQ(window.GetPaintManager()->GetFocus(), list);
+    EXPECT_EQ(window.seen.size(), 1u);
 }
 
 TEST_F(SkinWindow, LongListsScrollAndKeepTheirOrder) {
