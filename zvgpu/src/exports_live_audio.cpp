@@ -9,7 +9,7 @@ using zvgpu::CZVPlay;
 using zvgpu::SlotObject;
 
 int DIRADERU_InitAudioDecoder(EngineHandleSlot slot, const AudioDecodeParam* param) {
-    if (!slot) return -1;
+    if (!slot || !param) return -1;
     CZVPlay* player = SlotObject<CZVPlay>(slot);
     if (!player) {
         // Kept only in the caller's slot: the video clean-up export cleans such a player up but never frees

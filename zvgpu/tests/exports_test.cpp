@@ -109,6 +109,7 @@ const std::vector<SlotCase>& SlotCases() {
     static const uint8_t data[8] = {0, 0, 0, 1, 0x67, 0, 0, 0};
     static const std::vector<SlotCase> cases = {
         {"InitVideoDecoderNullParam", -1, [](auto s) { return DIRADERU_InitVideoDecoder(s, nullptr, 1); }},
+        {"InitAudioDecoderNullParam", -1, [](auto s) { return DIRADERU_InitAudioDecoder(s, nullptr); }},
         {"SetShowWnd", -1, [](auto s) { return DIRADERU_SetShowWnd(s, reinterpret_cast<void*>(1), 0); }},
         {"DecodeFrame", -1,
          [](auto s) {
