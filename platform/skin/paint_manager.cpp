@@ -130,7 +130,6 @@ void CPaintManagerUI::SendNotify(CControlUI* control, const std::wstring& type, 
 
 void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool posted) {
     msg.dwTimestamp = 0;
-    if (window_) msg.ptMouse = ScreenToClient(window_, GetCursorPos());
     if (!posted && IsUiThread()) {
         DeliverNotify(msg);
         return;
@@ -143,6 +142,9 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool posted) {
 }
 
 void CPaintManagerUI::DeliverNotify(TNotifyUI& msg) {
+    // The mouse position is read here, on the UI thread, also for notifications posted by workers.
+    if (window_) msg.ptMouse = ScreenToClient(window_, GetCursorPos());
+
     std::vector<INotifyUI*> notifiers = notifiers_;
     std::weak_ptr<int> alive = alive_;
     for (INotifyUI* notifier : notifiers) {
