@@ -7,6 +7,7 @@
 #include <cstring>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -49,6 +50,7 @@ bool IsPlanar420(int format) {
 CZVPlay::CZVPlay() {
     m_packet = av_packet_alloc();
     InitSdlOnce();
+    avformat_network_init();  // media files may be URLs; its result does not matter to live play
 }
 
 CZVPlay::~CZVPlay() {
@@ -124,6 +126,7 @@ void CZVPlay::ChooseHardwareDevice() {
         m_pCodecCtx->opaque = this;
         m_pCodecCtx->get_format = GetHwFormat;
         m_pCodecCtx->thread_count = 1;
+        if (type == AV_HWDEVICE_TYPE_CUDA) m_pCodecCtx->hwaccel_flags |= AV_HWACCEL_FLAG_ALLOW_HIGH_DEPTH;
         return;
     }
 }
