@@ -92,6 +92,25 @@ INSTANTIATE_TEST_SUITE_P(Streams, LiveSizeChange,
                                     (info.param.markKeys ? "" : "Unmarked");
                          });
 
+// A key mark on a frame without parameter sets gives no size: the decoder keeps its set-up and its
+// reference pictures, so every following picture still equals ffmpeg's.
+TEST(LiveVideo, KeyMarksOnFramesWithoutParameterSetsKeepTheDecoder) {
+    for (const StreamCase& s : {kH264_720, kH265_720}) {
+        SCOPED_TRACE(s.stream);
+        BoundPlayer player(s.width, s.height, s.videoType);
+        ASSERT_EQ(player.bind, 0);
+        const auto units = ReadAccessUnits(s.stream);
+        const auto sums = ReadFrameMd5(s.md5);
+        ASSERT_FALSE(units[1].key);
+        for (size_t i = 0; i < units.size(); ++i) {
+            AccessUnit unit = units[i];
+            unit.key = true;
+            ASSERT_EQ(player.Push(unit).result, 0);
+            EXPECT_EQ(player.PictureMd5(), sums[i]) << "picture " << i;
+        }
+    }
+}
+
 TEST(LiveVideo, CleanupFromAnotherThreadLeavesAPlayerThatRebuildsAtTheNextKeyFrame) {
     BoundPlayer player(1280, 720, 0);
     ASSERT_EQ(player.bind, 0);
