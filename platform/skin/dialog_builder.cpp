@@ -12,6 +12,7 @@
 #include "list.h"
 #include "paint_manager.h"
 #include "skin_widget.h"
+#include "tree.h"
 #include "value_controls.h"
 
 using zv::skin::ParseBool;
@@ -157,6 +158,10 @@ private:
     }
 
     static bool AddChild(CControlUI* parent, CControlUI* child) {
+        if (auto* node = static_cast<CTreeNodeUI*>(parent->GetInterface(L"TreeNode"))) {
+            auto* childNode = static_cast<CTreeNodeUI*>(child->GetInterface(L"TreeNode"));
+            return childNode && node->AddChildNode(childNode);
+        }
         if (auto* combo = static_cast<CComboUI*>(parent->GetInterface(L"Combo"))) return combo->Add(child);
         if (auto* list = static_cast<CListUI*>(parent->GetInterface(L"List")))
             return list->AddFromSkin(child);
@@ -205,6 +210,8 @@ CControlUI* CreateStandardControl(const std::wstring& className) {
         {L"Edit", &Make<CEditUI>},
         {L"DateTime", &Make<CDateTimeUI>},
         {L"Image", &Make<CImageUI>},
+        {L"TreeView", &Make<CTreeViewUI>},
+        {L"TreeNode", &Make<CTreeNodeUI>},
     };
     auto it = kClasses.find(className);
     return it == kClasses.end() ? nullptr : it->second();

@@ -9,6 +9,7 @@
 #include "list.h"
 #include "paint_manager.h"
 #include "skin_types.h"
+#include "tree.h"
 #include "value_controls.h"
 #include "window_host.h"
 #include "window_wnd.h"

@@ -239,6 +239,72 @@ TEST_F(SkinWindow, TabLayoutShowsOneChild) {
     EXPECT_FALSE(tabs->SelectItem(2));
 }
 
+TEST(SkinTree, NodesShowUnderExpandedParentsAndReportClicksFromNodeAndTree) {
+    UseTestSkins();
+    TestWindow window(L"TestTree.xml");
+    window.Create(nullptr, L"tree", WS_POPUP, 0);
+    window.ShowWindow();
+    PumpMessagesUntil([&] { return !window.seen.empty(); });
+    auto* tree = window.Find<CTreeViewUI>(L"tree");
+    auto* top = window.Find<CTreeNodeUI>(L"top");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(tree->GetCount(), 2);  // nested nodes of the skin
+    EXPECT_EQ(window.Find<CTreeNodeUI>(L"first")->GetParentNode(), top);
+
+    // A branch built before it joins, as a page builds one: its children follow it into the rows.
+    auto* header = new CTreeNodeUI;
+    header->SetName(L"header");
+    header->SetItemText(L"Header Info");
+    auto* file = new CTreeNodeUI;
+    file->SetName(L"file");
+    auto* video = new CTreeNodeUI;
+    video->SetName(L"video");
+    EXPECT_TRUE(header->AddChildNode(file));
+    EXPECT_TRUE(header->AddChildNode(video));
+    EXPECT_FALSE(header->AddChildNode(file));  // a node has one parent
+    EXPECT_TRUE(top->AddChildNode(header));
+    std::vector<std::wstring> rows;
+    for (int i = 0; i < tree->GetCount(); ++i) rows.push_back(tree->GetItemAt(i)->GetName());
+    EXPECT_EQ(rows, (std::vector<std::wstring>{L"top", L"first", L"header", L"file", L"video"}));
+    EXPECT_EQ(video->GetTreeLevel(), 2);
+    EXPECT_TRUE(header->IsVisible());
+    EXPECT_FALSE(file->IsVisible());  // its parent is shut
+
+    EXPECT_TRUE(tree->SetItemExpand(true, header));
+    PumpMessages();
+    EXPECT_TRUE(file->IsVisible());
+    EXPECT_EQ(video->GetPos().top - header->GetPos().top, 40);
+    top->SetExpand(false);
+    EXPECT_FALSE(header->IsVisible());
+    EXPECT_FALSE(file->IsVisible());
+    top->SetExpand(true);  // the branch below keeps its own state
+    EXPECT_TRUE(file->IsVisible());
+    PumpMessages();
+
+    window.seen.clear();
+    window.ClickControl(L"video");
+    EXPECT_EQ(tree->GetSelectedNode(), video);
+    EXPECT_EQ(window.seen, (std::vector<std::wstring>{L"itemselect:tree", L"itemclick:video"}));
+    PumpMessages();
+    EXPECT_EQ(window.seen.back(), L"itemclick:tree");
+
+    const RECT& rc = header->GetPos();
+    window.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(rc.left + 30, (rc.top + rc.bottom) / 2));
+    EXPECT_FALSE(header->IsExpanded());
+    EXPECT_FALSE(video->IsVisible());
+
+    EXPECT_TRUE(tree->Remove(header));  // with the nodes below it
+    EXPECT_EQ(tree->GetCount(), 2);
+    EXPECT_EQ(top->GetCountChild(), 1);
+    EXPECT_EQ(window.Find<CControlUI>(L"video"), nullptr);
+    tree->RemoveAll();
+    EXPECT_EQ(tree->GetCount(), 0);
+    EXPECT_EQ(tree->GetSelectedNode(), nullptr);
+    DestroyWindow(window.GetHWND());
+    PumpMessages();
+}
+
 // A dialog that closes itself with a value once enough posted messages have come in.
 class CountingDialog : public TestWindow {
 public:
