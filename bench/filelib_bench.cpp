@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,36 +127,72 @@ double RawWrite(const fs::path& dir, const std::vector<Frame>& frames, uint64_t 
     return seconds;
 }
 
+// The kernel's copy into a buffer that starts a few bytes into a page is several times slower when
+// the file position is page-aligned (measured: 1 MiB blocks into a buffer at page + 16 ran at a
+// quarter of the speed), so the reference block is page-aligned: the raw read at its best.
+struct PageBlock {
+    explicit PageBlock(size_t size)
+        : bytes(static_cast<uint8_t*>(std::aligned_alloc(4096, size))), size(size) {
+        std::memset(bytes, 0, size);
+    }
+    ~PageBlock() { std::free(bytes); }
+    PageBlock(const PageBlock&) = delete;
+    PageBlock& operator=(const PageBlock&) = delete;
+    uint8_t* bytes;
+    size_t size;
+};
+
 double RawRead(const std::vector<fs::path>& files) {
-    std::vector<uint8_t> block(1 << 20);
+    PageBlock block(1 << 20);
     const auto start = Clock::now();
     uint64_t sum = 0;
     for (const fs::path& path : files) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        size_t n = 0;
-        while ((n = std::fread(block.data(), 1, block.size(), f)) > 0) sum += block[n - 1];
-        std::fclose(f);
+        const int fd = open(path.c_str(), O_RDONLY);
+        ssize_t n = 0;
+        while ((n = read(fd, block.bytes, block.size)) > 0) sum += block.bytes[n - 1];
+        close(fd);
     }
     const double seconds = Seconds(start);
     if (sum == 1) std::printf(" ");
     return seconds;
 }
 
-double LibraryRead(const std::vector<fs::path>& files, uint64_t* bytes) {
+// Where each container's frames lie, in reading order: (absolute position, length).
+using FramePlaces = std::vector<std::vector<std::pair<uint32_t, uint32_t>>>;
+
+double LibraryRead(const std::vector<fs::path>& files, uint64_t* bytes, FramePlaces* places = nullptr) {
     std::vector<uint8_t> buffer(kZvFrameBufferSize);
     const auto start = Clock::now();
     *bytes = 0;
     for (const fs::path& path : files) {
         FILEHANDLE* h = ZV_OpenFile2(path.wstring().c_str(), 0, 0, nullptr, 0);
+        if (places != nullptr) places->emplace_back();
         int time = 0;
         uint64_t pts = 0;
         int duration = 0;
         char bkey = 0;
         char kind = 0;
         int n = 0;
-        while ((n = ZV_FileReadOneMediaFrame2(h, buffer.data(), &time, &pts, &duration, &bkey, &kind)) > 0)
+        while ((n = ZV_FileReadOneMediaFrame2(h, buffer.data(), &time, &pts, &duration, &bkey, &kind)) > 0) {
             *bytes += n;
+            // The position after a frame is its end.
+            if (places != nullptr && kind != 2) places->back().emplace_back(ZV_GetFileOffset(h) - n, n);
+        }
         ZV_CloseFile(h);
+    }
+    return Seconds(start);
+}
+
+// One positioned read per frame, of the same frames into the same kind of buffer: what reading
+// frame by frame costs before any work of the library.
+double FrameByFrameRead(const std::vector<fs::path>& files, const FramePlaces& places) {
+    std::vector<uint8_t> buffer(kZvFrameBufferSize);
+    const auto start = Clock::now();
+    for (size_t i = 0; i < files.size(); ++i) {
+        const int fd = open(files[i].c_str(), O_RDONLY);
+        for (const auto& [at, length] : places[i])
+            if (pread(fd, buffer.data(), length, at) < 0) break;
+        close(fd);
     }
     return Seconds(start);
 }
@@ -219,17 +256,26 @@ int main(int argc, char** argv) {
         out, "write: %.1f MiB of frames in %zu containers: writer %.2f s, raw write %.2f s, ratio %.2f\n",
         w.frame_bytes / 1048576.0, w.files.size(), w.write_seconds, rawWrite, rawWrite / w.write_seconds);
 
-    RawRead(w.files);  // the same cache state for both
+    FramePlaces places;
+    uint64_t bytes = 0;
+    RawRead(w.files);  // the same cache state for all three
+    LibraryRead(w.files, &bytes, &places);
     double bestRaw = 1e9;
     double bestLib = 1e9;
-    uint64_t bytes = 0;
-    for (int round = 0; round < 3; ++round) {
+    double bestFrames = 1e9;
+    for (int round = 0; round < 5; ++round) {
         bestRaw = std::min(bestRaw, RawRead(w.files));
         bestLib = std::min(bestLib, LibraryRead(w.files, &bytes));
+        bestFrames = std::min(bestFrames, FrameByFrameRead(w.files, places));
     }
+    size_t frameCount = 0;
+    for (const auto& p : places) frameCount += p.size();
     std::fprintf(
         out, "read: %.1f MiB of frames: reader %.3f s (%.0f MiB/s), raw read %.3f s, ratio %.2f (goal 0.9)\n",
         bytes / 1048576.0, bestLib, bytes / 1048576.0 / bestLib, bestRaw, bestRaw / bestLib);
+    std::fprintf(
+        out, "read: one read per frame (%zu frames, %.0f KiB each) %.3f s, ratio to the reader %.2f\n",
+        frameCount, bytes / 1024.0 / static_cast<double>(frameCount), bestFrames, bestFrames / bestLib);
 
     const double seek = Seeks(w.files[0], 2000);
     const double tables = PreadTables(w.files[0], 2000);

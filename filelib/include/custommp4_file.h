@@ -165,4 +165,9 @@ struct Custommp4File {
     uint64_t physical_size;   // length of the file at opening
     uint64_t last_record_ms;  // writing: time of the last record written
     bool any_record_written;
+    // Reading: file bytes fetched ahead of the records that follow the last one read, so that
+    // small records cost no call to the system of their own.
+    uint8_t* read_ahead;
+    uint32_t read_ahead_pos;  // absolute file position of read_ahead[0]
+    uint32_t read_ahead_length;
 };

@@ -1,4 +1,5 @@
 // Making, opening, positioned I/O and releasing of a container context.
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -113,6 +114,7 @@ int custommp4_destroy(Custommp4File* file) {
     std::free(file->audio_table);
     std::free(file->attach_table);
     std::free(file->write_buffer);
+    std::free(file->read_ahead);
     if (file->stream != nullptr && std::fclose(file->stream) != 0) {
         LibLog("custommp4_destroy:fclose error=%d,errno=%d,errstr=%s\n", -1, errno, std::strerror(errno));
     }
@@ -120,33 +122,72 @@ int custommp4_destroy(Custommp4File* file) {
     return 1;
 }
 
-// Frame data is moved with positioned reads and writes on the stream's descriptor: no seek per
-// frame, and the stream's own position (used by ZV_ReadNeededBuffer) is left alone.
-int custommp4_read_data(Custommp4File* file, void* buffer, int length) {
-    if (file->file_pos >= kPositionLimit) {
-        LibLog("custommp4_read_data:file_pos=%ld\n", static_cast<long>(file->file_pos));
-        return 0;
-    }
-    if (length <= 0) return 0;
-    // Nothing beyond the position limit is read.
-    const uint32_t room = kPositionLimit - file->file_pos;
-    const size_t wanted = static_cast<uint32_t>(length) < room ? static_cast<size_t>(length) : room;
+namespace {
+
+// Copies [offset, offset + length) from the read-ahead buffer when it holds all of it.
+bool TakeReadAhead(Custommp4File* file, void* buffer, uint32_t offset, uint32_t length) {
+    if (file->read_ahead_length == 0 || offset < file->read_ahead_pos) return false;
+    const uint32_t from = offset - file->read_ahead_pos;
+    if (from > file->read_ahead_length || length > file->read_ahead_length - from) return false;
+    std::memcpy(buffer, file->read_ahead + from, length);
+    return true;
+}
+
+// One positioned read of `length` bytes into the buffer and `ahead` bytes into the read-ahead
+// buffer; returns the bytes placed in the buffer.
+size_t ReadWithAhead(Custommp4File* file, void* buffer, uint32_t offset, size_t length, size_t ahead) {
     const int fd = fileno(file->stream);
-    size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n = pread(fd, static_cast<uint8_t*>(buffer) + got, wanted - got,
-                                static_cast<off_t>(file->file_pos) + static_cast<off_t>(got));
+    const size_t total = length + ahead;
+    size_t done = 0;
+    while (done < total) {
+        iovec parts[2];
+        int count = 0;
+        if (done < length) parts[count++] = iovec{static_cast<uint8_t*>(buffer) + done, length - done};
+        const size_t intoAhead = done > length ? done - length : 0;
+        if (ahead > intoAhead) parts[count++] = iovec{file->read_ahead + intoAhead, ahead - intoAhead};
+        const ssize_t n = preadv(fd, parts, count, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)
             LibLog("custommp4_read_data:read error=%d,errno=%d,errstr=%s\n", -1, errno, std::strerror(errno));
         if (n <= 0) break;
-        got += static_cast<size_t>(n);
+        done += static_cast<size_t>(n);
     }
-    file->file_pos += static_cast<uint32_t>(length);
-    return static_cast<int>(got);
+    if (ahead > 0) {
+        file->read_ahead_pos = offset + static_cast<uint32_t>(length);
+        file->read_ahead_length = done > length ? static_cast<uint32_t>(done - length) : 0;
+    }
+    return done < length ? done : length;
+}
+
+}  // namespace
+
+// Frame data is moved with positioned reads on the stream's descriptor: no seek per frame, and the
+// stream's own position (used by ZV_ReadNeededBuffer) is left alone.
+int custommp4_read_data(Custommp4File* file, void* buffer, int length) {
+    return ReadFrameData(file, buffer, file->file_pos, length > 0 ? static_cast<uint32_t>(length) : 0, 0);
+}
+
+int ReadFrameData(Custommp4File* file, void* buffer, uint32_t offset, uint32_t length, uint32_t ahead) {
+    file->file_pos = offset;
+    if (offset >= kPositionLimit) {
+        LibLog("custommp4_read_data:file_pos=%ld\n", static_cast<long>(offset));
+        return 0;
+    }
+    if (length == 0) return 0;
+    file->file_pos += length;  // the length asked for, whatever the count read
+    if (TakeReadAhead(file, buffer, offset, length)) return static_cast<int>(length);
+    // Nothing beyond the position limit is read.
+    const uint32_t room = kPositionLimit - offset;
+    const uint32_t wanted = length < room ? length : room;
+    if (ahead > room - wanted) ahead = room - wanted;
+    if (ahead > 0 && file->read_ahead == nullptr)
+        file->read_ahead = static_cast<uint8_t*>(std::malloc(kReadAheadRoom));
+    if (file->read_ahead == nullptr || ahead > kReadAheadRoom) ahead = 0;
+    return static_cast<int>(ReadWithAhead(file, buffer, offset, wanted, ahead));
 }
 
 int custommp4_write_data(Custommp4File* file, const void* data, int length) {
+    file->read_ahead_length = 0;  // what was read ahead may be overwritten
     if (file->file_pos > kPositionLimit - 1) {
         LibLog("custommp4_write_data:file_pos=%ld\n", static_cast<long>(file->file_pos));
     }

@@ -33,6 +33,9 @@ MdatSegment* SegmentAt(Custommp4File* file, uint32_t index);
 const AttachIndexHead* AttachHeadAt(const Custommp4File* file, uint32_t index);
 
 int custommp4_read_data(Custommp4File* file, void* buffer, int length);
+// Reads a frame's bytes at an absolute position, as custommp4_read_data does, and in the same call
+// up to `ahead` bytes that follow it, which later reads of those bytes take from memory.
+int ReadFrameData(Custommp4File* file, void* buffer, uint32_t offset, uint32_t length, uint32_t ahead);
 int custommp4_write_data(Custommp4File* file, const void* data, int length);
 
 // A frame beyond the position limit or longer than the buffer is refused with the warning of

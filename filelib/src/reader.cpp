@@ -77,9 +77,35 @@ Kind ChooseRecord(const Custommp4File* file, const MdatSegment* seg, bool with_a
     return kind;
 }
 
-int ReadFrameAt(Custommp4File* file, uint8_t* buffer, uint32_t offset, uint32_t length) {
-    file->file_pos = offset;
-    return custommp4_read_data(file, buffer, static_cast<int>(length));
+// Bytes of the small video and audio records that come right after [offset, offset + length) both
+// in the file and in time order, counting from the cursors given; attach records take no file bytes.
+uint32_t SmallRecordsAhead(const Custommp4File* file, const MdatSegment* seg, uint32_t video, uint32_t audio,
+                           uint32_t offset, uint32_t length) {
+    uint32_t end = offset + length;
+    uint32_t ahead = 0;
+    for (uint32_t looked = 0; looked < kReadAheadRecordCount; ++looked) {
+        const bool hasVideo = video < seg->video_frames;
+        const bool hasAudio = audio < seg->audio_frames;
+        if (!hasVideo && !hasAudio) break;
+        const bool takeVideo = hasVideo && (!hasAudio || file->video_table[video].framestarttime <=
+                                                             file->audio_table[audio].framestarttime);
+        const uint32_t at = takeVideo ? file->video_table[video].offset : file->audio_table[audio].offset;
+        const uint32_t len = takeVideo ? file->video_table[video].length : file->audio_table[audio].length;
+        if (at != end || len > kReadAheadRecordLimit || len > kReadAheadRoom - ahead) break;
+        ahead += len;
+        end += len;
+        (takeVideo ? video : audio) += 1;
+    }
+    return ahead;
+}
+
+// Reads the record at the cursors, fetching the small records that follow it in the same call.
+int ReadFrameAt(Custommp4File* file, const MdatSegment* seg, uint8_t* buffer, uint32_t offset,
+                uint32_t length, bool video) {
+    const uint32_t nextVideo = file->current_video_offset + (video ? 1 : 0);
+    const uint32_t nextAudio = file->current_audio_offset + (video ? 0 : 1);
+    const uint32_t ahead = SmallRecordsAhead(file, seg, nextVideo, nextAudio, offset, length);
+    return ReadFrameData(file, buffer, offset, length, ahead);
 }
 
 }  // namespace
@@ -116,7 +142,7 @@ int custommp4_read_one_media_frame2(Custommp4File* file, uint8_t* buffer, uint32
                 const VideoIndexEntry& e = file->video_table[file->current_video_offset];
                 if (!EntryFits(e.offset, e.length, buffer_length, "frame", 1)) return -1;
                 if (buffer_length >= 4) std::memset(buffer, 0, 4);
-                got = ReadFrameAt(file, buffer, e.offset, e.length);
+                got = ReadFrameAt(file, seg, buffer, e.offset, e.length, true);
                 if (got > 0 && e.bkey >= 3) {
                     const int result =
                         ZV_ECBDecryptVideoBuffer(file->key, file->key_length, buffer, buffer_length);
@@ -137,7 +163,7 @@ int custommp4_read_one_media_frame2(Custommp4File* file, uint8_t* buffer, uint32
             case Kind::kAudio: {
                 const AudioIndexEntry& e = file->audio_table[file->current_audio_offset];
                 if (!EntryFits(e.offset, e.length, buffer_length, "sample", 1)) return -1;
-                got = ReadFrameAt(file, buffer, e.offset, e.length);
+                got = ReadFrameAt(file, seg, buffer, e.offset, e.length, false);
                 if (got > 0) {
                     *bMediaType = 1;
                     *bkey = 0;
@@ -177,7 +203,7 @@ int custommp4_read_one_media_frame(Custommp4File* file, uint8_t* buffer, uint32_
                    static_cast<int>(e.length), static_cast<int>(buffer_length));
             return -1;
         }
-        const int got = ReadFrameAt(file, buffer, e.offset, e.length);
+        const int got = ReadFrameAt(file, seg, buffer, e.offset, e.length, true);
         *bMediaType = 0;
         *bkey = static_cast<char>(e.bkey);
         *pts = e.pts;
@@ -191,7 +217,7 @@ int custommp4_read_one_media_frame(Custommp4File* file, uint8_t* buffer, uint32_
                static_cast<int>(e.length), static_cast<int>(buffer_length));
         return -1;
     }
-    const int got = ReadFrameAt(file, buffer, e.offset, e.length);
+    const int got = ReadFrameAt(file, seg, buffer, e.offset, e.length, false);
     *bMediaType = 1;
     *bkey = 0;
     *framestarttime = static_cast<int>(e.framestarttime);
