@@ -1,7 +1,8 @@
 // Index search and count over a recorder root whose index lists 1k, 4k or 16k files of one day on 16
-// channels, for a full-day and a one-hour window. Each figure is also given as a ratio to a raw read of the
-// whole primary index file in the same run ("vs_raw_read"); the search reads a file's segment block in one
-// read, so the full-day search reads about the same bytes as the raw read.
+// channels, for a full-day and a one-hour window. Each figure is also given as a ratio to the best of three
+// raw reads of the whole primary index file in the same run ("vs_raw_read"). The full-day walk visits every
+// block and reads runs of consecutive blocks in one read each, so it reads about the same bytes as the raw
+// read; the search writes 89 bytes of record for each matching segment on top (47 MB at 16k files).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

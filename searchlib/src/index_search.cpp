@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "civil_time.h"
 #include "debug_output.h"
@@ -11,6 +12,9 @@
 
 namespace zv::search {
 namespace {
+
+// Found records are reserved for up to the caller's capacity, but no more than this many at once.
+constexpr int64_t kFoundReserve = int64_t{1} << 20;
 
 void TraceEntry(const IndexFileEntry& entry) {
     if (!DebugOutputEnabled()) return;
@@ -23,46 +27,46 @@ void TraceEntry(const IndexFileEntry& entry) {
         s.hour, s.minute, s.second, e.year, e.month, e.day, e.hour, e.minute, e.second);
 }
 
-void TraceRecord(const RecFileInfo& record, const SegmentOrigin& origin) {
+void TraceRecord(const FoundRecord& record, uint8_t busy) {
     if (!DebugOutputEnabled()) return;
     DebugOutput("%sstartTime:%u,end_time:%u,file_no:%u,disk_no:%u,ptn_no:%u,channel_no:%u,busy:%u\r\n",
-                origin.fromTable ? "" : "3----", record.start_time, record.endtime, record.fileno,
-                record.diskno, record.ptn_no, record.chnno, origin.busy);
+                record.fromTable ? "" : "3----", record.start_time, record.end_time, record.fileno, 0u,
+                record.ptn_no, record.chnno, busy);
 }
 
-// Writes each matching segment into the caller's records, writing only the fields a record takes from it.
-class RecordWriter : public SegmentSink {
+// Keeps each matching segment of one root as a found record, within the room left in the caller's array.
+class RecordFinder : public SegmentSink {
 public:
-    RecordWriter(RecFileInfo* records, int64_t capacity, uint8_t ptnNo)
-        : records_(records), capacity_(capacity), ptnNo_(ptnNo) {}
+    RecordFinder(std::vector<FoundRecord>& found, int64_t capacity, uint8_t ptnNo)
+        : found_(found), capacity_(capacity), ptnNo_(ptnNo) {}
 
     void EntryRead(const IndexFileEntry& entry) override { TraceEntry(entry); }
 
     bool Take(const IndexSegment& segment, const SegmentOrigin& origin) override {
-        if (written_ + 1 > capacity_) return false;
-        RecFileInfo& record = records_[written_++];
+        if (taken_ + 1 > capacity_) return false;
+        ++taken_;
+        FoundRecord& record = found_.emplace_back();
+        record.start_time = segment.start_time;
+        record.end_time = segment.end_time;
+        record.size = segment.data_end - segment.data_start;
+        record.offset = segment.data_start;
+        record.fileno = origin.fileno;
         record.type = segment.flags;
         record.imageformat = segment.imageformat;
         record.stream_flag = segment.stream_flag;
-        record.size = segment.data_end - segment.data_start;
-        record.offset = segment.data_start;
-        record.diskno = 0;
         record.ptn_no = ptnNo_;
-        record.fileno = origin.fileno;
-        if (origin.fromTable) record.source_kind = 0;
         record.chnno = origin.chnno;
-        record.start_time = segment.start_time;
-        record.endtime = segment.end_time;
+        record.fromTable = origin.fromTable;
         std::memcpy(record.car_num, segment.car_num, kCarNumBytes);
-        TraceRecord(record, origin);
+        TraceRecord(record, origin.busy);
         return true;
     }
 
 private:
-    RecFileInfo* records_;
+    std::vector<FoundRecord>& found_;
     int64_t capacity_;
     uint8_t ptnNo_;
-    int64_t written_ = 0;
+    int64_t taken_ = 0;
 };
 
 class SegmentCounter : public SegmentSink {
@@ -70,11 +74,11 @@ public:
     bool Take(const IndexSegment&, const SegmentOrigin&) override { return true; }
 };
 
-// One root's records into the room left in the caller's array; -1 when they don't fit.
-int64_t SearchIndex(const IndexContext& context, const RecSearchParam& param, RecFileInfo* records,
+// Adds one root's records to found, as many as capacity allows; -1 when they don't fit.
+int64_t SearchIndex(const IndexContext& context, const RecSearchParam& param, std::vector<FoundRecord>& found,
                     int64_t capacity, int rootIndex) {
-    RecordWriter writer(records, capacity, static_cast<uint8_t>(rootIndex));
-    return WalkIndex(context, param, writer);
+    RecordFinder finder(found, capacity, static_cast<uint8_t>(rootIndex));
+    return WalkIndex(context, param, finder);
 }
 
 // The number of records that SearchIndex writes for the same root and request.
@@ -103,17 +107,16 @@ int SearchRecords(char** roots, int rootCount, RecSearchParam* param, RecFileInf
                   const FileOpener& open) {
     if (rootCount <= 0 || param == nullptr) return 0;
     const int64_t room = records != nullptr ? std::max(capacity, 0) : 0;
-    int64_t total = 0;
+    std::vector<FoundRecord> found;
+    found.reserve(static_cast<size_t>(std::min<int64_t>(room, kFoundReserve)));
     bool overflow = false;
     ForEachRoot(roots, rootCount, *param, open, [&](const IndexContext& context, int root) {
-        const int64_t found = SearchIndex(context, *param, records + total, room - total, root);
-        overflow = found < 0;
-        if (!overflow) total += found;
+        overflow = SearchIndex(context, *param, found, room - static_cast<int64_t>(found.size()), root) < 0;
         return !overflow;
     });
     if (overflow) return -1;
-    SortRecordsByStartTime(records, static_cast<int>(total));
-    return static_cast<int>(total);
+    SortRecordsByStartTime(found, records);
+    return static_cast<int>(found.size());
 }
 
 int CountRecords(char** roots, int rootCount, RecSearchParam* param, const FileOpener& open) {

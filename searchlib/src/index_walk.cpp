@@ -1,10 +1,16 @@
 #include "index_walk.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace zv::search {
 namespace {
+
+// The most bytes one read of a run of segment blocks takes in, and how many file-table entries ahead the
+// walk looks for the run.
+constexpr uint64_t kReadSpan = 32 * kBlockSize;
+constexpr uint64_t kRunLookahead = 64;
 
 bool ChannelSelected(uint16_t mask, unsigned channel) {
     return channel >= 1 && channel <= 16 && ((mask >> (channel - 1)) & 1u) != 0;
@@ -31,23 +37,46 @@ bool Overlaps(const IndexFileEntry& file, uint32_t start, uint32_t end) {
     return file.start_time < end && file.end_time > start;
 }
 
-// The segments of one file's block: at most the 256 of a block, and only those read whole from the file.
-class SegmentBlock {
+// Reads the segment blocks that a walk asks for, one read per block, or one read for a run of blocks of
+// consecutive file numbers that the walk is about to visit: a recorder's table usually lists its files in
+// the order of their blocks, and one read of a run costs less than a read of each block.
+class BlockReader {
 public:
-    SegmentBlock(const IndexContext& context, const IndexFileEntry& file) {
-        const uint64_t n = context.header.file_count();
-        const uint64_t wanted = std::min<uint64_t>(uint64_t{file.sect_nums} + 1, kSegmentsPerBlock);
-        const long read =
-            ReadAt(context.file.get(), bytes_, wanted * kSegmentSize, BlockOffset(n, file.file_no));
-        count_ = read > 0 ? static_cast<unsigned>(static_cast<uint64_t>(read) / kSegmentSize) : 0;
+    explicit BlockReader(const IndexContext& context)
+        : fd_(context.file.get()), n_(context.header.file_count()), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kReadSpan)) {}
+
+    // The segments that are wanted of block fileNo: at most the 256 of a block, and only those read whole.
+    // Loads the block, and the run of blocks up to runEnd (file offset) with it, unless the last read held
+    // it.
+    std::pair<const uint8_t*, unsigned> Segments(uint32_t fileNo, unsigned wanted, uint64_t runEnd) {
+        const uint64_t begin = BlockOffset(n_, fileNo);
+        const uint64_t end = begin + uint64_t{wanted} * kSegmentSize;
+        if (begin < loadedBegin_ || end > askedEnd_) Load(begin, std::max(end, runEnd));
+        const uint64_t held = std::min(end, loadedEnd_);
+        const unsigned count = held > begin ? static_cast<unsigned>((held - begin) / kSegmentSize) : 0;
+        return {buffer_.get() + (begin - loadedBegin_), count};
     }
-    unsigned size() const { return count_; }
-    IndexSegment operator[](unsigned j) const { return ParseSegment(bytes_ + kSegmentSize * j); }
 
 private:
-    uint8_t bytes_[kBlockSize];
-    unsigned count_ = 0;
+    void Load(uint64_t begin, uint64_t end) {
+        const long read = ReadAt(fd_, buffer_.get(), end - begin, begin);
+        loadedBegin_ = begin;
+        askedEnd_ = end;
+        loadedEnd_ = begin + static_cast<uint64_t>(std::max(read, 0L));
+    }
+
+    const int fd_;
+    const uint64_t n_;
+    std::unique_ptr<uint8_t[]> buffer_;
+    uint64_t loadedBegin_ = 0;
+    uint64_t askedEnd_ = 0;
+    uint64_t loadedEnd_ = 0;
 };
+
+// How many segments of a file's block the walk reads.
+unsigned WantedSegments(const IndexFileEntry& file) {
+    return static_cast<unsigned>(std::min<uint64_t>(uint64_t{file.sect_nums} + 1, kSegmentsPerBlock));
+}
 
 class Walk {
 public:
@@ -60,7 +89,8 @@ public:
           typeMask_(param.type_mask),
           markFilter_(param.mark_filter),
           start_(param.start_time),
-          end_(param.end_time) {}
+          end_(param.end_time),
+          blocks_(context) {}
 
     int64_t Run() {
         if (!WalkTable() || !WalkSlots()) return -1;
@@ -68,6 +98,12 @@ public:
     }
 
 private:
+    // Whether pass 1 walks the segments of a file-table entry.
+    bool Walked(const IndexFileEntry& entry) const {
+        return Overlaps(entry, start_, end_) && entry.file_no < n_ &&
+               (layout1_ || ChannelSelected(mask_, entry.chn_no));
+    }
+
     bool WalkTable() {
         const uint32_t used = context_.header.used_count();
         if (used == 0) return true;
@@ -75,23 +111,39 @@ private:
         const long read = ReadAt(context_.file.get(), table.data(), table.size(), FileEntryOffset(0));
         const uint64_t entries = read > 0 ? static_cast<uint64_t>(read) / kFileEntrySize : 0;
         const uint64_t head = context_.header.head();
-        for (uint64_t k = 0; k < used; ++k) {
+        const auto entryAt = [&](uint64_t k, IndexFileEntry& entry) {
             const uint64_t index = (head + k) % n_;
-            if (index >= entries) continue;
-            const IndexFileEntry entry = ParseFileEntry(table.data() + kFileEntrySize * index);
+            if (index >= entries) return false;
+            entry = ParseFileEntry(table.data() + kFileEntrySize * index);
+            return true;
+        };
+        for (uint64_t k = 0; k < used; ++k) {
+            IndexFileEntry entry;
+            if (!entryAt(k, entry)) continue;
             sink_.EntryRead(entry);
             lastBusy_ = entry.busy;
-            if (!Overlaps(entry, start_, end_) || entry.file_no >= n_) continue;
-            if (!layout1_ && !ChannelSelected(mask_, entry.chn_no)) continue;
-            if (!WalkTableFile(entry)) return false;
+            if (!Walked(entry)) continue;
+            // The end of the run of blocks of consecutive file numbers that the next walked entries ask for.
+            uint64_t runEnd = 0;
+            uint32_t runFileNo = entry.file_no;
+            IndexFileEntry next;
+            for (uint64_t ahead = k + 1; ahead < used && ahead <= k + kRunLookahead; ++ahead) {
+                if (!entryAt(ahead, next) || !Walked(next)) continue;
+                const uint64_t nextEnd = BlockOffset(n_, next.file_no) + WantedSegments(next) * kSegmentSize;
+                if (next.file_no != runFileNo + 1 || nextEnd - BlockOffset(n_, entry.file_no) > kReadSpan)
+                    break;
+                runEnd = nextEnd;
+                runFileNo = next.file_no;
+            }
+            if (!WalkTableFile(entry, runEnd)) return false;
         }
         return true;
     }
 
-    bool WalkTableFile(const IndexFileEntry& entry) {
-        const SegmentBlock block(context_, entry);
-        for (unsigned j = 0; j < block.size(); ++j) {
-            const IndexSegment segment = block[j];
+    bool WalkTableFile(const IndexFileEntry& entry, uint64_t runEnd) {
+        const auto [bytes, count] = blocks_.Segments(entry.file_no, WantedSegments(entry), runEnd);
+        for (unsigned j = 0; j < count; ++j) {
+            const IndexSegment segment = ParseSegment(bytes + kSegmentSize * j);
             if (layout1_) {
                 if (!ChannelSelected(mask_, segment.channel())) break;
                 if (!MarkAccepted(markFilter_, segment)) continue;
@@ -117,9 +169,9 @@ private:
 
     // A slot's walk keeps segments that only touch the window's edges.
     bool WalkSlotFile(const IndexFileEntry& slot) {
-        const SegmentBlock block(context_, slot);
-        for (unsigned j = 0; j < block.size(); ++j) {
-            const IndexSegment segment = block[j];
+        const auto [bytes, count] = blocks_.Segments(slot.file_no, WantedSegments(slot), 0);
+        for (unsigned j = 0; j < count; ++j) {
+            const IndexSegment segment = ParseSegment(bytes + kSegmentSize * j);
             if (segment.start_time > end_) break;
             if (layout1_ && !MarkAccepted(markFilter_, segment)) continue;
             if (segment.end_time < start_ || !Usable(segment, typeMask_)) continue;
@@ -145,6 +197,7 @@ private:
     const uint8_t markFilter_;
     const uint32_t start_;
     const uint32_t end_;
+    BlockReader blocks_;
     uint8_t lastBusy_ = 0;
     int64_t taken_ = 0;
 };

@@ -274,6 +274,33 @@ TEST_F(SearchlibSearch, SegmentCountAndFileNumbersAreBounded) {
     EXPECT_EQ(Search(Request(0x0001, 0x1f, 0, 10000)).size(), 256u);
 }
 
+// Blocks of consecutive files are read together; each file must still yield exactly its own segments, also
+// where a run ends at the table's wrap, at a file of another channel, or at a block one past the last.
+TEST_F(SearchlibSearch, EachFileOfConsecutiveBlocksYieldsItsOwnSegments) {
+    constexpr uint32_t kFiles = 90;
+    IndexImage image;
+    for (uint32_t f = 0; f < kFiles; ++f) {
+        const uint32_t segments = f == 40 ? 256 : f % 5 + 1;
+        std::vector<SegmentRow> rows;
+        for (uint32_t j = 0; j < segments; ++j) rows.push_back({f * 1000 + j, f * 1000 + j + 1});
+        image.AddFile(f >= 50 && f < 60 && f % 2 == 1 ? 2 : 1, std::move(rows));
+    }
+    image.table[70].file_no = kFiles;
+    image.head = 37;
+    AddRoot(image);
+    for (const uint16_t channels : {uint16_t{0x0003}, uint16_t{0x0001}}) {
+        std::vector<std::pair<uint32_t, uint16_t>> expected;
+        for (uint32_t f = 0; f < kFiles; ++f) {
+            if (f == 70 || (channels == 0x0001 && image.table[f].chn_no == 2)) continue;
+            for (const SegmentRow& row : image.blocks[f]) expected.emplace_back(row.start, f);
+        }
+        std::vector<std::pair<uint32_t, uint16_t>> found;
+        for (const RecFileInfo& r : Search(Request(channels, 0x1f, 0, kFiles * 1000)))
+            found.emplace_back(uint32_t{r.start_time}, uint16_t{r.fileno});
+        EXPECT_EQ(found, expected) << "channels " << channels;
+    }
+}
+
 TEST_F(SearchlibSearch, CapacityMustHoldEveryMatch) {
     IndexImage image;
     image.AddFile(1, Spans({{10, 20}, {30, 40}}));
@@ -359,32 +386,55 @@ TEST_F(SearchlibSearch, WriteProtectedRootWithDamagedPrimarySearchesBackup) {
     EXPECT_EQ(zvtest::ReadBytes(roots[0] + "/index00.bin"), damaged);
 }
 
-TEST(SearchlibSort, IsStableByUnsignedStart) {
-    std::vector<RecFileInfo> records(5);
-    const uint32_t starts[] = {0x90000000u, 5, 7, 5, 1};
-    for (size_t i = 0; i < records.size(); ++i) {
-        records[i].start_time = starts[i];
-        records[i].fileno = static_cast<uint16_t>(i);
+// Found records of the given starts, each numbered by its position in fileno.
+std::vector<FoundRecord> FoundAt(const std::vector<uint32_t>& starts) {
+    std::vector<FoundRecord> found(starts.size());
+    for (size_t i = 0; i < starts.size(); ++i) {
+        found[i].start_time = starts[i];
+        found[i].fileno = static_cast<uint16_t>(i);
     }
-    SortRecordsByStartTime(records.data(), static_cast<int>(records.size()));
+    return found;
+}
+
+TEST(SearchlibSort, IsStableByUnsignedStart) {
+    const std::vector<FoundRecord> found = FoundAt({0x90000000u, 5, 7, 5, 1});
+    std::vector<RecFileInfo> records(found.size());
+    SortRecordsByStartTime(found, records.data());
     std::vector<int> order;
     for (const RecFileInfo& r : records) order.push_back(r.fileno);
     EXPECT_THAT(order, ElementsAre(4, 1, 3, 2, 0));
 }
 
-TEST(SearchlibSort, AgreesWithStableSortOnEveryByteOfStart) {
-    std::vector<RecFileInfo> records(3000);
+// Starts over the whole range and every byte of it, and starts within a day in interleaved sorted runs as a
+// recorder's channels give them.
+TEST(SearchlibSort, AgreesWithStableSort) {
+    std::vector<uint32_t> scattered(3000);
     uint32_t state = 12345;
-    for (size_t i = 0; i < records.size(); ++i) {
+    for (size_t i = 0; i < scattered.size(); ++i) {
         state = state * 1103515245u + 12345u;
-        records[i].start_time = (state >> 4) & (i % 2 == 0 ? 0xffffffffu : 0x00ff00ffu);
-        records[i].fileno = static_cast<uint16_t>(i);
+        scattered[i] = (state >> 4) & (i % 2 == 0 ? 0xffffffffu : 0x00ff00ffu);
     }
-    std::vector<RecFileInfo> expected = records;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const RecFileInfo& a, const RecFileInfo& b) { return a.start_time < b.start_time; });
-    SortRecordsByStartTime(records.data(), static_cast<int>(records.size()));
-    ASSERT_EQ(std::memcmp(records.data(), expected.data(), records.size() * sizeof(RecFileInfo)), 0);
+    std::vector<uint32_t> runs;
+    for (uint32_t file = 0; file < 40; ++file) {
+        for (uint32_t j = 0; j < 30; ++j)
+            runs.push_back(1709596800u + file / 4 * 2000 + j * 60 + file % 3 * 30);
+    }
+    for (const std::vector<uint32_t>& starts : {scattered, runs}) {
+        const std::vector<FoundRecord> found = FoundAt(starts);
+        std::vector<RecFileInfo> expected(found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            expected[i].start_time = starts[i];
+            expected[i].fileno = static_cast<uint16_t>(i);
+            expected[i].source_kind = kFill;
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const RecFileInfo& a, const RecFileInfo& b) {
+            return a.start_time < b.start_time;
+        });
+        std::vector<RecFileInfo> records(found.size());
+        for (RecFileInfo& r : records) r.source_kind = kFill;
+        SortRecordsByStartTime(found, records.data());
+        EXPECT_EQ(std::memcmp(records.data(), expected.data(), records.size() * sizeof(RecFileInfo)), 0);
+    }
 }
 
 }  // namespace
