@@ -30,13 +30,16 @@ int NextLiveSegment(Custommp4File* file, bool with_attach, const char* load_erro
             LibLog("%s", load_error);
             return -1;
         }
-        zv::DebugOutput(
-            "p_mdat_segment->video_frames:%d,audio_frames:%d,attach_frames:%d,current_video_offset:%d,"
-            "current_audio_offset:%d,current_attach_offset:%d\r\n",
-            static_cast<int>(seg[0].video_frames), static_cast<int>(seg[0].audio_frames),
-            static_cast<int>(seg[0].attach_frames), static_cast<int>(file->current_video_offset),
-            static_cast<int>(file->current_audio_offset), static_cast<int>(file->current_attach_offset));
     }
+}
+
+void DescribeSegment(const Custommp4File* file, const MdatSegment* seg) {
+    zv::DebugOutput(
+        "p_mdat_segment->video_frames:%d,audio_frames:%d,attach_frames:%d,current_video_offset:%d,"
+        "current_audio_offset:%d,current_attach_offset:%d\r\n",
+        static_cast<int>(seg->video_frames), static_cast<int>(seg->audio_frames),
+        static_cast<int>(seg->attach_frames), static_cast<int>(file->current_video_offset),
+        static_cast<int>(file->current_audio_offset), static_cast<int>(file->current_attach_offset));
 }
 
 // Drops an attach entry too long for the buffer, or later than the segment's last video frame,
@@ -132,6 +135,7 @@ int custommp4_read_one_media_frame2(Custommp4File* file, uint8_t* buffer, uint32
             NextLiveSegment(file, true, "custommp4_read_one_media_frame2:ReadmdatIndexTable error\n");
         if (live <= 0) return live;
         MdatSegment* seg = SegmentAt(file, file->current_segment);
+        DescribeSegment(file, seg);
         CheckAttach(file, seg, buffer_length);
 
         int got = 0;
