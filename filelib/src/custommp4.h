@@ -24,10 +24,12 @@ int ReadAudioStreamPropertiesObject(Custommp4File* file);
 int ReadmdatVectorObject(Custommp4File* file);
 // Reads the header objects and the segment list at open_offset, as opening does; false on failure.
 bool LoadContainer(Custommp4File* file);
+// Loads segment `index`'s three tables and puts the cursors at their starts: 0, -1 when a table
+// cannot be enlarged, -2 when a table cannot be read. The single-table loads give the same codes.
 int ReadmdatIndexTable(Custommp4File* file, int index);
-bool LoadVideoTable(Custommp4File* file, uint32_t index);
-bool LoadAudioTable(Custommp4File* file, uint32_t index);
-bool LoadAttachTable(Custommp4File* file, uint32_t index);
+int LoadVideoTable(Custommp4File* file, uint32_t index);
+int LoadAudioTable(Custommp4File* file, uint32_t index);
+int custommp4_read_attach_table(Custommp4File* file, uint32_t index);
 
 MdatSegment* SegmentAt(Custommp4File* file, uint32_t index);
 const AttachIndexHead* AttachHeadAt(const Custommp4File* file, uint32_t index);

@@ -101,25 +101,26 @@ struct TableLoad {
     const char* read_failed;
 };
 
-// Loads a segment's video or audio entries and makes their offsets absolute.
+// Loads a segment's video or audio entries and makes their offsets absolute: 0, -1 when the table
+// cannot be enlarged, -2 when the entries cannot be read.
 template <typename Entry>
-bool LoadFrameTable(Custommp4File* file, uint32_t index, const TableLoad& load, Entry** table,
-                    uint32_t* capacity, int32_t* loaded_segment) {
+int LoadFrameTable(Custommp4File* file, uint32_t index, const TableLoad& load, Entry** table,
+                   uint32_t* capacity, int32_t* loaded_segment) {
     if (!Reserve(reinterpret_cast<void**>(table), capacity, load.count, sizeof(Entry))) {
         LibLog("%s", load.grow_failed);
-        return false;
+        return -1;
     }
     if (load.count > 0) {
         if (!ReadAt(file, load.position, *table, load.count * static_cast<uint32_t>(sizeof(Entry)))) {
             LibLog("%s", load.read_failed);
             *loaded_segment = -1;
-            return false;
+            return -2;
         }
         for (uint32_t i = 0; i < load.count; ++i)
             (*table)[i].offset = AbsoluteOffset(file, (*table)[i].offset);
     }
     *loaded_segment = static_cast<int32_t>(index);
-    return true;
+    return 0;
 }
 
 }  // namespace
@@ -262,7 +263,7 @@ bool LoadContainer(Custommp4File* file) {
     return true;
 }
 
-bool LoadVideoTable(Custommp4File* file, uint32_t index) {
+int LoadVideoTable(Custommp4File* file, uint32_t index) {
     const MdatSegment* seg = SegmentAt(file, index);
     const TableLoad load{seg->video_frames, uint64_t{seg->offset} + file->msot_length,
                          "read video index table failed:realloc\n", "read video index table failed 2\n"};
@@ -270,7 +271,7 @@ bool LoadVideoTable(Custommp4File* file, uint32_t index) {
                           &file->video_table_segment);
 }
 
-bool LoadAudioTable(Custommp4File* file, uint32_t index) {
+int LoadAudioTable(Custommp4File* file, uint32_t index) {
     const MdatSegment* seg = SegmentAt(file, index);
     const TableLoad load{seg->audio_frames,
                          uint64_t{seg->offset} + file->msot_length + file->video_table_room,
@@ -279,34 +280,36 @@ bool LoadAudioTable(Custommp4File* file, uint32_t index) {
                           &file->audio_table_segment);
 }
 
-bool LoadAttachTable(Custommp4File* file, uint32_t index) {
+int custommp4_read_attach_table(Custommp4File* file, uint32_t index) {
     const MdatSegment* seg = SegmentAt(file, index);
     if (!Reserve(reinterpret_cast<void**>(&file->attach_table), &file->attach_table_capacity,
                  seg->attach_frames, file->attach_entry_size)) {
         LibLog("read attach index table failed:realloc\n");
-        return false;
+        return -1;
     }
     if (seg->attach_frames > 0 &&
         !ReadAt(file,
                 uint64_t{seg->offset} + file->msot_length + file->video_table_room + file->audio_table_room,
                 file->attach_table, seg->attach_frames * file->attach_entry_size)) {
         LibLog("read attach index table failed:read\n");
-        return false;
+        return -2;
     }
-    return true;
+    return 0;
 }
 
 int ReadmdatIndexTable(Custommp4File* file, int index) {
     if (index < 0 || static_cast<uint32_t>(index) >= file->mvot.segment_count) return -2;
     const auto s = static_cast<uint32_t>(index);
     const uint32_t saved = file->file_pos;
-    const bool loaded = LoadVideoTable(file, s) && LoadAudioTable(file, s) && LoadAttachTable(file, s);
+    int result = LoadVideoTable(file, s);
+    if (result == 0) result = LoadAudioTable(file, s);
+    if (result == 0) result = custommp4_read_attach_table(file, s);
     file->file_pos = saved;
-    if (!loaded) {
+    if (result != 0) {
         // Tables of mixed segments are never read: the context stands at the end of its data.
         file->current_segment = file->mvot.segment_count;
         file->current_video_offset = file->current_audio_offset = file->current_attach_offset = 0;
-        return -2;
+        return result;
     }
     file->current_segment = s;
     file->current_video_offset = file->current_audio_offset = file->current_attach_offset = 0;

@@ -40,8 +40,9 @@ struct Entry {
 
 bool LoadTable(Custommp4File* file, uint32_t segment, bool video) {
     if (video)
-        return file->video_table_segment == static_cast<int32_t>(segment) || LoadVideoTable(file, segment);
-    return file->audio_table_segment == static_cast<int32_t>(segment) || LoadAudioTable(file, segment);
+        return file->video_table_segment == static_cast<int32_t>(segment) ||
+               LoadVideoTable(file, segment) == 0;
+    return file->audio_table_segment == static_cast<int32_t>(segment) || LoadAudioTable(file, segment) == 0;
 }
 
 Entry EntryAt(const Custommp4File* file, uint32_t index, bool video) {
