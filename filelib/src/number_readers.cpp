@@ -169,7 +169,8 @@ int custommp4_number_to_place(Custommp4File* file, int stream, uint32_t n, uint3
 void custommp4_rewind(Custommp4File* file) {
     file->current_segment = 0;
     file->current_video_offset = file->current_audio_offset = file->current_attach_offset = 0;
-    file->video_table_segment = file->audio_table_segment = 0;
+    // The cursors count entries of the loaded tables, so the first segment's tables come with them.
+    if (file->mvot.segment_count > 0) ReadmdatIndexTable(file, 0);
 }
 
 int custommp4_has_video(const Custommp4File* file) {

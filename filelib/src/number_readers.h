@@ -31,7 +31,7 @@ int custommp4_number_to_place(Custommp4File* file, int stream, uint32_t n, uint3
                               uint32_t* index);
 // Under the lock, the segment whose span holds `ms` found by halving the segment table, or 0.
 uint32_t custommp4_segment_by_time(Custommp4File* file, uint32_t ms);
-// Back to the first segment with all cursors at 0, without loading anything.
+// Back to the first segment with all cursors at 0 and its tables loaded.
 void custommp4_rewind(Custommp4File* file);
 // 1 when the container holds video frames.
 int custommp4_has_video(const Custommp4File* file);

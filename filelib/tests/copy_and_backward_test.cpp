@@ -113,6 +113,31 @@ TEST(UnexportedRoutines, SteppingBetweenFrameTypes) {
     EXPECT_EQ(zv::krd::custommp4_step_back_key(file.get()), 0);
 }
 
+TEST(UnexportedRoutines, RewindReadsAgainFromTheFirstRecord) {
+    const auto rows = krdfix::ReadManifest((FixtureDir() / "h264.krd.manifest").string());
+    Context file(zv::krd::custommp4_open((FixtureDir() / "h264.krd").c_str(), 0, 0));
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> buffer(kZvFrameBufferSize);
+    int time = 0;
+    char bkey = 0;
+    char kind = 0;
+    uint64_t pts = 0;
+    auto next = [&] {
+        return zv::krd::custommp4_read_one_media_frame2(file.get(), buffer.data(), kZvFrameBufferSize, &time,
+                                                        &bkey, &pts, &kind);
+    };
+    while (file->current_segment < 2) ASSERT_GT(next(), 0);
+    zv::krd::custommp4_rewind(file.get());
+    EXPECT_EQ(file->video_table_segment, 0);
+    EXPECT_EQ(file->audio_table_segment, 0);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(next(), static_cast<int>(rows[i].length));
+        EXPECT_EQ(kind, rows[i].kind);
+        EXPECT_EQ(time, static_cast<int>(rows[i].time));
+    }
+}
+
 TEST(UnexportedRoutines, FrameNumbersAndPlaces) {
     Context file(zv::krd::custommp4_open((FixtureDir() / "h264.krd").c_str(), 0, 0));
     ASSERT_NE(file, nullptr);
