@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "test_support.h"
 
@@ -261,6 +262,113 @@ TEST(ContainerRead, GettersAndTheirHandleRules) {
         EXPECT_EQ(ZV_GpsTimezoneOffset(zoned.get()), z.seconds) << int(z.tz);
     }
     EXPECT_EQ(ZV_GpsTimezoneOffset(nullptr), 0);
+}
+
+// Every export answers only the handles it serves: a null handle, a handle left without context by
+// a failed re-target, and a handle of the other mode get the failure value of its row.
+TEST(ContainerRead, EachExportRefusesTheHandlesItDoesNotServe) {
+    const auto path = WriteBytes("rules.krd", BuildOne(Mixed()).bytes);
+    Handle read(Open(path));
+    Handle emptied(Open(path));
+    ASSERT_EQ(ZV_SeekToOffsetPosition(emptied.get(), 7, 0), -1);
+    ASSERT_EQ(emptied->context, nullptr);
+    Handle write(ZV_OpenFile2((TempDir() / "w.krd").wstring().c_str(), 0, 1, nullptr, 0));
+    ASSERT_NE(write, nullptr);
+
+    FrameReader r;
+    int duration = 0;
+    uint64_t head = 0;
+    int16_t height = 0;
+    int16_t width = 0;
+    uint8_t object[512];
+    int length = 0;
+    const uint8_t frame[8] = {0, 0, 0, 1, 0x65, 1, 2, 3};
+    enum : int64_t { kSkip = INT64_MIN };  // the row says nothing for that handle
+    struct Row {
+        const char* name;
+        std::function<int64_t(FILEHANDLE*)> call;
+        int64_t none;   // null handle and handle without context
+        int64_t other;  // handle of the other mode
+        bool writes = false;
+    };
+    const Row rows[] = {
+        {"ZV_FileStartTime", [](FILEHANDLE* h) { return ZV_FileStartTime(h); }, 0, 0},
+        {"ZV_FileEndTime", [](FILEHANDLE* h) { return ZV_FileEndTime(h); }, 0, 0},
+        {"ZV_FileTotalTime", [](FILEHANDLE* h) { return ZV_FileTotalTime(h); }, 0, 0},
+        {"ZV_FileTotalSize", [](FILEHANDLE* h) { return ZV_FileTotalSize(h); }, 0, 0},
+        {"ZV_FileChnIndex", [](FILEHANDLE* h) { return ZV_FileChnIndex(h); }, -1, -1},
+        {"ZV_FileHasAudio", [](FILEHANDLE* h) { return ZV_FileHasAudio(h); }, 0, 0},
+        {"ZV_FileAudioFrameNum", [](FILEHANDLE* h) { return ZV_FileAudioFrameNum(h); }, 0, 0},
+        {"ZV_FileVideoFrameNum", [](FILEHANDLE* h) { return ZV_FileVideoFrameNum(h); }, 0, 0},
+        {"ZV_FileVideoWidth", [](FILEHANDLE* h) { return ZV_FileVideoWidth(h); }, 0, 0},
+        {"ZV_FileVideoHeight", [](FILEHANDLE* h) { return ZV_FileVideoHeight(h); }, 0, 0},
+        {"ZV_FileVideoFrameRate", [](FILEHANDLE* h) { return int64_t(ZV_FileVideoFrameRate(h)); }, 0, 0},
+        {"ZV_FileVideoCompress", [](FILEHANDLE* h) { return ZV_FileVideoCompress(h); }, 0, 0},
+        {"ZV_FileAudioBits", [](FILEHANDLE* h) { return ZV_FileAudioBits(h); }, 0, 0},
+        {"ZV_FileAudioSampleRate", [](FILEHANDLE* h) { return ZV_FileAudioSampleRate(h); }, 0, 0},
+        {"ZV_FileAudioCompressor", [](FILEHANDLE* h) { return ZV_FileAudioCompressor(h); }, 0, 0},
+        {"ZV_FileAudioSampleSize", [](FILEHANDLE* h) { return ZV_FileAudioSampleSize(h); }, 0, 0},
+        {"ZV_FileReadOneMediaFrame2", [&](FILEHANDLE* h) { return r.Next(h); }, 0, 0},
+        {"ZV_FileReadOneMediaFrame",
+         [&](FILEHANDLE* h) {
+             return ZV_FileReadOneMediaFrame(h, r.buffer.data(), &r.time, &r.bkey, &r.kind);
+         },
+         0, 0},
+        {"ZV_FileReadOneVideoFrame",
+         [&](FILEHANDLE* h) {
+             return ZV_FileReadOneVideoFrame(h, r.buffer.data(), &r.time, &duration, &r.bkey);
+         },
+         0, 0},
+        {"ZV_FileReadOneAudioFrame",
+         [&](FILEHANDLE* h) { return ZV_FileReadOneAudioFrame(h, r.buffer.data(), &r.time, &duration); }, 0,
+         0},
+        {"ZV_FileReadOneAttachFrame", [&](FILEHANDLE* h) { return ZV_FileReadOneAttachFrame(h, &head, 1); },
+         0, 0},
+        {"ZV_FileSeekToSystemTime", [](FILEHANDLE* h) { return ZV_FileSeekToSystemTime(h, 1700000000); }, -1,
+         -1},
+        {"ZV_GetFileOffset", [](FILEHANDLE* h) { return ZV_GetFileOffset(h); }, 0, 0},
+        {"ZV_SetFileOffset", [](FILEHANDLE* h) { return ZV_SetFileOffset(h, 0); }, 0, 0},
+        {"ZV_ReadNeededBuffer", [&](FILEHANDLE* h) { return ZV_ReadNeededBuffer(h, r.buffer.data(), 16); },
+         -1, 0},
+        {"ZV_FileSetPosition", [](FILEHANDLE* h) { return ZV_FileSetPosition(h, 2048); }, -1, kSkip},
+        {"ZV_FileSetStartTime", [](FILEHANDLE* h) { return ZV_FileSetStartTime(h, 1700000000); }, -1, kSkip},
+        {"ZV_FileWriteVideoFrame",
+         [&](FILEHANDLE* h) { return ZV_FileWriteVideoFrame(h, frame, sizeof frame, 0, 5, 0); }, 0, 0, true},
+        {"ZV_FileWriteAudioFrame", [&](FILEHANDLE* h) { return ZV_FileWriteAudioFrame(h, frame, 4, 0); }, 0,
+         0, true},
+        {"ZV_FileWriteAttachFrame", [&](FILEHANDLE* h) { return ZV_FileWriteAttachFrame(h, frame, 4, 0); }, 0,
+         0, true},
+        {"ZV_GetKRDWriteEndTime", [](FILEHANDLE* h) { return ZV_GetKRDWriteEndTime(h); }, 0, kSkip},
+        {"ZV_GetCustommp4FileProperty",
+         [&](FILEHANDLE* h) { return ZV_GetCustommp4FileProperty(h, 1, object, &length) ? 1 : 0; }, 0, kSkip},
+        {"ZV_GetResolutionBySPS",
+         [&](FILEHANDLE* h) { return ZV_GetResolutionBySPS(h, 1700000000, 0, &height, &width); }, 0, 0},
+        {"ZV_GpsTimezoneOffset", [](FILEHANDLE* h) { return ZV_GpsTimezoneOffset(h); }, 0, kSkip},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.call(nullptr), row.none) << "null handle";
+        EXPECT_EQ(row.call(emptied.get()), row.none) << "handle without context";
+        if (row.other != kSkip) {
+            EXPECT_EQ(row.call(row.writes ? read.get() : write.get()), row.other)
+                << "handle of the other mode";
+        }
+    }
+
+    // The setters leave a read handle's container as it was; the write handle took no frame.
+    ZV_FileSetVideo(read.get(), 1920, 1080, 30.0f, 1);
+    ZV_FileSetAudio(read.get(), 2, 16, 16000, 3, 640, 1);
+    ZV_FileSetChnIndex(read.get());
+    for (FILEHANDLE* h : {static_cast<FILEHANDLE*>(nullptr), emptied.get()}) {
+        ZV_FileSetVideo(h, 1920, 1080, 30.0f, 1);
+        ZV_FileSetAudio(h, 2, 16, 16000, 3, 640, 1);
+        ZV_FileSetAttach(h);
+        ZV_FileSetChnIndex(h);
+    }
+    EXPECT_EQ(ZV_FileVideoWidth(read.get()), 320);
+    EXPECT_EQ(ZV_FileAudioSampleRate(read.get()), 8000u);
+    EXPECT_EQ(ReadBytes(path), BuildOne(Mixed()).bytes);
+    EXPECT_FALSE(ZV_GetCustommp4SegmentInfo(nullptr, 0, nullptr, nullptr));
 }
 
 TEST(ContainerRead, EndTimeRepairAtOpening) {
