@@ -44,9 +44,10 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }
 
 // Rewrites the primary with the bytes of the backup. A primary that can't be created or written is left for
-// the caller's second verification to find.
+// the caller's second verification to find. A primary that is a symbolic link is not followed: a copied
+// folder must not make the repair overwrite a file elsewhere.
 void RewritePrimary(const std::string& primaryPath, int backupFd, const FileOpener& open) {
-    UniqueFd primary(open(primaryPath, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK));
+    UniqueFd primary(open(primaryPath, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW));
     if (!primary.valid()) {
         PrintErrno(errno);
         return;

@@ -195,6 +195,18 @@ TEST_F(SearchlibOpenIndex, UnrepairablePrimaryIsNeverReadAndBackupIsUsed) {
     EXPECT_NE(printed.find("errno=30,"), std::string::npos) << printed;
 }
 
+TEST_F(SearchlibOpenIndex, PrimaryThatLinksElsewhereIsNotOverwritten) {
+    TempDir elsewhere;
+    WriteBytes(elsewhere / "notes.txt", {'k', 'e', 'e', 'p'});
+    ASSERT_EQ(::symlink((elsewhere / "notes.txt").c_str(), (dir / "index00.bin").c_str()), 0);
+    WriteIndex("index01.bin", sound);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(context.fromBackup);
+    EXPECT_EQ(ContextBytes(), sound);
+    EXPECT_EQ(ReadBytes(elsewhere / "notes.txt"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_NE(printed.find("errno=40,"), std::string::npos) << printed;
+}
+
 TEST_F(SearchlibOpenIndex, RepairThatLeavesPrimaryUnsoundFallsBackToBackup) {
     // The primary is truncated but every write fails, as on a full medium.
     const FileOpener fullMedium = [](const std::string& path, int flags) {
