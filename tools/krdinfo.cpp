@@ -1,5 +1,6 @@
 // Prints a recording container's properties and its records in read order.
 //   krdinfo <path> [offset] [key as 64 hex digits]
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,8 @@ std::string FourCC(uint32_t code) {
 
 bool ParseKey(const std::string& hex, std::vector<uint8_t>& key) {
     if (hex.size() != 64) return false;
+    for (const char c : hex)
+        if (std::isxdigit(static_cast<unsigned char>(c)) == 0) return false;
     for (size_t i = 0; i < 64; i += 2)
         key.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
     return true;
