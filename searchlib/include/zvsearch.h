@@ -68,8 +68,8 @@ static_assert(offsetof(RecFileInfo, car_num) == 74);
 
 // Writes the segments that match the request into records (capacity entries, zeroed by the caller), sorted
 // by start time, and returns their number: 0 when nothing matches or rootCount <= 0, -1 when more segments
-// match than capacity (the array's content is then undefined). Roots are zero-terminated paths of folders
-// that hold the index files.
+// match than capacity (the array's content is then undefined). Roots are zero-terminated UTF-8 paths of
+// folders that hold the index files; a root's index in roots is its records' ptn_no.
 ZVSEARCH_API int ZVFile_SeacrhFile(char** roots, int rootCount, RecSearchParam* param, RecFileInfo* records,
                                    int capacity);
 
