@@ -43,7 +43,9 @@ bool Overlaps(const IndexFileEntry& file, uint32_t start, uint32_t end) {
 class BlockReader {
 public:
     explicit BlockReader(const IndexContext& context)
-        : fd_(context.file.get()), n_(context.header.file_count()), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kReadSpan)) {}
+        : fd_(context.file.get()),
+          n_(context.header.file_count()),
+          buffer_(std::make_unique_for_overwrite<uint8_t[]>(kReadSpan)) {}
 
     // The segments that are wanted of block fileNo: at most the 256 of a block, and only those read whole.
     // Loads the block, and the run of blocks up to runEnd (file offset) with it, unless the last read held
