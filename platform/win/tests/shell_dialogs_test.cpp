@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
+
+#include "shell_dialogs.h"
+#include "window_api.h"
+
+namespace zv::win {
+namespace {
+
+TEST(FileDialogFilter, TurnsTheProgramsFilterTextsIntoTheToolkitsEntries) {
+    const struct {
+        const wchar_t* filter;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"krd File (*.krd)|*.krd|rpo File(*.rpo)|*.rpo|grec File (*.grec)|*.grec|All Files (*.*) |*.*||",
+         L"krd File (*.krd);;rpo File(*.rpo);;grec File (*.grec);;All Files (*.*)"},
+        {L"csv File (*.csv)|*.csv|txt File (*.txt)|*.txt|", L"csv File (*.csv);;txt File (*.txt)"},
+        {L"gst File (*.gst)|*.gst", L"gst File (*.gst)"},
+        {L"Pictures|*.jpg;*.png||", L"Pictures (*.jpg *.png)"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileDialogFilter(c.filter), c.expected) << c.filter;
+}
+
+class ShellDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        folder = std::filesystem::temp_directory_path() / ("zv_dialogs_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "sub");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // Acts on the dialog once it is open and running its loop; a dialog still open a while after
+    // that fails the test and is cancelled, so that the test ends.
+    static void WhenOpen(std::function<void(QFileDialog&)> act) {
+        QTimer::singleShot(50, [act] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(*dialog);
+            QTimer::singleShot(3000, [open = QPointer<QFileDialog>(dialog)] {
+                if (!open || !open->isVisible()) return;
+                ADD_FAILURE() << "the dialog did not close";
+                open->reject();
+            });
+        });
+    }
+    std::wstring Path(const char* name) const { return (folder / name).wstring(); }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(ShellDialogs, FolderPickerOpensAtTheGivenFolderWhileMessagesKeepArriving) {
+    struct Counter : MessageHandler {
+        int count = 0;
+        LRESULT OnWindowMessage(HWND, UINT message, WPARAM, LPARAM) override {
+            if (message == WM_USER) ++count;
+            return 0;
+        }
+    } counter;
+    HWND target = CreateMessageWindow(&counter);
+    PostMessage(target, WM_USER, 0, 0);
+    int seenWhileOpen = -1;
+    QString openedAt;
+    WhenOpen([&](QFileDialog& dialog) {
+        seenWhileOpen = counter.count;
+        openedAt = dialog.directory().absolutePath();
+        static_cast<QDialog&>(dialog).accept();
+    });
+    const std::optional<std::wstring> chosen = BrowseForFolder(nullptr, L"Folder", Path("sub"));
+    EXPECT_EQ(seenWhileOpen, 1);
+    EXPECT_EQ(openedAt.toStdWString(), folder.wstring());  // the folder is shown chosen in its parent
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, Path("sub"));
+    DestroyWindow(target);
+}
+
+TEST_F(ShellDialogs, SaveAddsTheDefaultExtensionAndCancelGivesNothing) {
+    QStringList filters;
+    WhenOpen([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        static_cast<QDialog&>(dialog).accept();
+    });
+    const std::optional<std::wstring> saved =
+        GetSaveFileName(nullptr, L"csv File (*.csv)|*.csv|txt File (*.txt)|*.txt|xls File (*.xls)|*.xls|",
+                        L".csv|.txt|.xls", Path("out"));
+    EXPECT_EQ(filters.size(), 3);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, Path("out.csv"));
+
+    WhenOpen([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_FALSE(GetOpenFileName(nullptr, L"krd File (*.krd)|*.krd|", L".krd"));
+}
+
+}  // namespace
+}  // namespace zv::win
