@@ -31,7 +31,7 @@ void DebugOutput(const char* format, ...) {
 
 void DebugOutputW(const wchar_t* format, ...) {
     if (!DebugOutputEnabled()) return;
-    wchar_t line[2048];
+    wchar_t line[2048] = {};  // a failed conversion may stop anywhere: what it did not write stays empty
     va_list args;
     va_start(args, format);
     const int n = std::vswprintf(line, sizeof line / sizeof line[0], format, args);
