@@ -130,6 +130,10 @@ TEST(CZVThread, StartWhileRunningKeepsTheOneThread) {
     EXPECT_EQ(worker.Start(nullptr), first);
     worker.Stop();
     EXPECT_TRUE(worker.Stop());  // nothing running: still true
+    // Started again after a Stop, a new thread takes up the turns.
+    const int turns = worker.turns;
+    worker.Start(nullptr);
+    EXPECT_TRUE(Eventually([&] { return worker.turns > turns + 2; }));
 }
 
 }  // namespace
