@@ -317,8 +317,8 @@ TEST_F(ShellWindows, PagesLoadTheirSkinAndListsTakeRowsAt) {
     EXPECT_NE(static_cast<CContainerUI*>(root->GetInterface(L"Container"))->FindSubControl(L"Dlg_Slider"),
               nullptr);
 
+    bool deleted = false;  // outlives the list, whose rows set it when they go
     CListUI list;
-    bool deleted = false;
     auto* row = new CountedRow(&deleted);
     EXPECT_EQ(AddListItemAt(&list, 0, 40, row), 0);
     EXPECT_EQ(row->GetFixedHeight(), 40);
