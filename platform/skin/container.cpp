@@ -1,6 +1,10 @@
 #include "container.h"
 
+#include <QCursor>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVariantAnimation>
 #include <algorithm>
 
@@ -23,13 +27,72 @@ void PlaceFloat(CControlUI* child, RECT content) {
 
 }  // namespace
 
+void CScrollBarUI::SetImage(Part part, State state, const CDuiString& image) {
+    if (part < 0 || part >= kPartCount || state < 0 || state >= kStateCount) return;
+    images_[part][state] = image;
+}
+
+const CDuiString& CScrollBarUI::GetImage(Part part, State state) const {
+    static const CDuiString kNone;
+    if (part < 0 || part >= kPartCount || state < 0 || state >= kStateCount) return kNone;
+    return images_[part][state].empty() ? images_[part][Normal] : images_[part][state];
+}
+
+bool CScrollBarUI::HasImages() const {
+    for (const auto& part : images_) {
+        for (const CDuiString& image : part) {
+            if (!image.empty()) return true;
+        }
+    }
+    return false;
+}
+
 class CContainerUI::ScrollBarHost : public QScrollBar {
 public:
-    ScrollBarHost(CContainerUI* owner, QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+    ScrollBarHost(CContainerUI* owner, QWidget* parent) : QScrollBar(Qt::Vertical, parent), owner_(owner) {
         connect(this, &QScrollBar::valueChanged, this, [owner](int value) {
             if (value != owner->GetScrollPos()) owner->SetScrollPos(value);
         });
     }
+
+protected:
+    // The skin's images over the toolkit's places of the two buttons and the thumb.
+    void paintEvent(QPaintEvent* event) override {
+        const CScrollBarUI& look = owner_->scrollBarLook_;
+        if (!look.HasImages()) {
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        QPainter qp(this);
+        zv::skin::detail::Painter painter(qp, owner_->GetManager(), RECT{0, 0, width(), height()});
+        const QPoint mouse = mapFromGlobal(QCursor::pos());
+        const struct {
+            QStyle::SubControl control;
+            CScrollBarUI::Part part;
+        } parts[] = {{QStyle::SC_ScrollBarSubLine, CScrollBarUI::Button1},
+                     {QStyle::SC_ScrollBarAddLine, CScrollBarUI::Button2},
+                     {QStyle::SC_ScrollBarSlider, CScrollBarUI::Thumb}};
+        for (const auto& [control, part] : parts) {
+            const QRect r = style()->subControlRect(QStyle::CC_ScrollBar, &option, control, this);
+            if (r.isEmpty()) continue;
+            CScrollBarUI::State state = CScrollBarUI::Normal;
+            if (!isEnabled()) {
+                state = CScrollBarUI::Disabled;
+            } else if ((option.activeSubControls & control) && (option.state & QStyle::State_Sunken)) {
+                state = CScrollBarUI::Pushed;
+            } else if (underMouse() && r.contains(mouse)) {
+                state = CScrollBarUI::Hot;
+            }
+            const CDuiString& image = look.GetImage(part, state);
+            if (!image.empty())
+                painter.DrawImage(image, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+        }
+    }
+
+private:
+    CContainerUI* owner_;
 };
 
 CContainerUI::~CContainerUI() {

@@ -5,6 +5,22 @@
 
 #include "control.h"
 
+// The look of a container's scroll bar: an image description for each part in each state. A part
+// without an image in a state takes its normal image; a bar without any image has the toolkit's look.
+class CScrollBarUI {
+public:
+    enum Part { Button1, Button2, Thumb, kPartCount };  // button 1 at the top, button 2 at the bottom
+    enum State { Normal, Hot, Pushed, Disabled, kStateCount };
+
+    void SetImage(Part part, State state, const CDuiString& image);
+    // The image for the state, or the part's normal image.
+    const CDuiString& GetImage(Part part, State state) const;
+    bool HasImages() const;
+
+private:
+    CDuiString images_[kPartCount][kStateCount];
+};
+
 // Gives every child the inner rectangle (floating children their own position in it).
 class CContainerUI : public CControlUI {
 public:
@@ -32,6 +48,9 @@ public:
     void SetChildPadding(int padding);
     // Content scrolls vertically (the wheel and a scroll bar) when it is taller than the container.
     void EnableScrollBar(bool vertical);
+    // The vertical scroll bar's look; null when the container does not scroll. (No container
+    // scrolls sideways.)
+    virtual CScrollBarUI* GetVerticalScrollBar() { return vScroll_ ? &scrollBarLook_ : nullptr; }
     int GetScrollPos() const { return scrollY_; }
     void SetScrollPos(int y);
 
@@ -62,6 +81,7 @@ protected:
     int scrollY_ = 0;
     int scrollRange_ = 0;
     static constexpr int kScrollBarWidth = 12;
+    CScrollBarUI scrollBarLook_;
 
 private:
     class ScrollBarHost;

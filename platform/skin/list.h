@@ -113,6 +113,8 @@ public:
     CControlUI* GetInterface(const std::wstring& name) override;
 
     CListHeaderUI* GetHeader() const { return header_; }
+    // The rows' scroll bar.
+    CScrollBarUI* GetVerticalScrollBar() override { return body_->GetVerticalScrollBar(); }
     CContainerUI* GetList() const { return body_; }
     // Rows: the container operations work on the body.
     bool Add(CControlUI* row) override;

@@ -1,5 +1,6 @@
 #include "skin_widget.h"
 
+#include <QBitmap>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -20,6 +21,9 @@ struct ImageDescription {
     RECT corner{};
     RECT dest{};
     bool hasDest = false;
+    // A colour key: pixels of this colour are not drawn.
+    DWORD mask = 0;
+    bool hasMask = false;
 };
 
 ImageDescription ParseImageDescription(const std::wstring& text) {
@@ -50,20 +54,26 @@ ImageDescription ParseImageDescription(const std::wstring& text) {
         } else if (name == L"dest") {
             d.dest = ParseRect(value);
             d.hasDest = true;
+        } else if (name == L"mask") {
+            d.mask = ParseColor(value);
+            d.hasMask = true;
         }
         i = end + 1;
     }
     return d;
 }
 
-const QPixmap* LoadPixmap(const QString& file) {
+const QPixmap* LoadPixmap(const ImageDescription& d) {
     static QHash<QString, QPixmap> cache;
-    auto it = cache.find(file);
+    const QString key = d.hasMask ? d.file + QLatin1Char('|') + QString::number(d.mask & 0xFFFFFF) : d.file;
+    auto it = cache.find(key);
     if (it != cache.end()) return it->isNull() ? nullptr : &*it;
-    QString path = ResolveResource(file.toStdWString());
+    QString path = ResolveResource(d.file.toStdWString());
     QPixmap pixmap;
     if (!path.isEmpty()) pixmap.load(path);
-    it = cache.insert(file, pixmap);
+    if (d.hasMask && !pixmap.isNull())
+        pixmap.setMask(pixmap.createMaskFromColor(QColor(QRgb(d.mask & 0xFFFFFF)), Qt::MaskInColor));
+    it = cache.insert(key, pixmap);
     return it->isNull() ? nullptr : &*it;
 }
 
@@ -106,7 +116,7 @@ void Painter::DrawBorder(RECT rc, DWORD color, int size) {
 
 bool Painter::DrawImage(const std::wstring& description, RECT dest) {
     ImageDescription d = ParseImageDescription(description);
-    const QPixmap* pixmap = LoadPixmap(d.file);
+    const QPixmap* pixmap = LoadPixmap(d);
     if (!pixmap) return false;
     if (d.hasDest) {
         dest = RECT{dest.left + d.dest.left, dest.top + d.dest.top, dest.left + d.dest.right,

@@ -86,6 +86,22 @@ TEST_F(NineSlice, SourceRectanglePicksATileDrawnAtItsOwnWidth) {
     EXPECT_EQ(out.pixelColor(55, 5), QColor(Qt::blue));
 }
 
+TEST_F(NineSlice, MaskColourIsLeftUndrawn) {
+    QImage keyed(10, 10, QImage::Format_ARGB32);
+    keyed.fill(QColor(255, 0, 255));
+    QPainter p(&keyed);
+    p.fillRect(3, 3, 4, 4, Qt::red);
+    p.end();
+    const std::wstring path = dir.filePath("keyed.png").toStdWString();
+    ASSERT_TRUE(keyed.save(QString::fromStdWString(path)));
+    QImage out = Draw(L"file='" + path + L"' mask='#FFFF00FF'", 10, 10);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(out.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(out.pixelColor(5, 5), QColor(Qt::red));
+    out = Draw(L"file='" + path + L"'", 10, 10);  // the same file without the key keeps its colour
+    EXPECT_EQ(out.pixelColor(0, 0), QColor(255, 0, 255));
+}
+
 TEST_F(NineSlice, MissingImageDrawsNothing) {
     Draw(L"file='no/such.png' corner='1,1,1,1'", 10, 10);
     EXPECT_FALSE(drawn);

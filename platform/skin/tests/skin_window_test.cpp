@@ -3,7 +3,11 @@
 #include <atomic>
 #include <thread>
 
+#include <QScrollBar>
+#include <QTemporaryDir>
+
 #include "skin_test_window.h"
+#include "window_qt.h"
 
 namespace zv::skin::test {
 namespace {
@@ -213,6 +217,40 @@ TEST_F(SkinWindow, PostedNotificationsArriveLaterAndNotForRemovedSenders) {
     EXPECT_TRUE(window.seen.empty());
     PumpMessages();
     EXPECT_EQ(window.seen, (std::vector<std::wstring>{L"Mainfrm_Menu_About:custom"}));
+}
+
+TEST_F(SkinWindow, ScrollBarTakesTheSkinsImagesForItsButtonsAndThumb) {
+    EXPECT_EQ(window.Find<CContainerUI>(L"row")->GetVerticalScrollBar(), nullptr);  // does not scroll
+    auto* list = window.Find<CListUI>(L"list");
+    CScrollBarUI* bar = list->GetVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    QTemporaryDir dir;
+    const auto tile = [&](const char* name, QColor color) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(color);
+        const QString path = dir.filePath(name);
+        image.save(path);
+        return L"file='" + path.toStdWString() + L"'";
+    };
+    bar->SetImage(CScrollBarUI::Button1, CScrollBarUI::Normal, tile("up.png", Qt::green));
+    bar->SetImage(CScrollBarUI::Button2, CScrollBarUI::Normal, tile("down.png", Qt::blue));
+    bar->SetImage(CScrollBarUI::Thumb, CScrollBarUI::Normal, tile("thumb.png", Qt::red));
+    EXPECT_EQ(bar->GetImage(CScrollBarUI::Thumb, CScrollBarUI::Pushed),
+              bar->GetImage(CScrollBarUI::Thumb, CScrollBarUI::Normal));
+    for (int i = 0; i < 40; ++i) list->Add(new CListTextElementUI);
+    PumpMessages();
+    QScrollBar* shown = nullptr;
+    for (QScrollBar* candidate : zv::win::WidgetFromHandle(window.GetHWND())->findChildren<QScrollBar*>()) {
+        if (candidate->isVisible()) shown = candidate;
+    }
+    ASSERT_NE(shown, nullptr);
+    const QImage picture = shown->grab().toImage();
+    const int middle = picture.width() / 2;
+    EXPECT_EQ(picture.pixelColor(middle, 2), QColor(Qt::green));
+    EXPECT_EQ(picture.pixelColor(middle, picture.height() - 3), QColor(Qt::blue));
+    bool thumbDrawn = false;
+    for (int y = 0; y < picture.height(); ++y) thumbDrawn |= picture.pixelColor(middle, y) == QColor(Qt::red);
+    EXPECT_TRUE(thumbDrawn);
 }
 
 TEST_F(SkinWindow, CaptionHitTestDragsOnlyByTheBackgroundAndLabels) {
