@@ -96,7 +96,13 @@ private:
 };
 
 CContainerUI::~CContainerUI() {
-    RemoveAll();
+    DeleteItems();
+}
+
+void CContainerUI::DeleteItems() {
+    std::vector<CControlUI*> items;
+    items.swap(items_);
+    for (CControlUI* item : items) delete item;
 }
 
 CControlUI* CContainerUI::GetInterface(const std::wstring& name) {
@@ -104,6 +110,12 @@ CControlUI* CContainerUI::GetInterface(const std::wstring& name) {
 }
 
 bool CContainerUI::Add(CControlUI* control) {
+    // From a worker the end is taken when the UI thread adds it, after what was asked before.
+    if (control && QueueToUiThread([this, control] {
+            if (!Add(control)) delete control;
+        })) {
+        return true;
+    }
     return AddAt(control, GetCount());
 }
 
@@ -122,6 +134,7 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
 }
 
 bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) {
+    if (QueueToUiThread([this, control, doNotDestroy] { Remove(control, doNotDestroy); })) return true;
     auto it = std::find(items_.begin(), items_.end(), control);
     if (it == items_.end()) return false;
     items_.erase(it);
@@ -135,13 +148,13 @@ bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) {
 }
 
 bool CContainerUI::RemoveAt(int index, bool doNotDestroy) {
+    if (QueueToUiThread([this, index, doNotDestroy] { RemoveAt(index, doNotDestroy); })) return true;
     return Remove(GetItemAt(index), doNotDestroy);
 }
 
 void CContainerUI::RemoveAll() {
-    std::vector<CControlUI*> items;
-    items.swap(items_);
-    for (CControlUI* item : items) delete item;
+    if (QueueToUiThread([this] { RemoveAll(); })) return;
+    DeleteItems();
     scrollY_ = 0;
     NeedUpdate();
 }

@@ -29,7 +29,8 @@ public:
     const wchar_t* GetClass() const override { return L"ContainerUI"; }
     CControlUI* GetInterface(const std::wstring& name) override;
 
-    // The container owns what it holds.
+    // The container owns what it holds. Called from a worker thread while the container is in a
+    // window, these four are queued to the UI thread (and report success).
     virtual bool Add(CControlUI* control);
     virtual bool AddAt(CControlUI* control, int index);
     // Removes and deletes the control (keeps it alive with doNotDestroy).
@@ -84,6 +85,8 @@ protected:
     CScrollBarUI scrollBarLook_;
 
 private:
+    void DeleteItems();
+
     class ScrollBarHost;
     ScrollBarHost* scrollBar_ = nullptr;
 };

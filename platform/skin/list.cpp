@@ -188,6 +188,12 @@ CControlUI* CListUI::GetInterface(const std::wstring& name) {
 }
 
 bool CListUI::Add(CControlUI* row) {
+    // From a worker the end is taken when the UI thread adds it, after what was asked before.
+    if (row && QueueToUiThread([this, row] {
+            if (!Add(row)) delete row;
+        })) {
+        return true;
+    }
     return AddAt(row, GetCount());
 }
 
@@ -206,6 +212,7 @@ bool CListUI::AddAt(CControlUI* row, int index) {
 }
 
 bool CListUI::Remove(CControlUI* row, bool doNotDestroy) {
+    if (QueueToUiThread([this, row, doNotDestroy] { Remove(row, doNotDestroy); })) return true;
     int index = body_->GetItemIndex(row);
     if (index < 0) return false;
     if (index == curSel_) curSel_ = -1;
@@ -216,10 +223,12 @@ bool CListUI::Remove(CControlUI* row, bool doNotDestroy) {
 }
 
 bool CListUI::RemoveAt(int index, bool doNotDestroy) {
+    if (QueueToUiThread([this, index, doNotDestroy] { RemoveAt(index, doNotDestroy); })) return true;
     return Remove(body_->GetItemAt(index), doNotDestroy);
 }
 
 void CListUI::RemoveAll() {
+    if (QueueToUiThread([this] { RemoveAll(); })) return;
     curSel_ = -1;
     body_->RemoveAll();
 }
@@ -322,6 +331,11 @@ CControlUI* CComboUI::GetInterface(const std::wstring& name) {
 }
 
 bool CComboUI::Add(CControlUI* item) {
+    if (item && QueueToUiThread([this, item] {
+            if (!Add(item)) delete item;
+        })) {
+        return true;
+    }
     return AddAt(item, GetCount());
 }
 

@@ -136,6 +136,12 @@ CControlUI* CTreeViewUI::GetInterface(const std::wstring& name) {
 }
 
 bool CTreeViewUI::Add(CControlUI* node) {
+    // From a worker the end is taken when the UI thread adds it, after what was asked before.
+    if (node && QueueToUiThread([this, node] {
+            if (!Add(node)) delete node;
+        })) {
+        return true;
+    }
     return AddAt(node, GetCount());
 }
 
@@ -168,6 +174,7 @@ bool CTreeViewUI::InsertSubtree(CTreeNodeUI* node, int index) {
 }
 
 bool CTreeViewUI::Remove(CControlUI* control, bool doNotDestroy) {
+    if (QueueToUiThread([this, control, doNotDestroy] { Remove(control, doNotDestroy); })) return true;
     auto* node = dynamic_cast<CTreeNodeUI*>(control);
     if (!node) return CListUI::Remove(control, doNotDestroy);
     if (GetList()->GetItemIndex(node) < 0) return false;
@@ -185,6 +192,7 @@ bool CTreeViewUI::Remove(CControlUI* control, bool doNotDestroy) {
 }
 
 void CTreeViewUI::RemoveAll() {
+    if (QueueToUiThread([this] { RemoveAll(); })) return;
     for (int i = 0; i < GetCount(); ++i) {
         if (auto* node = dynamic_cast<CTreeNodeUI*>(GetItemAt(i))) {
             node->parentNode_ = nullptr;

@@ -203,6 +203,25 @@ TEST_F(SkinWindow, SettersFromAWorkerAreQueuedToTheUiThread) {
     EXPECT_EQ(progress->GetValue(), 90);
     ASSERT_EQ(list->GetCount(), 3);
     EXPECT_EQ(static_cast<CListTextElementUI*>(list->GetItemAt(2))->GetText(0), L"worker row");
+
+    // Removing rows from a worker waits for the UI thread too, after what the worker asked before.
+    auto* row = list->GetItemAt(0);
+    std::thread remover([&] {
+        EXPECT_TRUE(list->Remove(row));
+        list->Add(new CListTextElementUI);
+        EXPECT_TRUE(list->RemoveAt(0));
+    });
+    remover.join();
+    EXPECT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(list->GetItemAt(0), row);
+    PumpMessages();
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(static_cast<CListTextElementUI*>(list->GetItemAt(0))->GetText(0), L"worker row");
+    std::thread clearer([&] { list->RemoveAll(); });
+    clearer.join();
+    EXPECT_EQ(list->GetCount(), 2);
+    PumpMessages();
+    EXPECT_EQ(list->GetCount(), 0);
 }
 
 TEST_F(SkinWindow, PostedNotificationsArriveLaterAndNotForRemovedSenders) {
