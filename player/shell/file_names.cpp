@@ -35,7 +35,8 @@ std::wstring SanitizeFileName(std::wstring name) {
 }
 
 int CreateMultiLevelDirectory(std::wstring path) {
-    if (path.empty()) return 0;
+    // A path of one part names no folder below a root: it is left alone.
+    if (path.find(L'/') == std::wstring::npos) return 0;
     std::error_code ignored;
     std::filesystem::create_directories(WStringToString(path), ignored);
     return 0;

@@ -120,6 +120,12 @@ TEST(CreateMultiLevelDirectory, CreatesEveryMissingLevel) {
         std::filesystem::temp_directory_path() / ("zvdirs" + std::to_string(getpid()));
     EXPECT_EQ(CreateMultiLevelDirectory(StringToWString((root / "a" / "录像" / "c").string())), 0);
     EXPECT_TRUE(std::filesystem::is_directory(root / "a" / "录像" / "c"));
+    // One part alone names no folder below a root.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    EXPECT_EQ(CreateMultiLevelDirectory(L"single"), 0);
+    EXPECT_FALSE(std::filesystem::exists(root / "single"));
+    std::filesystem::current_path(before);
     std::filesystem::remove_all(root);
 }
 
