@@ -1,6 +1,5 @@
 #include "file_names.h"
 
-#include <cwctype>
 #include <filesystem>
 
 #include "program_paths.h"
@@ -22,7 +21,8 @@ bool IsReservedDeviceName(const std::wstring& stem) {
 std::wstring SanitizeFileName(std::wstring name) {
     if (name.empty()) return L"_";
     for (wchar_t& c : name) {
-        if (std::iswcntrl(static_cast<wint_t>(c)) ||
+        // Control characters by their codes (both blocks), whatever the process's locale says.
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) ||
             std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) {
             c = L'_';
         }

@@ -110,6 +110,9 @@ TEST(SanitizeFileName, GivesNamesEveryFileSystemTakes) {
         {L"lpt9.a.b", L"lpt9.a.b"},
         {L"com10.txt", L"com10.txt"},
         {L"a\tb\x7f<>\"/\\|*", L"a_b________"},
+        {L"a\x85"
+         L"b\x9f",
+         L"a_b_"},  // the second block of control characters too
         {L"中文 录像.krd", L"中文 录像.krd"},
     };
     for (const auto& c : cases) EXPECT_EQ(SanitizeFileName(c.in), c.out) << WStringToString(c.in);
