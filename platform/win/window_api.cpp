@@ -74,13 +74,13 @@ std::uintptr_t IdOf(HWND hwnd) {
     return reinterpret_cast<std::uintptr_t>(hwnd);
 }
 
-int VirtualKeyOf(int qtKey) {
+WPARAM VirtualKeyOf(int qtKey) {
     switch (qtKey) {
         case Qt::Key_Escape:
-            return 0x1B;
+            return VK_ESCAPE;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return 0x0D;
+            return VK_RETURN;
         case Qt::Key_Backspace:
             return 0x08;
         case Qt::Key_Tab:
@@ -223,7 +223,7 @@ protected:
             }
             case QEvent::KeyPress: {
                 auto* ke = static_cast<QKeyEvent*>(e);
-                DeliverQueued(WM_KEYDOWN, static_cast<WPARAM>(VirtualKeyOf(ke->key())), 0);
+                DeliverQueued(WM_KEYDOWN, VirtualKeyOf(ke->key()), 0);
                 return true;
             }
             case QEvent::Paint:
@@ -282,13 +282,6 @@ private:
     bool destroying_ = false;
 };
 
-WindowObject* Lookup(HWND hwnd) {
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    auto it = r.windows.find(IdOf(hwnd));
-    return it == r.windows.end() ? nullptr : it->second;
-}
-
 // Calls read with the window under the registry lock (safe from any thread); fallback when the
 // window does not exist.
 template <class T, class F>
@@ -297,6 +290,11 @@ T WithWindow(HWND hwnd, T fallback, F read) {
     std::lock_guard lock(r.mutex);
     auto it = r.windows.find(IdOf(hwnd));
     return it == r.windows.end() ? fallback : read(*it->second);
+}
+
+WindowObject* Lookup(HWND hwnd) {
+    return WithWindow(hwnd, static_cast<WindowObject*>(nullptr),
+                      [](WindowObject& object) { return &object; });
 }
 
 HWND Register(HWND parent, MessageHandler* handler, QWidget* widget) {
@@ -472,13 +470,11 @@ HWND GetParent(HWND hwnd) {
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                  std::unique_ptr<MessagePayload> payload) {
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    auto it = r.windows.find(IdOf(hwnd));
-    if (it == r.windows.end()) return FALSE;
-    QCoreApplication::postEvent(it->second,
-                                new MessageEvent(message, wParam, lParam, std::move(payload), nullptr));
-    return TRUE;
+    return WithWindow(hwnd, FALSE, [&](WindowObject& object) {
+        QCoreApplication::postEvent(&object,
+                                    new MessageEvent(message, wParam, lParam, std::move(payload), nullptr));
+        return TRUE;
+    });
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -488,14 +484,11 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     std::promise<LRESULT> reply;
     std::future<LRESULT> result = reply.get_future();
-    {
-        Registry& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
-        auto it = r.windows.find(IdOf(hwnd));
-        if (it == r.windows.end()) return 0;
-        QCoreApplication::postEvent(it->second, new MessageEvent(message, wParam, lParam, nullptr, &reply));
-    }
-    return result.get();
+    const bool posted = WithWindow(hwnd, false, [&](WindowObject& object) {
+        QCoreApplication::postEvent(&object, new MessageEvent(message, wParam, lParam, nullptr, &reply));
+        return true;
+    });
+    return posted ? result.get() : 0;
 }
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
