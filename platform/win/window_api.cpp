@@ -10,18 +10,14 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
-#include <QThread>
 #include <QTimerEvent>
 #include <QUrl>
 #include <QWidget>
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -324,69 +320,6 @@ std::unique_ptr<MessagePayload> TakeMessagePayload() {
 
 MessagePayload* detail::CurrentMessagePayload() {
     return tCurrentPayload ? tCurrentPayload->get() : nullptr;
-}
-
-void InitApplication(int argc, char** argv) {
-    if (QCoreApplication::instance()) return;
-    static int sArgc = argc;
-    auto* app = new QApplication(sArgc, argv);
-    // The program ends its loop itself (PostQuitMessage), never because a window closed.
-    app->setQuitOnLastWindowClosed(false);
-}
-
-void EnsureApplication() {
-    static char name[] = "zv";
-    static char* argv[] = {name, nullptr};
-    InitApplication(1, argv);
-}
-
-bool IsUiThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
-namespace {
-// Quit requests made while no message loop runs wait for the next loop, which then ends at once.
-int gLoopDepth = 0;
-std::optional<int> gPendingQuit;
-}  // namespace
-
-int RunMessageLoop() {
-    if (gPendingQuit) {
-        int code = *gPendingQuit;
-        gPendingQuit.reset();
-        return code;
-    }
-    ++gLoopDepth;
-    int code = QApplication::exec();
-    --gLoopDepth;
-    return code;
-}
-
-void PostQuitMessage(int code) {
-    if (gLoopDepth > 0) {
-        QCoreApplication::exit(code);
-    } else {
-        gPendingQuit = code;
-    }
-}
-
-void PumpMessages() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
-void RunOnUiThread(std::function<void()> call) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
 }
 
 void SetQueuedMessageFilter(QueuedMessageFilter filter) {
