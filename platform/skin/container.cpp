@@ -111,21 +111,14 @@ CControlUI* CContainerUI::GetInterface(const std::wstring& name) {
 
 bool CContainerUI::Add(CControlUI* control) {
     // From a worker the end is taken when the UI thread adds it, after what was asked before.
-    if (control && QueueToUiThread([this, control] {
-            if (!Add(control)) delete control;
-        })) {
-        return true;
-    }
+    if (control && QueueHandOverToUiThread(control, [this, control] { return Add(control); })) return true;
     return AddAt(control, GetCount());
 }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
     if (!control || index < 0 || index > GetCount()) return false;
-    if (QueueToUiThread([this, control, index] {
-            if (!AddAt(control, index)) delete control;
-        })) {
+    if (QueueHandOverToUiThread(control, [this, control, index] { return AddAt(control, index); }))
         return true;
-    }
     items_.insert(items_.begin() + index, control);
     if (manager_) control->SetManager(manager_, this);
     control->SetInternVisible(IsVisible());

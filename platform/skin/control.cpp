@@ -77,6 +77,12 @@ bool CControlUI::QueueToUiThread(std::function<void()> call) {
     return true;
 }
 
+bool CControlUI::QueueHandOverToUiThread(CControlUI* item, std::function<bool()> call) {
+    return QueueToUiThread([item, call = std::move(call)] {
+        if (!call()) delete item;
+    });
+}
+
 void CControlUI::SetName(const CDuiString& name) {
     CDuiString old = name_;
     name_ = name;

@@ -142,6 +142,9 @@ public:
 protected:
     // True when the call was queued to the UI thread (the caller returns then).
     bool QueueToUiThread(std::function<void()> call);
+    // As QueueToUiThread for a call that takes item over: when the call refuses it on the UI
+    // thread, item is deleted there, since its caller has let it go.
+    bool QueueHandOverToUiThread(CControlUI* item, std::function<bool()> call);
     virtual void OnWidgetCreated() {}
     void PaintBkColor(zv::skin::detail::Painter& painter);
     void PaintBkImage(zv::skin::detail::Painter& painter);

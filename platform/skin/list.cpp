@@ -189,21 +189,13 @@ CControlUI* CListUI::GetInterface(const std::wstring& name) {
 
 bool CListUI::Add(CControlUI* row) {
     // From a worker the end is taken when the UI thread adds it, after what was asked before.
-    if (row && QueueToUiThread([this, row] {
-            if (!Add(row)) delete row;
-        })) {
-        return true;
-    }
+    if (row && QueueHandOverToUiThread(row, [this, row] { return Add(row); })) return true;
     return AddAt(row, GetCount());
 }
 
 bool CListUI::AddAt(CControlUI* row, int index) {
     if (!row) return false;
-    if (QueueToUiThread([this, row, index] {
-            if (!AddAt(row, index)) delete row;
-        })) {
-        return true;
-    }
+    if (QueueHandOverToUiThread(row, [this, row, index] { return AddAt(row, index); })) return true;
     if (auto* item = dynamic_cast<CListItemBase*>(row)) item->SetOwner(this);
     if (!body_->AddAt(row, index)) return false;
     if (curSel_ >= index) ++curSel_;
@@ -331,21 +323,13 @@ CControlUI* CComboUI::GetInterface(const std::wstring& name) {
 }
 
 bool CComboUI::Add(CControlUI* item) {
-    if (item && QueueToUiThread([this, item] {
-            if (!Add(item)) delete item;
-        })) {
-        return true;
-    }
+    if (item && QueueHandOverToUiThread(item, [this, item] { return Add(item); })) return true;
     return AddAt(item, GetCount());
 }
 
 bool CComboUI::AddAt(CControlUI* item, int index) {
     if (!item || index < 0 || index > GetCount()) return false;
-    if (QueueToUiThread([this, item, index] {
-            if (!AddAt(item, index)) delete item;
-        })) {
-        return true;
-    }
+    if (QueueHandOverToUiThread(item, [this, item, index] { return AddAt(item, index); })) return true;
     items_.insert(items_.begin() + index, item);
     if (curSel_ >= index) ++curSel_;
     return true;

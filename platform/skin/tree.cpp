@@ -26,11 +26,7 @@ CControlUI* CTreeNodeUI::GetInterface(const std::wstring& name) {
 }
 
 bool CTreeNodeUI::AddChildNode(CTreeNodeUI* child) {
-    if (QueueToUiThread([this, child] {
-            if (!AddChildNode(child)) delete child;
-        })) {
-        return true;
-    }
+    if (QueueHandOverToUiThread(child, [this, child] { return AddChildNode(child); })) return true;
     if (!child || child == this || child->parentNode_ || child->GetParent()) return false;
     CTreeViewUI* tree = GetTreeView();
     int index = -1;
@@ -137,21 +133,14 @@ CControlUI* CTreeViewUI::GetInterface(const std::wstring& name) {
 
 bool CTreeViewUI::Add(CControlUI* node) {
     // From a worker the end is taken when the UI thread adds it, after what was asked before.
-    if (node && QueueToUiThread([this, node] {
-            if (!Add(node)) delete node;
-        })) {
-        return true;
-    }
+    if (node && QueueHandOverToUiThread(node, [this, node] { return Add(node); })) return true;
     return AddAt(node, GetCount());
 }
 
 bool CTreeViewUI::AddAt(CControlUI* control, int index) {
     if (!control) return false;
-    if (QueueToUiThread([this, control, index] {
-            if (!AddAt(control, index)) delete control;
-        })) {
+    if (QueueHandOverToUiThread(control, [this, control, index] { return AddAt(control, index); }))
         return true;
-    }
     auto* node = dynamic_cast<CTreeNodeUI*>(control);
     if (!node) return CListUI::AddAt(control, index);
     // A child joins the tree with its parent node.
