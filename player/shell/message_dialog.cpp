@@ -8,6 +8,8 @@ using namespace zv::win;
 
 namespace {
 
+constexpr const wchar_t* kSkinFile = L"MessageBoxDialog.xml";
+
 const wchar_t* IconBackground(int icon) {
     switch (icon) {
         case 16:
@@ -33,20 +35,20 @@ int CMessageDialog::DoModal(CWindowWnd* parent, const wchar_t* text, const wchar
                             int icon) {
     // An unknown type shows nothing (and makes no window).
     if (type != 0 && type != 1) return 0;
-    m_pParent = parent;
-    m_strSkinFile = L"MessageBoxDialog.xml";
-    Create(parent ? parent->GetHWND() : nullptr, text ? text : L"",
+    const wchar_t* message = text ? text : L"";
+    Create(parent ? parent->GetHWND() : nullptr, message,
            WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, WS_EX_WINDOWEDGE);
     if (!m_hWnd) return 0;
     if (type == 0 && m_pCancelButton) m_pCancelButton->SetVisible(false);
     auto* textLayout = static_cast<CContainerUI*>(m_PaintManager.FindControl(L"TextLayout"));
-    if (textLayout && IconBackground(icon)) textLayout->SetBkImage(IconBackground(icon));
+    const wchar_t* background = IconBackground(icon);
+    if (textLayout && background) textLayout->SetBkImage(background);
     if (CControlUI* captionLabel = m_PaintManager.FindControl(L"caption"))
         captionLabel->SetText(caption ? caption : L"");
     if (CControlUI* textLabel = m_PaintManager.FindControl(L"text")) {
-        textLabel->SetText(text ? text : L"");
+        textLabel->SetText(message);
         SIZE client = m_PaintManager.GetClientSize();
-        int width = m_PaintManager.MeasureText(text ? text : L"", -1).cx + 15;
+        int width = m_PaintManager.MeasureText(message, -1).cx + 15;
         if (textLayout) width += textLayout->GetInset().left + textLayout->GetChildPadding();
         ResizeClient(std::max(width, m_PaintManager.GetInitSize().cx), client.cy);
     }
@@ -57,11 +59,11 @@ int CMessageDialog::DoModal(CWindowWnd* parent, const wchar_t* text, const wchar
 LRESULT CMessageDialog::OnCreate() {
     m_PaintManager.Init(m_hWnd);
     CDialogBuilder builder;
-    m_PaintManager.AttachDialog(builder.Create(m_strSkinFile.c_str(), nullptr, nullptr, &m_PaintManager));
+    m_PaintManager.AttachDialog(builder.Create(kSkinFile, nullptr, nullptr, &m_PaintManager));
     m_PaintManager.AddNotifier(this);
-    m_pOkButton = m_PaintManager.FindControl(L"MessageBox_OK");
+    if (CControlUI* okButton = m_PaintManager.FindControl(L"MessageBox_OK"))
+        okButton->SetText(GetLangString(L"Main_Btn_OK"));
     m_pCancelButton = m_PaintManager.FindControl(L"MessageBox_Cancel");
-    if (m_pOkButton) m_pOkButton->SetText(GetLangString(L"Main_Btn_OK"));
     if (m_pCancelButton) m_pCancelButton->SetText(GetLangString(L"Main_Btn_Cancel"));
     return 0;
 }

@@ -25,8 +25,5 @@ private:
     LRESULT OnCreate();
 
     CPaintManagerUI m_PaintManager;
-    CDuiString m_strSkinFile;
-    CControlUI* m_pOkButton = nullptr;
     CControlUI* m_pCancelButton = nullptr;
-    CWindowWnd* m_pParent = nullptr;
 };
