@@ -26,6 +26,11 @@ GpsGrid& Grid() {
     return grid;
 }
 
+void ClearGrid(GpsGrid& grid) {
+    std::fill(grid.lon.begin(), grid.lon.end(), 0.0);
+    std::fill(grid.lat.begin(), grid.lat.end(), 0.0);
+}
+
 bool InsideGrid(double x, double y) {
     return x >= kWest && x <= kEast && y >= kSouth && y <= kNorth;
 }
@@ -36,8 +41,7 @@ namespace zv {
 
 bool LoadGpsOffsetTableFrom(const std::wstring& path, int count) {
     GpsGrid& grid = Grid();
-    std::fill(grid.lon.begin(), grid.lon.end(), 0.0);
-    std::fill(grid.lat.begin(), grid.lat.end(), 0.0);
+    ClearGrid(grid);
     if (count < 0 || count > kGpsGridPoints) return false;
     const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(WStringToString(path).c_str(), "r"),
                                                      &std::fclose);
@@ -46,8 +50,7 @@ bool LoadGpsOffsetTableFrom(const std::wstring& path, int count) {
         int lon = 0;
         int lat = 0;
         if (std::fscanf(file.get(), "%d %d", &lon, &lat) != 2) {
-            std::fill(grid.lon.begin(), grid.lon.end(), 0.0);
-            std::fill(grid.lat.begin(), grid.lat.end(), 0.0);
+            ClearGrid(grid);
             return false;
         }
         grid.lon[i] = lon / 100000.0;
