@@ -9,6 +9,7 @@
 #include "krd_layout.h"
 #include "lib_log.h"
 #include "seek.h"
+#include "zv_file_lib.h"
 
 namespace zv::krd {
 namespace {
@@ -61,7 +62,7 @@ std::vector<CopiedRecord> Collect(Custommp4File* file, const Place* end) {
         char bkey = 0;
         char kind = 0;
         uint64_t pts = 0;
-        const int length = custommp4_next_record(file, kReadBufferLength, &time, &bkey, &pts, &kind);
+        const int length = custommp4_next_record(file, kZvFrameBufferSize, &time, &bkey, &pts, &kind);
         if (length == 0 && AtEnd(file)) {
             LibLog("testcustommp4:read over\n");
             break;

@@ -37,7 +37,7 @@ int TotalTimeMs(Custommp4File* file) {
 
 // The routine's own buffer for the frame that yields a picture size.
 struct FrameBuffer {
-    std::unique_ptr<uint8_t[]> bytes{new (std::nothrow) uint8_t[kReadBufferLength]};
+    std::unique_ptr<uint8_t[]> bytes{new (std::nothrow) uint8_t[kZvFrameBufferSize]};
 };
 
 void DescribeTimezone(uint8_t tz, int nchn, int result) {
@@ -161,7 +161,7 @@ int ZV_FileReadOneMediaFrame2(FILEHANDLE* h, void* buffer, int* framestarttime, 
     uint64_t ownPts = 0;
     uint64_t* ptsOut = pts != nullptr ? pts : &ownPts;
     try {
-        return custommp4_read_one_media_frame2(h->context, static_cast<uint8_t*>(buffer), kReadBufferLength,
+        return custommp4_read_one_media_frame2(h->context, static_cast<uint8_t*>(buffer), kZvFrameBufferSize,
                                                framestarttime, bkey, ptsOut, bMediaType);
     } catch (...) {
         return -1;
@@ -174,7 +174,7 @@ int ZV_FileReadOneMediaFrame(FILEHANDLE* h, void* buffer, int* framestarttime, c
         return 0;
     }
     uint64_t pts = 0;
-    return custommp4_read_one_media_frame(h->context, static_cast<uint8_t*>(buffer), kReadBufferLength,
+    return custommp4_read_one_media_frame(h->context, static_cast<uint8_t*>(buffer), kZvFrameBufferSize,
                                           framestarttime, bkey, &pts, bMediaType);
 }
 
@@ -350,7 +350,7 @@ int ZV_GetResolutionBySPS(FILEHANDLE* h, uint32_t seconds, int codec, int16_t* h
     char bkey = 0;
     char kind = 0;
     uint64_t pts = 0;
-    const int got = custommp4_read_one_media_frame2(h->context, frame.bytes.get(), kReadBufferLength, &time,
+    const int got = custommp4_read_one_media_frame2(h->context, frame.bytes.get(), kZvFrameBufferSize, &time,
                                                     &bkey, &pts, &kind);
     if (got < 1) {
         zv::DebugOutput("custommp4_read_one_video_frame fail");

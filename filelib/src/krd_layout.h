@@ -30,7 +30,6 @@ inline constexpr uint32_t kHasAttachByte = 31;  // within describe
 
 // Nothing at or beyond this absolute file position is read or written.
 inline constexpr uint32_t kPositionLimit = 0x10000000;
-inline constexpr uint32_t kReadBufferLength = 2457600;
 // Records up to this length that follow a frame in the file are fetched together with it, up to
 // the room of the read-ahead buffer.
 inline constexpr uint32_t kReadAheadRecordLimit = 16384;

@@ -5,6 +5,7 @@
 #include "custommp4.h"
 #include "krd_layout.h"
 #include "lib_log.h"
+#include "zv_file_lib.h"
 
 namespace zv::krd {
 namespace {
@@ -59,7 +60,7 @@ int ReadNumbered(Custommp4File* file, bool video, const Place& place, uint8_t* b
                  char* bkey, Entry* entry) {
     if (!LoadTable(file, place.segment, video)) return -1;
     *entry = EntryAt(file, place.index, video);
-    if (entry->length > kReadBufferLength || entry->offset > kPositionLimit) return -1;
+    if (entry->length > kZvFrameBufferSize || entry->offset > kPositionLimit) return -1;
     file->file_pos = entry->offset;
     const int got = custommp4_read_data(file, buffer, static_cast<int>(entry->length));
     *framestarttime = static_cast<int>(entry->time);

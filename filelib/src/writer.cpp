@@ -9,6 +9,7 @@
 #include "debug_output.h"
 #include "krd_layout.h"
 #include "lib_log.h"
+#include "zv_file_lib.h"
 
 namespace zv::krd {
 namespace {
@@ -307,7 +308,7 @@ int custommp4_set_properties(Custommp4File* file, const VideoStreamPropertiesObj
 
 int custommp4_write_video_frame(Custommp4File* file, const void* data, uint32_t length,
                                 uint32_t framestarttime, uint8_t bkey, uint64_t pts) {
-    if (length > kReadBufferLength) return -1;
+    if (length > kZvFrameBufferSize) return -1;
     VideoIndexEntry entry{};
     entry.length = length;
     entry.pts = pts;
@@ -320,7 +321,7 @@ int custommp4_write_video_frame(Custommp4File* file, const void* data, uint32_t 
 
 int custommp4_write_audio_frame(Custommp4File* file, const void* data, uint32_t length,
                                 uint32_t framestarttime) {
-    if (length > kReadBufferLength) return -1;
+    if (length > kZvFrameBufferSize) return -1;
     AudioIndexEntry entry{};
     entry.length = length;
     entry.framestarttime = framestarttime;

@@ -11,6 +11,7 @@
 #include "custommp4.h"
 #include "picture_size.h"
 #include "seek.h"
+#include "zv_file_lib.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void ReadToEnd(Custommp4File* file, std::vector<uint8_t>& buffer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::vector<uint8_t> buffer(zv::krd::kReadBufferLength);
+    static std::vector<uint8_t> buffer(kZvFrameBufferSize);
     int16_t width = 0;
     int16_t height = 0;
     zv::picsize::GetResolutionByIFrame(data, static_cast<int>(size), 0, &height, &width);
