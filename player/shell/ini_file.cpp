@@ -1,11 +1,10 @@
 #include "ini_file.h"
 
-#include <climits>
-#include <cwchar>
 #include <cwctype>
 #include <fstream>
 #include <iterator>
 
+#include "string_split.h"
 #include "text_convert.h"
 
 namespace zv {
@@ -76,8 +75,7 @@ std::optional<std::wstring> IniFile::Get(std::wstring_view section, std::wstring
 int IniFile::GetInt(std::wstring_view section, std::wstring_view key, int fallback) const {
     const std::optional<std::wstring> value = Get(section, key);
     if (!value) return fallback;
-    const long number = std::wcstol(value->c_str(), nullptr, 10);
-    return number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
+    return WStringToInt(*value);
 }
 
 }  // namespace zv

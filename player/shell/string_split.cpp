@@ -15,11 +15,14 @@ std::vector<std::wstring> SplitWString(std::wstring text, std::wstring separator
     return fields;
 }
 
+int WStringToInt(const std::wstring& text) {
+    const long value = std::wcstol(text.c_str(), nullptr, 10);
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
 std::vector<int> SplitWStringToInt(std::wstring text, std::wstring separator) {
     std::vector<int> values;
-    for (const std::wstring& field : SplitWString(std::move(text), std::move(separator))) {
-        const long value = std::wcstol(field.c_str(), nullptr, 10);
-        values.push_back(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value));
-    }
+    for (const std::wstring& field : SplitWString(std::move(text), std::move(separator)))
+        values.push_back(WStringToInt(field));
     return values;
 }
