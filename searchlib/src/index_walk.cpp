@@ -48,12 +48,13 @@ public:
           buffer_(std::make_unique_for_overwrite<uint8_t[]>(kReadSpan)) {}
 
     // The segments that are wanted of block fileNo: at most the 256 of a block, and only those read whole.
-    // Loads the block, and the run of blocks up to runEnd (file offset) with it, unless the last read held
-    // it.
-    std::pair<const uint8_t*, unsigned> Segments(uint32_t fileNo, unsigned wanted, uint64_t runEnd) {
+    // Unless the last read held them, loads the block, and with it the run of blocks up to the file offset
+    // that runEnd() gives; runEnd is called only then.
+    template <typename RunEnd>
+    std::pair<const uint8_t*, unsigned> Segments(uint32_t fileNo, unsigned wanted, RunEnd runEnd) {
         const uint64_t begin = BlockOffset(n_, fileNo);
         const uint64_t end = begin + uint64_t{wanted} * kSegmentSize;
-        if (begin < loadedBegin_ || end > askedEnd_) Load(begin, std::max(end, runEnd));
+        if (begin < loadedBegin_ || end > askedEnd_) Load(begin, std::max(end, runEnd()));
         const uint64_t held = std::min(end, loadedEnd_);
         const unsigned count = held > begin ? static_cast<unsigned>((held - begin) / kSegmentSize) : 0;
         return {buffer_.get() + (begin - loadedBegin_), count};
@@ -126,23 +127,28 @@ private:
             lastBusy_ = entry.busy;
             if (!Walked(entry)) continue;
             // The end of the run of blocks of consecutive file numbers that the next walked entries ask for.
-            uint64_t runEnd = 0;
-            uint32_t runFileNo = entry.file_no;
-            IndexFileEntry next;
-            for (uint64_t ahead = k + 1; ahead < used && ahead <= k + kRunLookahead; ++ahead) {
-                if (!entryAt(ahead, next) || !Walked(next)) continue;
-                const uint64_t nextEnd = BlockOffset(n_, next.file_no) + WantedSegments(next) * kSegmentSize;
-                if (next.file_no != runFileNo + 1 || nextEnd - BlockOffset(n_, entry.file_no) > kReadSpan)
-                    break;
-                runEnd = nextEnd;
-                runFileNo = next.file_no;
-            }
+            const auto runEnd = [&] {
+                uint64_t end = 0;
+                uint32_t runFileNo = entry.file_no;
+                IndexFileEntry next;
+                for (uint64_t ahead = k + 1; ahead < used && ahead <= k + kRunLookahead; ++ahead) {
+                    if (!entryAt(ahead, next) || !Walked(next)) continue;
+                    const uint64_t nextEnd =
+                        BlockOffset(n_, next.file_no) + WantedSegments(next) * kSegmentSize;
+                    if (next.file_no != runFileNo + 1 || nextEnd - BlockOffset(n_, entry.file_no) > kReadSpan)
+                        break;
+                    end = nextEnd;
+                    runFileNo = next.file_no;
+                }
+                return end;
+            };
             if (!WalkTableFile(entry, runEnd)) return false;
         }
         return true;
     }
 
-    bool WalkTableFile(const IndexFileEntry& entry, uint64_t runEnd) {
+    template <typename RunEnd>
+    bool WalkTableFile(const IndexFileEntry& entry, RunEnd runEnd) {
         const auto [bytes, count] = blocks_.Segments(entry.file_no, WantedSegments(entry), runEnd);
         for (unsigned j = 0; j < count; ++j) {
             const IndexSegment segment = ParseSegment(bytes + kSegmentSize * j);
@@ -171,7 +177,8 @@ private:
 
     // A slot's walk keeps segments that only touch the window's edges.
     bool WalkSlotFile(const IndexFileEntry& slot) {
-        const auto [bytes, count] = blocks_.Segments(slot.file_no, WantedSegments(slot), 0);
+        const auto [bytes, count] =
+            blocks_.Segments(slot.file_no, WantedSegments(slot), [] { return uint64_t{0}; });
         for (unsigned j = 0; j < count; ++j) {
             const IndexSegment segment = ParseSegment(bytes + kSegmentSize * j);
             if (segment.start_time > end_) break;
