@@ -2,10 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <memory>
 #include <mutex>
 
-#include "ini_file.h"
 #include "program_paths.h"
 #include "text_convert.h"
 
@@ -49,11 +47,15 @@ private:
 
 }  // namespace
 
-std::wstring GetLangString(std::wstring key, std::wstring suffix) {
+std::shared_ptr<const zv::IniFile> zv::CurrentLanguageFile() {
     static LanguageCache cache;
+    return cache.Current();
+}
+
+std::wstring GetLangString(std::wstring key, std::wstring suffix) {
     const std::wstring section =
         L"Lang" + (suffix.empty() ? std::to_wstring(zv::GetLanguageIndex()) : suffix);
-    const std::shared_ptr<const zv::IniFile> file = cache.Current();
+    const std::shared_ptr<const zv::IniFile> file = zv::CurrentLanguageFile();
     std::wstring text = key;
     if (file) text = file->Get(section, key).value_or(key);
     if (text.size() > kMaxTextChars) text.resize(kMaxTextChars);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "debug_output.h"
-#include "ini_file.h"
+#include "language_text.h"
 #include "program_paths.h"
 #include "text_convert.h"
 
@@ -27,9 +27,8 @@ uint32_t TickCountMs() {
 }
 
 std::optional<int> ReadLevelFromLanguageFile() {
-    const std::wstring path = zv::GetLanguageFile();
-    if (path.empty()) return std::nullopt;
-    const std::optional<zv::IniFile> file = zv::IniFile::Load(path);
+    if (zv::GetLanguageFile().empty()) return std::nullopt;
+    const std::shared_ptr<const zv::IniFile> file = zv::CurrentLanguageFile();
     return file ? file->GetInt(L"LangList", L"Debug", 0) : 0;
 }
 
