@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "bound_player.h"
+#include "wide_path.h"
 #include "yuv_bmp.h"
 
 namespace zvgpu::test {
@@ -76,6 +77,23 @@ TEST(Snapshot, FilesAreWhatTheyClaimAndMatchFfmpegsConversion) {
         EXPECT_GE(Psnr(shot, reference), c.minPsnr);
     }
     fs::remove_all(folder);
+}
+
+// Paths reach the file calls as UTF-8; a value that is no character (a surrogate, past U+10FFFF) becomes '?'.
+TEST(Snapshot, WidePathsBecomeUtf8) {
+    struct Case {
+        std::wstring path;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {L"/tmp/a.jpg", "/tmp/a.jpg"},
+        {L"/\u5feb\u7167/\U0001F600", "/\xe5\xbf\xab\xe7\x85\xa7/\xf0\x9f\x98\x80"},
+        {{L'a', static_cast<wchar_t>(0xD800), L'b'}, "a?b"},
+        {{L'a', static_cast<wchar_t>(0x110000), static_cast<wchar_t>(-1), L'b'}, "a??b"},
+        {L"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WidePathToUtf8(c.path.c_str()), c.expected);
+    EXPECT_EQ(WidePathToUtf8(nullptr), "");
 }
 
 TEST(Snapshot, TwoByTwoBmpLayout) {
