@@ -6,6 +6,7 @@
 #include "custommp4.h"
 #include "krd_layout.h"
 #include "lib_log.h"
+#include "seek.h"
 
 namespace zv::krd {
 namespace {
@@ -75,11 +76,8 @@ int custommp4_step_back_key(Custommp4File* file) {
         seg = SegmentAt(file, file->current_segment);
         for (int64_t i = from; i >= 0; --i) {
             if (file->video_table[i].bkey != 1) continue;
-            const uint32_t time = file->video_table[i].framestarttime;
             file->current_video_offset = static_cast<uint32_t>(i);
-            uint32_t a = 0;
-            while (a < seg->audio_frames && file->audio_table[a].framestarttime <= time) ++a;
-            file->current_audio_offset = a;
+            file->current_audio_offset = FirstAudioFrom(file, seg, file->video_table[i].framestarttime, true);
             return 1;
         }
         if (file->current_segment == 0 ||

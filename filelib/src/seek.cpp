@@ -1,6 +1,5 @@
 // Moving a read context's cursors: by wall-clock second, by timestamp, by segment, and to another
 // container in the same file.
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -34,7 +33,7 @@ uint32_t custommp4_segment_by_time(Custommp4File* file, uint32_t target) {
     if (count <= 1) return 0;
     int64_t low = 0;
     int64_t high = count - 1;
-    while (!(low + 1 == high || low == high || low > high)) {
+    while (low + 1 < high) {
         const int64_t mid = (low + high) / 2;
         const MdatSegment* seg = SegmentAt(file, static_cast<uint32_t>(mid));
         if (target > seg->seg_end_ms) {
@@ -48,6 +47,16 @@ uint32_t custommp4_segment_by_time(Custommp4File* file, uint32_t target) {
     return 0;
 }
 
+uint32_t FirstAudioFrom(const Custommp4File* file, const MdatSegment* seg, uint32_t time,
+                        bool strictly_later) {
+    uint32_t a = 0;
+    while (a < seg->audio_frames && (strictly_later ? file->audio_table[a].framestarttime <= time
+                                                    : file->audio_table[a].framestarttime < time)) {
+        ++a;
+    }
+    return a;
+}
+
 namespace {
 
 // The last key frame of the loaded segment at or before `target`, or -1.
@@ -57,16 +66,6 @@ int64_t LastKeyAtOrBefore(const Custommp4File* file, const MdatSegment* seg, uin
         if (e.framestarttime <= target && IsSeekKey(e.bkey)) return i;
     }
     return -1;
-}
-
-uint32_t FirstAudioFrom(const Custommp4File* file, const MdatSegment* seg, uint32_t time,
-                        bool strictly_later) {
-    uint32_t a = 0;
-    while (a < seg->audio_frames && (strictly_later ? file->audio_table[a].framestarttime <= time
-                                                    : file->audio_table[a].framestarttime < time)) {
-        ++a;
-    }
-    return a;
 }
 
 void PlaceAt(Custommp4File* file, uint32_t video_index, uint32_t audio_index, uint32_t attach_index) {
@@ -90,6 +89,16 @@ void PlaceOnKey(Custommp4File* file, uint32_t index) {
 bool Load(Custommp4File* file, uint32_t segment) {
     file->video_table_segment = file->audio_table_segment = -1;
     return ReadmdatIndexTable(file, static_cast<int>(segment)) == 0;
+}
+
+// Places the cursors on the last key frame of `segment` at or before `target`: 1 placed, 0 the
+// segment has none, -1 its tables failed to load.
+int PlaceOnKeyIn(Custommp4File* file, uint32_t segment, uint32_t target) {
+    if (!Load(file, segment)) return -1;
+    const int64_t i = LastKeyAtOrBefore(file, SegmentAt(file, segment), target);
+    if (i < 0) return 0;
+    PlaceOnKey(file, static_cast<uint32_t>(i));
+    return 1;
 }
 
 int64_t FirstVideoOfType(const Custommp4File* file, const MdatSegment* seg, uint8_t bkey) {
@@ -132,12 +141,8 @@ int custommp4_seek_to_time_stamp2(Custommp4File* file, uint32_t target) {
 
     // The key frame at or before the target: its own segment, then the earlier ones.
     for (int64_t n = first; n >= 0; --n) {
-        if (!Load(file, static_cast<uint32_t>(n))) return -1;
-        const int64_t i = LastKeyAtOrBefore(file, SegmentAt(file, static_cast<uint32_t>(n)), target);
-        if (i >= 0) {
-            PlaceOnKey(file, static_cast<uint32_t>(i));
-            return 1;
-        }
+        const int placed = PlaceOnKeyIn(file, static_cast<uint32_t>(n), target);
+        if (placed != 0) return placed;
     }
     if (target == 0) {  // the start of the container: its first records, key frame or not
         PlaceAt(file, 0, 0, 0);
@@ -146,12 +151,8 @@ int custommp4_seek_to_time_stamp2(Custommp4File* file, uint32_t target) {
     // None up to the target's segment; later segments can still hold one when times run back.
     for (uint32_t k = first + 1; k < count; ++k) {
         if (SegmentAt(file, k)->seg_end_ms < target) continue;
-        if (!Load(file, k)) return -1;
-        const int64_t i = LastKeyAtOrBefore(file, SegmentAt(file, k), target);
-        if (i >= 0) {
-            PlaceOnKey(file, static_cast<uint32_t>(i));
-            return 1;
-        }
+        const int placed = PlaceOnKeyIn(file, k, target);
+        if (placed != 0) return placed;
     }
     return 0;
 }
