@@ -14,7 +14,7 @@ namespace zv::search {
 namespace {
 
 // Found records are reserved for up to the caller's capacity, but no more than this many at once.
-constexpr int64_t kFoundReserve = int64_t{1} << 20;
+constexpr size_t kFoundReserve = size_t{1} << 20;
 
 void TraceEntry(const IndexFileEntry& entry) {
     if (!DebugOutputEnabled()) return;
@@ -34,17 +34,16 @@ void TraceRecord(const FoundRecord& record, uint8_t busy) {
                 record.ptn_no, record.chnno, busy);
 }
 
-// Keeps each matching segment of one root as a found record, within the room left in the caller's array.
+// Keeps each matching segment of one root as a found record, while found holds fewer than room records.
 class RecordFinder : public SegmentSink {
 public:
-    RecordFinder(std::vector<FoundRecord>& found, int64_t capacity, uint8_t ptnNo)
-        : found_(found), capacity_(capacity), ptnNo_(ptnNo) {}
+    RecordFinder(std::vector<FoundRecord>& found, size_t room, uint8_t ptnNo)
+        : found_(found), room_(room), ptnNo_(ptnNo) {}
 
     void EntryRead(const IndexFileEntry& entry) override { TraceEntry(entry); }
 
     bool Take(const IndexSegment& segment, const SegmentOrigin& origin) override {
-        if (taken_ + 1 > capacity_) return false;
-        ++taken_;
+        if (found_.size() >= room_) return false;
         FoundRecord& record = found_.emplace_back();
         record.start_time = segment.start_time;
         record.end_time = segment.end_time;
@@ -64,9 +63,8 @@ public:
 
 private:
     std::vector<FoundRecord>& found_;
-    int64_t capacity_;
-    uint8_t ptnNo_;
-    int64_t taken_ = 0;
+    const size_t room_;
+    const uint8_t ptnNo_;
 };
 
 class SegmentCounter : public SegmentSink {
@@ -74,10 +72,10 @@ public:
     bool Take(const IndexSegment&, const SegmentOrigin&) override { return true; }
 };
 
-// Adds one root's records to found, as many as capacity allows; -1 when they don't fit.
+// Adds one root's records to found, up to room records in all; -1 when they don't fit.
 int64_t SearchIndex(const IndexContext& context, const RecSearchParam& param, std::vector<FoundRecord>& found,
-                    int64_t capacity, int rootIndex) {
-    RecordFinder finder(found, capacity, static_cast<uint8_t>(rootIndex));
+                    size_t room, int rootIndex) {
+    RecordFinder finder(found, room, static_cast<uint8_t>(rootIndex));
     return WalkIndex(context, param, finder);
 }
 
@@ -106,12 +104,12 @@ void ForEachRoot(char** roots, int rootCount, RecSearchParam& param, const FileO
 int SearchRecords(char** roots, int rootCount, RecSearchParam* param, RecFileInfo* records, int capacity,
                   const FileOpener& open) {
     if (rootCount <= 0 || param == nullptr) return 0;
-    const int64_t room = records != nullptr ? std::max(capacity, 0) : 0;
+    const size_t room = records != nullptr ? static_cast<size_t>(std::max(capacity, 0)) : 0;
     std::vector<FoundRecord> found;
-    found.reserve(static_cast<size_t>(std::min<int64_t>(room, kFoundReserve)));
+    found.reserve(std::min(room, kFoundReserve));
     bool overflow = false;
     ForEachRoot(roots, rootCount, *param, open, [&](const IndexContext& context, int root) {
-        overflow = SearchIndex(context, *param, found, room - static_cast<int64_t>(found.size()), root) < 0;
+        overflow = SearchIndex(context, *param, found, room, root) < 0;
         return !overflow;
     });
     if (overflow) return -1;
