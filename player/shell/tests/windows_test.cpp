@@ -193,15 +193,18 @@ TEST_F(ShellWindows, KeysReachTheControlsOnlyWhenTheWindowLetsThemThrough) {
     EXPECT_EQ(run(passing), std::vector<WPARAM>{'A'});
 }
 
-// A menu that notes its end.
-class TestMenu : public CDuiToolWindowDlg {
+// A Base that sets the flag when it is deleted.
+template <class Base>
+class DeletionNoted : public Base {
 public:
-    explicit TestMenu(bool* deleted) : deleted_(deleted) {}
-    ~TestMenu() override { *deleted_ = true; }
+    explicit DeletionNoted(bool* deleted) : deleted_(deleted) {}
+    ~DeletionNoted() override { *deleted_ = true; }
 
 private:
     bool* deleted_;
 };
+
+using TestMenu = DeletionNoted<CDuiToolWindowDlg>;
 
 TEST_F(ShellWindows, ToolWindowReportsTheChosenItemToItsOwnerAndCloses) {
     CControlUI* button = owner.GetPaintManager()->FindControl(L"Dlg_Btn_Menu");
@@ -288,14 +291,7 @@ TEST_F(ShellWindows, HostedNativeWindowFollowsItsControl) {
     DestroyWindow(video);
 }
 
-class CountedRow : public CListContainerElementUI {
-public:
-    explicit CountedRow(bool* deleted) : deleted_(deleted) {}
-    ~CountedRow() override { *deleted_ = true; }
-
-private:
-    bool* deleted_;
-};
+using CountedRow = DeletionNoted<CListContainerElementUI>;
 
 class TestPage : public CDuiChildDlg {
 public:
