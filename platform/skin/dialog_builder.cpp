@@ -232,3 +232,12 @@ CControlUI* CDialogBuilder::Create(const wchar_t* xml, const wchar_t*, IDialogBu
     }
     return root;
 }
+
+bool LoadSkinInto(CPaintManagerUI& manager, const wchar_t* skinFile, IDialogBuilderCallback* callback,
+                  INotifyUI* notifier) {
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(skinFile, nullptr, callback, &manager);
+    manager.AttachDialog(root);
+    if (notifier) manager.AddNotifier(notifier);
+    return root != nullptr;
+}

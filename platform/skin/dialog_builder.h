@@ -17,5 +17,11 @@ public:
                        CControlUI* parent = nullptr);
 };
 
+// Builds the skin file into the manager (its window attributes, fonts and the tree, which the
+// manager owns from then on) and adds notifier, when given, to the manager's notifiers. False when
+// nothing was built.
+bool LoadSkinInto(CPaintManagerUI& manager, const wchar_t* skinFile, IDialogBuilderCallback* callback,
+                  INotifyUI* notifier);
+
 // A control of the library's own classes by element name ("Button", "List"...), or null.
 CControlUI* CreateStandardControl(const std::wstring& className);

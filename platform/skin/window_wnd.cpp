@@ -226,11 +226,7 @@ void WindowImplBase::OnClick(TNotifyUI& msg) {
 }
 
 bool WindowImplBase::LoadSkin(const CDuiString& skinFile, IDialogBuilderCallback* callback) {
-    CDialogBuilder builder;
-    CControlUI* root = builder.Create(skinFile.c_str(), nullptr, callback, &m_PaintManager);
-    m_PaintManager.AttachDialog(root);
-    m_PaintManager.AddNotifier(this);
-    return root != nullptr;
+    return LoadSkinInto(m_PaintManager, skinFile.c_str(), callback, this);
 }
 
 LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {

@@ -65,9 +65,7 @@ void CDuiToolWindowDlg::Notify(TNotifyUI& msg) {
 
 LRESULT CDuiToolWindowDlg::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     m_PaintManager.Init(m_hWnd);
-    CDialogBuilder builder;
-    m_PaintManager.AttachDialog(builder.Create(m_strSkinFile.c_str(), nullptr, nullptr, &m_PaintManager));
-    m_PaintManager.AddNotifier(this);
+    LoadSkinInto(m_PaintManager, m_strSkinFile.c_str(), nullptr, this);
     m_PaintManager.SetRoundCorner(3, 3);
     InitWindow();
     AdjustPosition();

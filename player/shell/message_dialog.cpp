@@ -58,9 +58,7 @@ int CMessageDialog::DoModal(CWindowWnd* parent, const wchar_t* text, const wchar
 
 LRESULT CMessageDialog::OnCreate() {
     m_PaintManager.Init(m_hWnd);
-    CDialogBuilder builder;
-    m_PaintManager.AttachDialog(builder.Create(kSkinFile, nullptr, nullptr, &m_PaintManager));
-    m_PaintManager.AddNotifier(this);
+    LoadSkinInto(m_PaintManager, kSkinFile, nullptr, this);
     if (CControlUI* okButton = m_PaintManager.FindControl(L"MessageBox_OK"))
         okButton->SetText(GetLangString(L"Main_Btn_OK"));
     m_pCancelButton = m_PaintManager.FindControl(L"MessageBox_Cancel");
