@@ -34,8 +34,19 @@ struct ImaChannel {
     }
 };
 
-ImaChannel ChannelFromState(int16_t predicted, uint8_t index) {
-    return ImaChannel{predicted, std::min<int>(index, 88)};
+// Decodes the codes behind the predictor state from the predicted sample, the high or the low nibble of each
+// code byte first.
+size_t DecodeCodes(int16_t predicted, const uint8_t* payload, size_t bytes, bool highNibbleFirst,
+                   int16_t* out) {
+    ImaChannel channel{predicted, std::min<int>(payload[2], 88)};
+    size_t n = 0;
+    for (size_t i = kPredictorStateSize; i < bytes; ++i) {
+        const int high = payload[i] >> 4;
+        const int low = payload[i] & 0x0f;
+        out[n++] = channel.Step(highNibbleFirst ? high : low);
+        out[n++] = channel.Step(highNibbleFirst ? low : high);
+    }
+    return n;
 }
 
 }  // namespace
@@ -43,26 +54,13 @@ ImaChannel ChannelFromState(int16_t predicted, uint8_t index) {
 size_t DecodeImaAdpcm(const uint8_t* payload, size_t bytes, int16_t* out) {
     if (bytes < kPredictorStateSize) return 0;
     const auto predicted = static_cast<int16_t>(payload[0] | payload[1] << 8);
-    ImaChannel channel = ChannelFromState(predicted, payload[2]);
-    size_t n = 0;
-    out[n++] = predicted;
-    for (size_t i = kPredictorStateSize; i < bytes; ++i) {
-        out[n++] = channel.Step(payload[i] & 0x0f);
-        out[n++] = channel.Step(payload[i] >> 4);
-    }
-    return n;
+    out[0] = predicted;
+    return 1 + DecodeCodes(predicted, payload, bytes, false, out + 1);
 }
 
 size_t DecodeDvi4Adpcm(const uint8_t* payload, size_t bytes, int16_t* out) {
     if (bytes < kPredictorStateSize) return 0;
-    const auto predicted = static_cast<int16_t>(payload[0] << 8 | payload[1]);
-    ImaChannel channel = ChannelFromState(predicted, payload[2]);
-    size_t n = 0;
-    for (size_t i = kPredictorStateSize; i < bytes; ++i) {
-        out[n++] = channel.Step(payload[i] >> 4);
-        out[n++] = channel.Step(payload[i] & 0x0f);
-    }
-    return n;
+    return DecodeCodes(static_cast<int16_t>(payload[0] << 8 | payload[1]), payload, bytes, true, out);
 }
 
 }  // namespace zv::voice
