@@ -43,39 +43,23 @@ void ReleaseCodec(void* state) {
 }
 
 struct G726Type {
+    int type;
     int bitsPerCode;
     bool lsbFirst;
 };
 
-bool G726TypeOf(int type, G726Type* g726) {
-    switch (type) {
-        case HI_VOICE_G726_16K_LSB:
-            *g726 = {2, true};
-            return true;
-        case HI_VOICE_G726_24K_LSB:
-            *g726 = {3, true};
-            return true;
-        case HI_VOICE_G726_32K_LSB:
-            *g726 = {4, true};
-            return true;
-        case HI_VOICE_G726_40K_LSB:
-            *g726 = {5, true};
-            return true;
-        case HI_VOICE_G726_16K:
-            *g726 = {2, false};
-            return true;
-        case HI_VOICE_G726_24K:
-            *g726 = {3, false};
-            return true;
-        case HI_VOICE_G726_32K:
-            *g726 = {4, false};
-            return true;
-        case HI_VOICE_G726_40K:
-            *g726 = {5, false};
-            return true;
-        default:
-            return false;
+constexpr G726Type kG726Types[] = {
+    {HI_VOICE_G726_16K_LSB, 2, true}, {HI_VOICE_G726_24K_LSB, 3, true}, {HI_VOICE_G726_32K_LSB, 4, true},
+    {HI_VOICE_G726_40K_LSB, 5, true}, {HI_VOICE_G726_16K, 2, false},    {HI_VOICE_G726_24K, 3, false},
+    {HI_VOICE_G726_32K, 4, false},    {HI_VOICE_G726_40K, 5, false},
+};
+
+// The G.726 variant of a decoder type, or null for the other types.
+const G726Type* G726TypeOf(int type) {
+    for (const G726Type& g726 : kG726Types) {
+        if (g726.type == type) return &g726;
     }
+    return nullptr;
 }
 
 int32_t DecodeG711(const uint8_t* payload, size_t bytes, int16_t (*expand)(uint8_t), int16_t* out,
@@ -114,9 +98,8 @@ int32_t HI_VOICE_DecReset(void* state, int decoderType) {
     ReleaseCodec(state);
     StoredState s{kStateMarker, decoderType, 0, nullptr};
     int32_t status = HI_SUCCESS;
-    G726Type g726;
-    if (G726TypeOf(decoderType, &g726)) {
-        s.g726 = G726Decoder::Open(g726.bitsPerCode, g726.lsbFirst).release();
+    if (const G726Type* g726 = G726TypeOf(decoderType)) {
+        s.g726 = G726Decoder::Open(g726->bitsPerCode, g726->lsbFirst).release();
         if (s.g726 == nullptr) status = HI_ERR_VOICE_DEC_TYPE;
     } else if (decoderType != HI_VOICE_G711A && decoderType != HI_VOICE_G711U &&
                decoderType != HI_VOICE_ADPCM_IMA && decoderType != HI_VOICE_ADPCM_DVI4) {
