@@ -15,14 +15,13 @@ namespace {
 struct VerifiedFile {
     UniqueFd fd;
     IndexHeader header{};
-    uint64_t length = 0;
     bool sound = false;
 };
 
 VerifiedFile OpenVerified(const std::string& path, const FileOpener& open) {
     VerifiedFile file;
     file.fd = UniqueFd(open(path, kReadFlags));
-    file.sound = file.fd.valid() && VerifyIndexFile(file.fd.get(), file.header, file.length);
+    file.sound = file.fd.valid() && VerifyIndexFile(file.fd.get(), file.header);
     return file;
 }
 
@@ -66,7 +65,7 @@ void RewritePrimary(const std::string& primaryPath, int backupFd, const FileOpen
 
 }  // namespace
 
-bool VerifyIndexFile(int fd, IndexHeader& header, uint64_t& length) {
+bool VerifyIndexFile(int fd, IndexHeader& header) {
     if (ReadAt(fd, header.bytes, kHeaderSize, 0) != static_cast<long>(kHeaderSize)) {
         std::printf("read file error\n");
         return false;
@@ -81,7 +80,6 @@ bool VerifyIndexFile(int fd, IndexHeader& header, uint64_t& length) {
         std::printf("file len error\n");
         return false;
     }
-    length = static_cast<uint64_t>(end);
     uint32_t sum = 0;
     for (uint64_t i = 0; i < kChecksumOffset; ++i) sum += header.bytes[i];
     if (sum != header.checksum()) {
@@ -108,7 +106,6 @@ bool OpenIndex(IndexContext& context, const std::string& root, const FileOpener&
     VerifiedFile& chosen = primary.sound ? primary : backup;
     context.file = std::move(chosen.fd);
     context.header = chosen.header;
-    context.length = chosen.length;
     context.fromBackup = !primary.sound;
     return true;
 }

@@ -9,17 +9,16 @@
 
 namespace zv::search {
 
-// The index file of one root that a search reads, with its verified header and length.
+// The index file of one root that a search reads, with its verified header.
 struct IndexContext {
     UniqueFd file;
     IndexHeader header{};
-    uint64_t length = 0;
     bool fromBackup = false;  // the primary was unsound and could not be repaired
 };
 
-// True when the file is a sound index file; header and length then hold what was checked. Prints the
-// reason of a failure to standard output.
-bool VerifyIndexFile(int fd, IndexHeader& header, uint64_t& length);
+// True when the file is a sound index file, IndexFileLength(header.file_count()) bytes long; header then
+// holds what was checked. Prints the reason of a failure to standard output.
+bool VerifyIndexFile(int fd, IndexHeader& header);
 
 // Opens the root's index for reading. The primary is read when it is sound, or once it has been rewritten
 // from a sound backup and verified again; otherwise a sound backup is read. False when neither file is

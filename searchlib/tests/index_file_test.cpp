@@ -53,13 +53,12 @@ TEST_P(SearchlibVerify, JudgesFileAndPrintsReason) {
 
     UniqueFd fd(OpenFile(dir / "index00.bin", O_RDONLY));
     IndexHeader header{};
-    uint64_t length = 0;
     testing::internal::CaptureStdout();
-    const bool sound = VerifyIndexFile(fd.get(), header, length);
+    const bool sound = VerifyIndexFile(fd.get(), header);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
     EXPECT_EQ(sound, std::string(c.message).empty());
     if (sound) {
-        EXPECT_EQ(length, bytes.size());
+        EXPECT_EQ(IndexFileLength(header.file_count()), bytes.size());
     }
 }
 
@@ -112,7 +111,7 @@ protected:
 
     // The bytes that the opened context reads.
     std::vector<uint8_t> ContextBytes() const {
-        std::vector<uint8_t> bytes(context.length);
+        std::vector<uint8_t> bytes(IndexFileLength(context.header.file_count()));
         EXPECT_EQ(ReadAt(context.file.get(), bytes.data(), bytes.size(), 0), static_cast<long>(bytes.size()));
         return bytes;
     }
