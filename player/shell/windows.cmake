@@ -14,15 +14,15 @@ zv_add_test(zvshell_windows_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/windows_test.cpp
     LIBS zvshell_windows Qt6::Widgets
     ENV QT_QPA_PLATFORM=offscreen)
-target_compile_definitions(zvshell_windows_tests PRIVATE
-    ZV_SHELL_TEST_SKINS=L"${CMAKE_CURRENT_LIST_DIR}/tests/skins"
-    ZV_PROGRAM_SKINS=L"${CMAKE_SOURCE_DIR}/runtime/SKin")
 
 # Needs the X server the test runner provides (no offscreen platform here).
 zv_add_test(zvshell_windows_screenshot_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/message_box_screenshot_test.cpp
     LIBS zvshell_windows Qt6::Widgets
     ENV QT_QPA_PLATFORM=xcb)
-target_compile_definitions(zvshell_windows_screenshot_tests PRIVATE
-    ZV_SHELL_TEST_SKINS=L"${CMAKE_CURRENT_LIST_DIR}/tests/skins"
-    ZV_PROGRAM_SKINS=L"${CMAKE_SOURCE_DIR}/runtime/SKin")
+
+foreach(test zvshell_windows_tests zvshell_windows_screenshot_tests)
+    target_compile_definitions(${test} PRIVATE
+        ZV_SHELL_TEST_SKINS=L"${CMAKE_CURRENT_LIST_DIR}/tests/skins"
+        ZV_PROGRAM_SKINS=L"${CMAKE_SOURCE_DIR}/runtime/SKin")
+endforeach()
