@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 #include <functional>
 
 #include "index_file.h"
 #include "index_fixture.h"
+#include "read_only_medium.h"
 
 namespace zv::search {
 namespace {
@@ -21,15 +21,6 @@ IndexImage ThreeFiles() {
     IndexImage image;
     for (uint8_t c = 1; c <= 3; ++c) image.AddFile(c, {{1000u * c, 1000u * c + 60}});
     return image;
-}
-
-// A medium that refuses every open for writing, as a write-protected card does.
-int ReadOnlyMedium(const std::string& path, int flags) {
-    if ((flags & O_ACCMODE) != O_RDONLY) {
-        errno = EROFS;
-        return -1;
-    }
-    return OpenFile(path, flags);
 }
 
 struct VerifyCase {

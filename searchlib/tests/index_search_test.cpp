@@ -1,14 +1,13 @@
 // The two walks of an index, the request's filters, the record fields, capacity, roots and the sort.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "index_fixture.h"
 #include "index_search.h"
+#include "read_only_medium.h"
 #include "record_sort.h"
 
 namespace zv::search {
@@ -372,13 +371,7 @@ TEST_F(SearchlibSearch, WriteProtectedRootWithDamagedPrimarySearchesBackup) {
     std::vector<uint8_t> damaged = primary.Bytes();
     damaged[0] ^= 1;
     zvtest::WriteBytes(roots[0] + "/index00.bin", damaged);
-    open = [](const std::string& path, int flags) {
-        if ((flags & O_ACCMODE) != O_RDONLY) {
-            errno = EROFS;
-            return -1;
-        }
-        return OpenFile(path, flags);
-    };
+    open = ReadOnlyMedium;
     testing::internal::CaptureStdout();
     const std::vector<uint32_t> starts = Starts(Search(Request(0x0001, 0x1f, 0, 100)));
     testing::internal::GetCapturedStdout();
