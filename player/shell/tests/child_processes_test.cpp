@@ -12,6 +12,7 @@
 
 #include "child_processes.h"
 #include "program_paths.h"
+#include "temp_path.h"
 #include "text_convert.h"
 
 extern char** environ;
@@ -93,8 +94,7 @@ TEST(ChildProcesses, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
 }
 
 TEST(ChildProcesses, TheProgramFolderComesBeforeThePath) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("zvprogram" + std::to_string(getpid()));
+    const std::filesystem::path folder = zv::shell::test::TempPath("program");
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "true") << "#!/bin/sh\necho from the program folder\n";
     ::chmod((folder / "true").c_str(), 0755);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -14,9 +12,12 @@
 #include "gps_correction.h"
 #include "record_time.h"
 #include "string_split.h"
+#include "temp_path.h"
 #include "text_convert.h"
 
 namespace {
+
+using zv::shell::test::TempPath;
 
 struct TimeCase {
     uint32_t seconds;
@@ -119,8 +120,7 @@ TEST(SanitizeFileName, GivesNamesEveryFileSystemTakes) {
 }
 
 TEST(CreateMultiLevelDirectory, CreatesEveryMissingLevel) {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("zvdirs" + std::to_string(getpid()));
+    const std::filesystem::path root = TempPath("dirs");
     EXPECT_EQ(CreateMultiLevelDirectory(StringToWString((root / "a" / "录像" / "c").string())), 0);
     EXPECT_TRUE(std::filesystem::is_directory(root / "a" / "录像" / "c"));
     // One part alone names no folder below a root.
@@ -153,10 +153,7 @@ protected:
         ASSERT_TRUE(zv::LoadGpsOffsetTableFrom(StringToWString(path), kGpsGridPoints));
     }
     static void TearDownTestSuite() { std::filesystem::remove(TablePath()); }
-    static std::string TablePath() {
-        return (std::filesystem::temp_directory_path() / ("zvgps" + std::to_string(getpid()) + ".txt"))
-            .string();
-    }
+    static std::string TablePath() { return TempPath("gps.txt").string(); }
     static double Expected(double value, double offset) {
         return value + offset * (1 - std::ldexp(1.0, -10));
     }
@@ -196,9 +193,7 @@ TEST_F(GpsCorrection, PositionsOutsideTheGridStayAsTheyAre) {
 }
 
 TEST(GpsTable, AShortOrMissingTableIsRefused) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("zvgpsshort" + std::to_string(getpid()) + ".txt"))
-            .string();
+    const std::string path = TempPath("gpsshort.txt").string();
     std::ofstream(path) << "7200000 1000000\n7210000 1000000\n";
     EXPECT_TRUE(zv::LoadGpsOffsetTableFrom(StringToWString(path), 2));
     EXPECT_FALSE(zv::LoadGpsOffsetTableFrom(StringToWString(path), 3));

@@ -1,6 +1,5 @@
 #include <glog/logging.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,18 +13,16 @@
 #include "language_text.h"
 #include "log.h"
 #include "program_paths.h"
+#include "temp_path.h"
 #include "text_convert.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using zv::shell::test::TempPath;
 
 // The debug channel is read once per process: switch it on before anything writes to it.
 const bool kDebugChannelOn = ::setenv("ZV_DEBUG_OUTPUT", "1", 1) == 0;
-
-fs::path TempPath(const std::string& name) {
-    return fs::temp_directory_path() / ("zvlang" + std::to_string(getpid()) + "-" + name);
-}
 
 // Writes an INI file the way the program stores it: UTF-16LE with a byte-order mark.
 void WriteUtf16Ini(const fs::path& path, const std::wstring& text) {
