@@ -1,11 +1,9 @@
 #include "voice_frame.h"
 
-#include "voice_codec.h"
-
 namespace zvgpu {
 
 bool IsHeadedVoiceFrame(const uint8_t* frame, size_t length) {
-    return length >= kVoiceHeaderBytes && frame[2] > 0 && length == kVoiceHeaderBytes + 2u * frame[2];
+    return length >= HI_VOICE_HEADER_SIZE && frame[2] > 0 && length == HI_VOICE_HEADER_SIZE + 2u * frame[2];
 }
 
 int VoiceDecoderTypeForCodec(int32_t compress) {

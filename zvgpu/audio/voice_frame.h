@@ -2,11 +2,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "voice_codec.h"
+
 namespace zvgpu {
 
 // A recorder's voice frame: a 4-byte header (0, frame type 1, payload length in 16-bit words, sequence number
 // modulo 256) and the payload. Frames read from a recording may come with or without the header.
-inline constexpr size_t kVoiceHeaderBytes = 4;
 inline constexpr size_t kMaxVoicePayloadBytes = 510;  // 255 words
 
 // True when the frame carries its header: a non-zero word count that accounts for the whole frame.

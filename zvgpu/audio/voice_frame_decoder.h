@@ -24,11 +24,8 @@ public:
     // 510 bytes is refused. 0 with the sample count written, or -1 with nothing written.
     int Decode(const uint8_t* frame, size_t length, int16_t* out, size_t* sampleCount);
 
-    int DecoderType() const { return m_decoderType; }
-
 private:
     std::array<uint8_t, HI_VOICE_STATE_SIZE> m_state{};
-    int m_decoderType = 0;
     uint8_t m_frameCounter = 0;
 };
 
