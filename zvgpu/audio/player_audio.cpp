@@ -38,10 +38,9 @@ int CZVPlayAudio::OpenSoundOutput(const AudioDecodeParam& param, int samplesPerC
     return output.InitAudioPlayParam(param, m_removeNoiseOn, m_removeNoiseType, samplesPerCallback);
 }
 
-int CZVPlayAudio::InitAudioDecoderByHisi() {
+void CZVPlayAudio::InitAudioDecoderByHisi() {
     std::lock_guard lock(m_audioLock);
     m_voice.Reset(m_audioparam.compress);
-    return 0;
 }
 
 int CZVPlayAudio::DecodeOneAudioFrameByHisi(const uint8_t* frame, int32_t length, int16_t* samples,
@@ -88,9 +87,7 @@ int CZVPlayAudio::EnableAudioEqualizer(bool enable, const EqualizerPreset* prese
     m_equalizerOn = enable;
     CSingletonPlayAudio* output = m_SingleAudio;
     if (output == nullptr || preset == nullptr) return -1;
-    EqualizerPreset copy;
-    std::memcpy(&copy, preset, sizeof copy);
-    return output->EnableAudioEqualizer(enable, copy);
+    return output->EnableAudioEqualizer(enable, *preset);
 }
 
 int CZVPlayAudio::EnableLowPassFilter(bool enable, float cutoff) {

@@ -1,15 +1,7 @@
 #pragma once
-// The audio side of a live player. CZVPlay holds one CZVPlayAudio; the live-audio exports check the slot
-// and forward to it, taking its result as theirs:
-//
-//   DIRADERU_InitAudioDecoder(slot, param)                     -> InitAudioDecoder(param)
-//   DIRADERU_DecordOneAudioFrame(slot, frame, len, pcm, pcmLen) -> DecordOneAudioFrame(frame, len, pcm,
-//   pcmLen) DIRADERU_SetAudioVolume(slot, volume)                      -> SetAudioVolume(volume)
-//   DIRADERU_SetAudioDecordQuit(slot, quit)                    -> SetAudioDecordQuit(quit)
-//   DIRADERU_UnInitAudioDecoder(slot)                          -> UnInitAudioDecoder()
-//   DIRADERU_EnableAudioEqualizer(slot, enable, preset)        -> EnableAudioEqualizer(enable, preset)
-//   DIRADERU_EnableLowPassFilter(slot, enable, cutoff)         -> EnableLowPassFilter(enable, cutoff)
-//   DIRADERU_EnableRemoveNoise(slot, enable, type)             -> EnableRemoveNoise(enable, type)
+// The audio side of a live player. CZVPlay holds one CZVPlayAudio; each live-audio export checks the slot
+// and forwards to the method of the same name (DIRADERU_InitAudioDecoder to InitAudioDecoder and so on),
+// taking its result as its own.
 //
 // The media-file play reaches the sound output through OpenSoundOutput and SoundOutput, and keeps its audio
 // decoder and resampler in MediaAudio() under AudioLock(); UnInitAudioDecoder releases them.
@@ -67,7 +59,7 @@ public:
 
 private:
     // Resets the voice decoder for m_audioparam's codec.
-    int InitAudioDecoderByHisi();
+    void InitAudioDecoderByHisi();
     // Decodes one frame under the audio lock into samples; 0 or -1.
     int DecodeOneAudioFrameByHisi(const uint8_t* frame, int32_t length, int16_t* samples, size_t* count);
 
