@@ -56,4 +56,17 @@ int ZV_ECBDecryptVideoBuffer(const uint8_t* key, int key_length, uint8_t* buffer
 
 std::string WideToUtf8(const wchar_t* text);
 
+// Makes the current segment the first from it on for which `has_records(segment)` holds, loading
+// the tables of each later segment it moves to: 1 found, 0 end of data, -1 a table failed to load.
+template <typename HasRecords>
+int AdvanceToSegment(Custommp4File* file, HasRecords has_records) {
+    for (;;) {
+        if (file->current_segment >= file->mvot.segment_count) return 0;
+        if (has_records(SegmentAt(file, file->current_segment))) return 1;
+        const uint32_t next = file->current_segment + 1;
+        if (next >= file->mvot.segment_count) return 0;
+        if (ReadmdatIndexTable(file, static_cast<int>(next)) != 0) return -1;
+    }
+}
+
 }  // namespace zv::krd

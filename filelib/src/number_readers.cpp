@@ -97,26 +97,13 @@ int ReadByNumber(Custommp4File* file, bool video, uint8_t* buffer, int* framesta
 
 // Makes the current segment one whose `video` (or audio) stream has frames left.
 int NextSegmentWithFrames(Custommp4File* file, bool video, const char* routine) {
-    for (;;) {
-        if (file->current_segment >= file->mvot.segment_count) {
-            LibLog("%s:%d finish\n", routine, __LINE__);
-            return 0;
-        }
-        const MdatSegment* seg = SegmentAt(file, file->current_segment);
-        if (video ? file->current_video_offset < seg->video_frames
-                  : file->current_audio_offset < seg->audio_frames) {
-            return 1;
-        }
-        const uint32_t next = file->current_segment + 1;
-        if (next >= file->mvot.segment_count) {
-            LibLog("%s:%d finish\n", routine, __LINE__);
-            return 0;
-        }
-        if (ReadmdatIndexTable(file, static_cast<int>(next)) != 0) {
-            LibLog("%s:%d ReadmdatIndexTable error\n", routine, __LINE__);
-            return -1;
-        }
-    }
+    const int live = AdvanceToSegment(file, [&](const MdatSegment* seg) {
+        return video ? file->current_video_offset < seg->video_frames
+                     : file->current_audio_offset < seg->audio_frames;
+    });
+    if (live == 0) LibLog("%s:%d finish\n", routine, __LINE__);
+    if (live < 0) LibLog("%s:%d ReadmdatIndexTable error\n", routine, __LINE__);
+    return live;
 }
 
 int ReadOneOfStream(Custommp4File* file, bool video, uint8_t* buffer, uint32_t max_bytes, Entry* entry) {
@@ -217,18 +204,16 @@ int custommp4_read_audio_by_number(Custommp4File* file, uint8_t* buffer, int* fr
 }
 
 int custommp4_read_one_attach_frame(Custommp4File* file, uint64_t* entry_head, int follow_segments) {
-    for (;;) {
-        if (file->current_segment >= file->mvot.segment_count) return 0;
-        const MdatSegment* seg = SegmentAt(file, file->current_segment);
-        if (file->current_attach_offset < seg->attach_frames) break;
-        if (follow_segments == 0) return 0;
-        const uint32_t next = file->current_segment + 1;
-        if (next >= file->mvot.segment_count) return 0;
-        if (ReadmdatIndexTable(file, static_cast<int>(next)) != 0) {
-            LibLog("custommp4_read_one_media_frame2:ReadmdatIndexTable error\n");
-            return -1;
-        }
+    const auto hasAttach = [file](const MdatSegment* seg) {
+        return file->current_attach_offset < seg->attach_frames;
+    };
+    if (follow_segments == 0 && (file->current_segment >= file->mvot.segment_count ||
+                                 !hasAttach(SegmentAt(file, file->current_segment)))) {
+        return 0;
     }
+    const int live = AdvanceToSegment(file, hasAttach);
+    if (live < 0) LibLog("custommp4_read_one_media_frame2:ReadmdatIndexTable error\n");
+    if (live <= 0) return live;
     const AttachIndexHead* head = AttachHeadAt(file, file->current_attach_offset++);
     *entry_head = uint64_t{head->length} | (uint64_t{head->framestarttime} << 32);
     return 1;

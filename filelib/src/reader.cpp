@@ -17,20 +17,13 @@ bool SegmentSpent(const Custommp4File* file, const MdatSegment* seg, bool with_a
            (!with_attach || file->current_attach_offset >= seg->attach_frames);
 }
 
-// Makes the current segment one with records left, loading the following segments' tables as
-// needed; empty segments are passed over. 1 ready, 0 end of data, -1 a table failed to load.
+// Makes the current segment one with records left (empty segments are passed over), logging
+// `load_error` when a table fails to load.
 int NextLiveSegment(Custommp4File* file, bool with_attach, const char* load_error) {
-    for (;;) {
-        if (file->current_segment >= file->mvot.segment_count) return 0;
-        const MdatSegment* seg = SegmentAt(file, file->current_segment);
-        if (!SegmentSpent(file, seg, with_attach)) return 1;
-        const uint32_t next = file->current_segment + 1;
-        if (next >= file->mvot.segment_count) return 0;
-        if (ReadmdatIndexTable(file, static_cast<int>(next)) != 0) {
-            LibLog("%s", load_error);
-            return -1;
-        }
-    }
+    const int live =
+        AdvanceToSegment(file, [&](const MdatSegment* seg) { return !SegmentSpent(file, seg, with_attach); });
+    if (live < 0) LibLog("%s", load_error);
+    return live;
 }
 
 void DescribeSegment(const Custommp4File* file, const MdatSegment* seg) {
