@@ -40,7 +40,10 @@ public:
     RecordFinder(std::vector<FoundRecord>& found, size_t room, uint8_t ptnNo)
         : found_(found), room_(room), ptnNo_(ptnNo) {}
 
-    void EntryRead(const IndexFileEntry& entry) override { TraceEntry(entry); }
+    void EntryRead(const IndexFileEntry& entry) override {
+        TraceEntry(entry);
+        lastBusy_ = entry.busy;
+    }
 
     bool Take(const IndexSegment& segment, const SegmentOrigin& origin) override {
         if (found_.size() >= room_) return false;
@@ -57,7 +60,7 @@ public:
         record.chnno = origin.chnno;
         record.fromTable = origin.fromTable;
         std::memcpy(record.car_num, segment.car_num, kCarNumBytes);
-        TraceRecord(record, origin.busy);
+        TraceRecord(record, lastBusy_);
         return true;
     }
 
@@ -65,6 +68,7 @@ private:
     std::vector<FoundRecord>& found_;
     const size_t room_;
     const uint8_t ptnNo_;
+    uint8_t lastBusy_ = 0;  // of the file-table entry read last, for the trace
 };
 
 class SegmentCounter : public SegmentSink {

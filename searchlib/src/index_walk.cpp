@@ -124,7 +124,6 @@ private:
             IndexFileEntry entry;
             if (!entryAt(k, entry)) continue;
             sink_.EntryRead(entry);
-            lastBusy_ = entry.busy;
             if (!Walked(entry)) continue;
             // The end of the run of blocks of consecutive file numbers that the next walked entries ask for.
             const auto runEnd = [&] {
@@ -159,8 +158,7 @@ private:
             if (segment.start_time >= end_) break;
             if (segment.end_time <= start_ || !Usable(segment, typeMask_)) continue;
             const uint8_t channel = layout1_ ? segment.channel() : entry.chn_no;
-            if (!Take(segment, {static_cast<uint16_t>(entry.file_no), channel, true, entry.busy}))
-                return false;
+            if (!Take(segment, {static_cast<uint16_t>(entry.file_no), channel, true})) return false;
         }
         return true;
     }
@@ -185,8 +183,7 @@ private:
             if (layout1_ && !MarkAccepted(markFilter_, segment)) continue;
             if (segment.end_time < start_ || !Usable(segment, typeMask_)) continue;
             const uint8_t channel = layout1_ ? segment.channel() : slot.chn_no;
-            if (!Take(segment, {static_cast<uint16_t>(slot.file_no), channel, false, lastBusy_}))
-                return false;
+            if (!Take(segment, {static_cast<uint16_t>(slot.file_no), channel, false})) return false;
         }
         return true;
     }
@@ -207,7 +204,6 @@ private:
     const uint32_t start_;
     const uint32_t end_;
     BlockReader blocks_;
-    uint8_t lastBusy_ = 0;
     int64_t taken_ = 0;
 };
 

@@ -13,13 +13,12 @@ struct SegmentOrigin {
     uint16_t fileno;
     uint8_t chnno;
     bool fromTable;  // the file-table walk, not a channel slot
-    uint8_t busy;    // of the file entry read last
 };
 
 class SegmentSink {
 public:
     virtual ~SegmentSink() = default;
-    // Each file-table entry as the walk reads it.
+    // Each file-table entry as the walk reads it, before the segments of its file.
     virtual void EntryRead(const IndexFileEntry&) {}
     // A matching segment; false when there is no room for it, which ends the walk.
     virtual bool Take(const IndexSegment& segment, const SegmentOrigin& origin) = 0;
