@@ -73,4 +73,12 @@ void RunOnUiThread(std::function<void()> call) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
 }
 
+void CallOnUiThread(std::function<void()> call) {
+    if (IsUiThread()) {
+        call();
+    } else {
+        RunOnUiThread(std::move(call));
+    }
+}
+
 }  // namespace zv::win

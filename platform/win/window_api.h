@@ -32,6 +32,8 @@ void PumpMessages();
 bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 // Queues a call to the UI thread; callable from any thread, never blocks.
 void RunOnUiThread(std::function<void()> call);
+// Runs the call at once on the UI thread; from another thread it queues it like RunOnUiThread.
+void CallOnUiThread(std::function<void()> call);
 
 // Sees every message the loop hands to a window (posted messages, timers, mouse and key input;
 // not sent ones) before the window's handler; true, with the result, stops the message there.
