@@ -215,10 +215,10 @@ int CZVPlay::DecodeOneFrame(const uint8_t* data, uint32_t size, int bKey, int32_
         Rebuild();
         if (!ZVPLAY_DecoderContextValid()) return -2;
     }
-    if (bKey && data && size) {
+    const int length = static_cast<int>(std::min<uint32_t>(size, INT32_MAX));
+    if (bKey && data && length > 0) {
         uint16_t w = 0;
         uint16_t h = 0;
-        const int length = static_cast<int>(std::min<uint32_t>(size, INT32_MAX));
         if (ZVPLAY_GetResolutionBySPS(m_videoType, data, length, &w, &h) && (w != m_width || h != m_height)) {
             m_width = w;
             m_height = h;
@@ -233,7 +233,7 @@ int CZVPlay::DecodeOneFrame(const uint8_t* data, uint32_t size, int bKey, int32_
         return m_lastResult;
     }
     const uint8_t* rest = data;
-    int remaining = static_cast<int>(std::min<uint32_t>(size, INT32_MAX));
+    int remaining = length;
     for (;;) {
         uint8_t* out = nullptr;
         int outSize = 0;
