@@ -46,6 +46,15 @@ void ExpectStreamDecodesLikeFfmpeg(BoundPlayer& player, const StreamCase& s, boo
     }
 }
 
+// Pushes the access units from `from` on; each must give ffmpeg's picture.
+void ExpectFfmpegPicturesFrom(BoundPlayer& player, const std::vector<AccessUnit>& units,
+                              const std::vector<std::string>& sums, size_t from) {
+    for (size_t i = from; i < units.size(); ++i) {
+        ASSERT_EQ(player.Push(units[i]).result, 0) << "picture " << i;
+        EXPECT_EQ(player.PictureMd5(), sums[i]) << "picture " << i;
+    }
+}
+
 class LiveDecode : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(LiveDecode, EveryPushedAccessUnitGivesFfmpegsPicture) {
@@ -126,10 +135,7 @@ TEST(LiveVideo, CleanupFromAnotherThreadLeavesAPlayerThatRebuildsAtTheNextKeyFra
     EXPECT_EQ(player.Push(units[3]).result, -2);
     EXPECT_EQ(DIRADERU_ShowLastFrame(&player.slot), -2);
     EXPECT_EQ(DIRADERU_SavePictureFile(&player.slot, L"/tmp/zvgpu-after-cleanup.bmp", 2), -1);
-    for (size_t i = 5; i < units.size(); ++i) {
-        ASSERT_EQ(player.Push(units[i]).result, 0);
-        EXPECT_EQ(player.PictureMd5(), sums[i]) << "picture " << i;
-    }
+    ExpectFfmpegPicturesFrom(player, units, sums, 5);
 }
 
 TEST(LiveVideo, MainThreadSnapshotsAndCleanUpsWhileTheWorkerDecodes) {
@@ -159,10 +165,7 @@ TEST(LiveVideo, MainThreadSnapshotsAndCleanUpsWhileTheWorkerDecodes) {
     main.join();
     std::remove(bmp.c_str());
     // Whatever the last clean-up left, the next key frame decodes ffmpeg's picture.
-    for (size_t i = 0; i < units.size(); ++i) {
-        ASSERT_EQ(player.Push(units[i]).result, 0);
-        EXPECT_EQ(player.PictureMd5(), sums[i]) << "picture " << i;
-    }
+    ExpectFfmpegPicturesFrom(player, units, sums, 0);
 }
 
 TEST(LiveVideo, ReleasingOnePlayerOfAThreadLeavesItsOtherPlayerWhole) {
@@ -175,10 +178,7 @@ TEST(LiveVideo, ReleasingOnePlayerOfAThreadLeavesItsOtherPlayerWhole) {
     ASSERT_EQ(second.Push(units[0]).result, 0);
     DIRADERU_Uninitgpu(&first.slot);  // made on this thread: destroyed
     first.slot = nullptr;
-    for (size_t i = 1; i < units.size(); ++i) {
-        ASSERT_EQ(second.Push(units[i]).result, 0);
-        EXPECT_EQ(second.PictureMd5(), sums[i]) << "picture " << i;
-    }
+    ExpectFfmpegPicturesFrom(second, units, sums, 1);
 }
 
 TEST(LiveVideo, DrainingWithoutDataLeavesTheDecoderReadyForTheNextFrames) {
@@ -189,10 +189,7 @@ TEST(LiveVideo, DrainingWithoutDataLeavesTheDecoderReadyForTheNextFrames) {
     for (size_t i = 0; i < 5; ++i) ASSERT_EQ(player.Push(units[i], false).result, 0);
     int32_t bytes = -1, width = -1, height = -1;
     EXPECT_EQ(DIRADERU_DecodeFrame(&player.slot, nullptr, 0, 0, nullptr, &bytes, &width, &height, false), 0);
-    for (size_t i = 5; i < units.size(); ++i) {
-        ASSERT_EQ(player.Push(units[i]).result, 0);
-        EXPECT_EQ(player.PictureMd5(), sums[i]) << "picture " << i;
-    }
+    ExpectFfmpegPicturesFrom(player, units, sums, 5);
 }
 
 TEST(LiveVideo, SettingUpAFilledSlotAgainKeepsItsPlayer) {
