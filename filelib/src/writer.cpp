@@ -29,6 +29,10 @@ MdatSegment* Descriptor(Custommp4File* file) {
     return SegmentAt(file, 0);
 }
 
+bool SegmentEmpty(const MdatSegment* seg) {
+    return seg->video_frames + seg->audio_frames + seg->attach_frames == 0;
+}
+
 bool WriteAt(Custommp4File* file, uint64_t position, const void* data, uint32_t length) {
     if (position > UINT32_MAX) return false;
     file->file_pos = static_cast<uint32_t>(position);
@@ -96,7 +100,7 @@ int AppendRecord(Custommp4File* file, Stream stream, const void* data, uint32_t 
     }
     if (capacity == 0) return -1;
 
-    const bool firstOfSegment = seg->video_frames + seg->audio_frames + seg->attach_frames == 0;
+    const bool firstOfSegment = SegmentEmpty(seg);
     const bool firstAudioVideo = stream != Stream::kAttach && seg->video_frames + seg->audio_frames == 0;
     const uint64_t position =
         firstOfSegment ? seg->offset + uint64_t{static_cast<uint32_t>(file->data_offset)} : file->file_pos;
@@ -270,7 +274,7 @@ int custommp4_set_times_and_channel(Custommp4File* file, uint32_t second, uint8_
 int custommp4_flush_current_segment(Custommp4File* file) {
     if (file == nullptr || file->open_mode == 0) return 0;
     const MdatSegment* seg = Descriptor(file);
-    if (seg->video_frames + seg->audio_frames + seg->attach_frames == 0) return 0;
+    if (SegmentEmpty(seg)) return 0;
     return custommp4_flush_segment(file, 0);
 }
 
@@ -358,7 +362,7 @@ int custommp4_flush_segment(Custommp4File* file, int last) {
 
 int FinishContainer(Custommp4File* file) {
     const MdatSegment* seg = Descriptor(file);
-    if (seg->video_frames + seg->audio_frames + seg->attach_frames == 0) {
+    if (SegmentEmpty(seg)) {
         LibLog("%s:%d already consider this situation\n", "custommp4_close", __LINE__);
     } else if (custommp4_flush_segment(file, 1) != 0) {
         return -5;
