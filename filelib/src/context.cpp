@@ -3,11 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
-#include <mutex>
 #include <new>
 
 #include "context_lock.h"

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
+#include <new>
 
 #include "context_lock.h"
 #include "custommp4.h"
@@ -34,11 +34,6 @@ int TotalTimeMs(Custommp4File* file) {
     if (count == 0) return 0;
     return static_cast<int>(SegmentAt(file, count - 1)->seg_end_ms - SegmentAt(file, 0)->seg_start_ms);
 }
-
-// The routine's own buffer for the frame that yields a picture size.
-struct FrameBuffer {
-    std::unique_ptr<uint8_t[]> bytes{new (std::nothrow) uint8_t[kZvFrameBufferSize]};
-};
 
 void DescribeTimezone(uint8_t tz, int nchn, int result) {
     if (!zv::DebugOutputEnabled()) return;
@@ -344,19 +339,19 @@ int ZV_GetResolutionBySPS(FILEHANDLE* h, uint32_t seconds, int codec, int16_t* h
         zv::DebugOutput("custommp4_seek_to_time_stamp2 fail");
         return 0;
     }
-    FrameBuffer frame;
-    if (frame.bytes == nullptr) return 0;
+    const std::unique_ptr<uint8_t[]> frame(new (std::nothrow) uint8_t[kZvFrameBufferSize]);
+    if (frame == nullptr) return 0;
     int time = 0;
     char bkey = 0;
     char kind = 0;
     uint64_t pts = 0;
-    const int got = custommp4_read_one_media_frame2(h->context, frame.bytes.get(), kZvFrameBufferSize, &time,
-                                                    &bkey, &pts, &kind);
+    const int got = custommp4_read_one_media_frame2(h->context, frame.get(), kZvFrameBufferSize, &time, &bkey,
+                                                    &pts, &kind);
     if (got < 1) {
         zv::DebugOutput("custommp4_read_one_video_frame fail");
         return 0;
     }
-    return zv::picsize::GetResolutionByIFrame(frame.bytes.get(), got, codec, height, width);
+    return zv::picsize::GetResolutionByIFrame(frame.get(), got, codec, height, width);
 }
 
 int ZV_GpsTimezoneOffset(FILEHANDLE* h) {
