@@ -21,6 +21,10 @@ QDateTime ToQDateTime(const SkinDateTime& t) {
     return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
 }
 
+QString DisplayFormat(bool withTime) {
+    return withTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd");
+}
+
 SkinDateTime FromQDateTime(const QDateTime& d) {
     return SkinDateTime{d.date().year(), d.date().month(),  d.date().day(),
                         d.time().hour(), d.time().minute(), d.time().second()};
@@ -142,10 +146,7 @@ void CDateTimeUI::OnWidgetCreated() {
     ApplyToInput();
     QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, [this](const QDateTime& value) {
         SkinDateTime time = FromQDateTime(value);
-        if (time.year == time_.year && time.month == time_.month && time.day == time_.day &&
-            time.hour == time_.hour && time.minute == time_.minute && time.second == time_.second) {
-            return;
-        }
+        if (time == time_) return;
         time_ = time;
         if (manager_) manager_->SendNotify(this, L"valuechanged");
     });
@@ -154,7 +155,7 @@ void CDateTimeUI::OnWidgetCreated() {
 void CDateTimeUI::ApplyToInput() {
     QDateTimeEdit* edit = picker_->edit;
     if (!edit) return;
-    edit->setDisplayFormat(withTime_ ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
+    edit->setDisplayFormat(DisplayFormat(withTime_));
     QDateTime value = ToQDateTime(time_);
     if (edit->dateTime() != value) edit->setDateTime(value);
     edit->setEnabled(IsEnabled());
@@ -174,8 +175,7 @@ void CDateTimeUI::SetFormat(int, bool withTime) {
 }
 
 CDuiString CDateTimeUI::GetText() const {
-    QString format = withTime_ ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd");
-    return ToQDateTime(time_).toString(format).toStdWString();
+    return ToQDateTime(time_).toString(DisplayFormat(withTime_)).toStdWString();
 }
 
 void CDateTimeUI::SetAttribute(const std::wstring& name, const std::wstring& value) {

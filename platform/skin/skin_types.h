@@ -64,6 +64,8 @@ struct SkinDateTime {
     int hour = 0;
     int minute = 0;
     int second = 0;
+
+    bool operator==(const SkinDateTime&) const = default;
 };
 
 // Text alignment flags of controls (the "align" attribute and SetTextStyle).
