@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include <QScrollBar>
@@ -393,14 +392,12 @@ TEST(SkinModal, ShowModalReturnsTheCloseValueWhilePostedMessagesArrive) {
 
     auto* dialog = new CountingDialog;
     dialog->Create(owner.GetHWND(), L"modal", WS_POPUP, 0);
-    std::atomic<bool> stop{false};
     std::thread worker([&] {
         for (int i = 0; i < 20; ++i) {
             PostMessage(dialog->GetHWND(), WM_USER + 7, 0, 0);
             PostMessage(other, WM_USER + 8, 0, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        stop = true;
     });
     UINT result = dialog->ShowModal();
     worker.join();
