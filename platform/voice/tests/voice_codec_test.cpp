@@ -43,8 +43,8 @@ class VoiceCodecStream : public testing::TestWithParam<CodecCase> {};
 // stream.
 TEST_P(VoiceCodecStream, DecodesLikeFfmpegInFrames) {
     const CodecCase& c = GetParam();
-    const auto frames = CutFrames(ReadFixture(std::string(c.stream) + ".bin"), c.frameBytes);
-    const auto reference = ReadPcmFixture(std::string(c.stream) + ".ref.pcm");
+    const auto frames = StreamFrames(c.stream, c.frameBytes);
+    const auto reference = ReferencePcm(c.stream);
     ASSERT_EQ(reference.size(), 8000u);
 
     VoiceState state;
@@ -55,12 +55,12 @@ TEST_P(VoiceCodecStream, DecodesLikeFfmpegInFrames) {
 // A reset in mid-stream gives the output of a fresh decoder, for the adaptive G.726 state too.
 TEST_P(VoiceCodecStream, ResetStartsAfresh) {
     const CodecCase& c = GetParam();
-    const auto frames = CutFrames(ReadFixture(std::string(c.stream) + ".bin"), c.frameBytes);
+    const auto frames = StreamFrames(c.stream, c.frameBytes);
     VoiceState state;
     ASSERT_EQ(state.Reset(c.type), HI_SUCCESS);
     state.DecodeAll({frames.begin(), frames.begin() + frames.size() / 2});
     ASSERT_EQ(state.Reset(c.type), HI_SUCCESS);
-    EXPECT_EQ(state.DecodeAll(frames), ReadPcmFixture(std::string(c.stream) + ".ref.pcm"));
+    EXPECT_EQ(state.DecodeAll(frames), ReferencePcm(c.stream));
 }
 
 class VoiceCodecPacking : public testing::TestWithParam<CodecCase> {};
@@ -68,12 +68,12 @@ class VoiceCodecPacking : public testing::TestWithParam<CodecCase> {};
 // The two G.726 packings are not interchangeable: the other packing's decoder gives other samples.
 TEST_P(VoiceCodecPacking, PackingsAreToldApart) {
     const CodecCase& c = GetParam();
-    const auto frames = CutFrames(ReadFixture(std::string(c.stream) + ".bin"), c.frameBytes);
+    const auto frames = StreamFrames(c.stream, c.frameBytes);
     VoiceState state;
     ASSERT_EQ(state.Reset(c.otherPacking), HI_SUCCESS);
     const auto decoded = state.DecodeAll(frames);
     ASSERT_EQ(decoded.size(), 8000u);
-    EXPECT_NE(decoded, ReadPcmFixture(std::string(c.stream) + ".ref.pcm"));
+    EXPECT_NE(decoded, ReferencePcm(c.stream));
 }
 
 // 160 samples per G.726 frame (20 ms), 320 per G.711 frame.
@@ -105,7 +105,7 @@ std::vector<std::vector<uint8_t>> ImaBlocks() {
 // each step differently: a few LSB on average, at most 0.1 % of full scale.
 TEST(VoiceCodecAdpcm, ImaFollowsFfmpegWithinAFewLsb) {
     const auto blocks = ImaBlocks();
-    const auto reference = ReadPcmFixture("ima.ref.pcm");
+    const auto reference = ReferencePcm("ima");
     VoiceState state;
     ASSERT_EQ(state.Reset(HI_VOICE_ADPCM_IMA), HI_SUCCESS);
     std::vector<int16_t> decoded;

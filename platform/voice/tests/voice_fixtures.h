@@ -28,6 +28,11 @@ inline std::vector<int16_t> ReadPcmFixture(const std::string& name) {
     return samples;
 }
 
+// ffmpeg's decode of a whole fixture stream ("<stream>.ref.pcm").
+inline std::vector<int16_t> ReferencePcm(const std::string& stream) {
+    return ReadPcmFixture(stream + ".ref.pcm");
+}
+
 // The payload of a WAV file's "data" chunk.
 inline std::vector<uint8_t> WavData(const std::vector<uint8_t>& wav) {
     for (size_t pos = 12; pos + 8 <= wav.size();) {
@@ -49,6 +54,11 @@ inline std::vector<std::vector<uint8_t>> CutFrames(const std::vector<uint8_t>& s
         frames.emplace_back(stream.begin() + pos, stream.begin() + pos + n);
     }
     return frames;
+}
+
+// A fixture stream ("<stream>.bin") cut into payloads of frameBytes.
+inline std::vector<std::vector<uint8_t>> StreamFrames(const std::string& stream, size_t frameBytes) {
+    return CutFrames(ReadFixture(stream + ".bin"), frameBytes);
 }
 
 // The payload behind a 4-byte voice frame header.

@@ -32,7 +32,7 @@ TEST(SoundOutputDevice, DiskDriverRecordsTheDecodedSignal) {
     ASSERT_EQ(player.InitAudioDecoder(&param), 0);
     player.SetAudioVolume(100);
     player.SetAudioDecordQuit(1);  // the device plays silence and leaves the queue alone while it fills
-    for (const auto& frame : CutFrames(ReadFixture("alaw.bin"), 320)) {
+    for (const auto& frame : StreamFrames("alaw", 320)) {
         uint8_t pcm[1024];
         uint32_t length = sizeof pcm;
         player.DecordOneAudioFrame(frame.data(), static_cast<int32_t>(frame.size()), pcm, &length);
@@ -52,7 +52,7 @@ TEST(SoundOutputDevice, DiskDriverRecordsTheDecodedSignal) {
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<int16_t> recorded(bytes.size() / 2);
     std::memcpy(recorded.data(), bytes.data(), recorded.size() * 2);
-    const auto reference = ReadPcmFixture("alaw.ref.pcm");
+    const auto reference = ReferencePcm("alaw");
     const auto start = std::find_if(recorded.begin(), recorded.end(), [](int16_t s) { return s != 0; });
     ASSERT_GE(recorded.end() - start, static_cast<ptrdiff_t>(reference.size()));
     EXPECT_TRUE(std::equal(reference.begin(), reference.end(), start));

@@ -32,7 +32,7 @@ std::vector<int16_t> DecodeThrough(CZVPlayAudio& player, const std::vector<std::
 // are headed here.
 std::vector<std::vector<uint8_t>> RecorderFrames(const std::string& stream, size_t frameBytes) {
     std::vector<std::vector<uint8_t>> frames;
-    for (const auto& payload : CutFrames(ReadFixture(stream), frameBytes)) {
+    for (const auto& payload : StreamFrames(stream, frameBytes)) {
         const bool looksHeaded = payload.size() == 4 + 2u * payload[2];
         frames.push_back(frames.size() % 2 == 1 || looksHeaded ? Headed(payload, 0) : payload);
     }
@@ -53,8 +53,8 @@ TEST_P(PlayerAudioCodes, CodecCodeSelectsTheRightDecoder) {
     CZVPlayAudio player;
     const AudioDecodeParam param{1, 8000, 0, c.compress};
     ASSERT_EQ(player.InitAudioDecoder(&param), 0);
-    const auto frames = RecorderFrames(std::string(c.stream) + ".bin", c.frameBytes);
-    EXPECT_EQ(DecodeThrough(player, frames), ReadPcmFixture(std::string(c.stream) + ".ref.pcm"));
+    const auto frames = RecorderFrames(c.stream, c.frameBytes);
+    EXPECT_EQ(DecodeThrough(player, frames), ReferencePcm(c.stream));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, PlayerAudioCodes,
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, PlayerAudioCodes,
                          });
 
 std::vector<int16_t> AlawReference(size_t from, size_t count) {
-    const auto ref = ReadPcmFixture("alaw.ref.pcm");
+    const auto ref = ReferencePcm("alaw");
     return {ref.begin() + from, ref.begin() + from + count};
 }
 
@@ -141,13 +141,13 @@ TEST(PlayerAudio, SameCodecRateAndBitsChangeNothing) {
     CZVPlayAudio player;
     AudioDecodeParam param{1, 8000, 0, 3};
     ASSERT_EQ(player.InitAudioDecoder(&param), 0);
-    const auto frames = RecorderFrames("g726_32.bin", 80);
+    const auto frames = RecorderFrames("g726_32", 80);
     auto pcm = DecodeThrough(player, {frames.begin(), frames.begin() + 50});
     param.channel = 2;
     ASSERT_EQ(player.InitAudioDecoder(&param), 0);
     const auto rest = DecodeThrough(player, {frames.begin() + 50, frames.end()});
     pcm.insert(pcm.end(), rest.begin(), rest.end());
-    EXPECT_EQ(pcm, ReadPcmFixture("g726_32.ref.pcm"));
+    EXPECT_EQ(pcm, ReferencePcm("g726_32"));
 }
 
 // Before any set-up (and after an all-zero one) the player has no sound output: frames are not decoded and
