@@ -76,14 +76,12 @@ TEST_F(ShellWindows, MessageBoxReturnsWhatTheOperatorChose) {
 TEST_F(ShellWindows, MessageBoxWidensForLongTextsAndTakesTheLanguageTexts) {
     auto widthOf = [&](const std::wstring& text) {
         int width = 0;
-        std::wstring okText;
         Later(30, [&] {
             HWND box = FindWindow(L"UIMessageDialog", text.c_str());
             RECT rc{};
             GetClientRect(box, &rc);
             width = rc.right;
-            QWidget* window = WidgetFromHandle(box);
-            EXPECT_EQ(window->findChild<QWidget*>("MessageBox_Cancel")->isVisible(), true);
+            EXPECT_TRUE(WidgetFromHandle(box)->findChild<QWidget*>("MessageBox_Cancel")->isVisible());
             ClickNamed(box, "MessageBox_Cancel");
         });
         EXPECT_EQ(ShowMessageDialog(&owner, text.c_str(), L"Caption", 1, 16), 2);
