@@ -1,9 +1,7 @@
 #pragma once
 // A skinned test window that records the notifications it gets.
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "skin.h"

@@ -4,10 +4,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dui_dlg.h"
