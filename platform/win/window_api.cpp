@@ -1,7 +1,6 @@
 #include "window_api.h"
 
-#include <QApplication>
-#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMimeData>
 #include <QMouseEvent>

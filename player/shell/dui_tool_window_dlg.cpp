@@ -1,7 +1,5 @@
 #include "dui_tool_window_dlg.h"
 
-#include <algorithm>
-
 using namespace zv::win;
 
 void CDuiToolWindowDlg::ShowToolWindow(CControlUI* owner, const CDuiString& skinFile, POINT screenPos) {
