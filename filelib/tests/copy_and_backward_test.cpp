@@ -14,11 +14,6 @@ namespace {
 
 using namespace filelib_test;
 
-struct ContextCloser {
-    void operator()(Custommp4File* f) const { zv::krd::custommp4_close(f); }
-};
-using Context = std::unique_ptr<Custommp4File, ContextCloser>;
-
 long RowOf(const std::vector<krdfix::Row>& rows, krdfix::Kind kind, uint32_t time) {
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].kind == kind && rows[i].time == time) return static_cast<long>(i);
@@ -27,7 +22,7 @@ long RowOf(const std::vector<krdfix::Row>& rows, krdfix::Kind kind, uint32_t tim
 }
 
 TEST(UnexportedRoutines, TimeRangeCopyMakesAContainerOfTheRange) {
-    const auto rows = krdfix::ReadManifest((FixtureDir() / "h264.krd.manifest").string());
+    const auto rows = Manifest("h264.krd");
     const uint32_t start = 1700000000;
     const auto out = TempDir() / "range.krd";
     FILE* f = std::fopen(out.c_str(), "wb");
@@ -35,8 +30,7 @@ TEST(UnexportedRoutines, TimeRangeCopyMakesAContainerOfTheRange) {
                                               nullptr, nullptr),
               0);
     std::fclose(f);
-    const krdfix::Parsed parsed = krdfix::Parse(ReadBytes(out));
-    for (const std::string& e : parsed.errors) ADD_FAILURE() << e;
+    ParseWritten(out);
     Handle h(Open(out));
     ASSERT_NE(h, nullptr);
     const std::vector<krdfix::Row> expected(rows.begin() + RowOf(rows, krdfix::kVideo, 1000),
@@ -114,7 +108,7 @@ TEST(UnexportedRoutines, SteppingBetweenFrameTypes) {
 }
 
 TEST(UnexportedRoutines, RewindReadsAgainFromTheFirstRecord) {
-    const auto rows = krdfix::ReadManifest((FixtureDir() / "h264.krd.manifest").string());
+    const auto rows = Manifest("h264.krd");
     Context file(zv::krd::custommp4_open((FixtureDir() / "h264.krd").c_str(), 0, 0));
     ASSERT_NE(file, nullptr);
     std::vector<uint8_t> buffer(kZvFrameBufferSize);

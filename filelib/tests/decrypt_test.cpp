@@ -12,23 +12,17 @@ namespace {
 
 using namespace filelib_test;
 
-std::array<uint8_t, 32> FixtureKey() {
-    std::array<uint8_t, 32> key{};
-    for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(i);
-    return key;
-}
-
 TEST(KeyFrameDecryption, RightKeyGivesThePlainStream) {
-    const auto key = FixtureKey();
+    const auto key = krdfix::FixtureKey();
     Handle h(Open(FixtureDir() / "h264_enc.krd", 0, key.data(), 32));
     ASSERT_NE(h, nullptr);
     ReadAll all = ReadEverything(h.get());
     EXPECT_EQ(all.last, 0);
-    ExpectMatches(all.records, krdfix::ReadManifest((FixtureDir() / "h264_enc.krd.manifest").string()));
+    ExpectMatches(all.records, Manifest("h264_enc.krd"));
 }
 
 TEST(KeyFrameDecryption, MissingOrWrongKeyIsRefusedAtEveryCall) {
-    auto wrong = FixtureKey();
+    auto wrong = krdfix::FixtureKey();
     wrong[31] ^= 0x80;
     const struct {
         const char* name;
@@ -47,7 +41,7 @@ TEST(KeyFrameDecryption, MissingOrWrongKeyIsRefusedAtEveryCall) {
 
 TEST(KeyFrameDecryption, AgreesWithOpenssl) {
     // The first key frame's stored head, deciphered by the openssl tool, equals what the library returns.
-    const auto rows = krdfix::ReadManifest((FixtureDir() / "h264_enc.krd.manifest").string());
+    const auto rows = Manifest("h264_enc.krd");
     const std::vector<uint8_t> file = ReadBytes(FixtureDir() / "h264_enc.krd");
     ASSERT_FALSE(rows.empty());
     const std::vector<uint8_t> head(file.begin() + static_cast<long>(rows[0].offset),
@@ -55,7 +49,7 @@ TEST(KeyFrameDecryption, AgreesWithOpenssl) {
     const auto in = WriteBytes("head.bin", head);
     const auto out = TempDir() / "plain.bin";
     std::string hex;
-    for (uint8_t b : FixtureKey()) {
+    for (uint8_t b : krdfix::FixtureKey()) {
         char two[3];
         std::snprintf(two, sizeof two, "%02x", b);
         hex += two;
@@ -64,7 +58,7 @@ TEST(KeyFrameDecryption, AgreesWithOpenssl) {
         "openssl enc -d -aes-256-ecb -nopad -K " + hex + " -in " + in.string() + " -out " + out.string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 
-    const auto key = FixtureKey();
+    const auto key = krdfix::FixtureKey();
     Handle h(Open(FixtureDir() / "h264_enc.krd", 0, key.data(), 32));
     const ReadAll all = ReadEverything(h.get(), 1);
     ASSERT_EQ(all.records.size(), 1u);
@@ -78,7 +72,7 @@ TEST(KeyFrameDecryption, MarkedPlainFramesNeedNoKey) {
     ASSERT_NE(h, nullptr);
     const ReadAll all = ReadEverything(h.get());
     EXPECT_EQ(all.last, 0);
-    ExpectMatches(all.records, krdfix::ReadManifest((FixtureDir() / "h264_zven.krd.manifest").string()));
+    ExpectMatches(all.records, Manifest("h264_zven.krd"));
     EXPECT_EQ(std::memcmp(all.records[0].bytes.data(), "\0\0\0\1", 4), 0);
 }
 
@@ -97,7 +91,7 @@ TEST(KeyFrameDecryption, OnlyKeyFramesAreDeciphered) {
 }
 
 TEST(KeyFrameDecryption, InnerRoutineRules) {
-    const auto key = FixtureKey();
+    const auto key = krdfix::FixtureKey();
     std::vector<uint8_t> frame(100, 0x5A);
     EXPECT_EQ(zv::krd::ZV_ECBDecryptVideoBuffer(key.data(), 32, frame.data(), 100),
               -3);  // no room for the head

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 
 #include "test_support.h"
@@ -11,10 +10,6 @@
 namespace {
 
 using namespace filelib_test;
-
-krdfix::Built BuildOne(const krdfix::Spec& spec) {
-    return krdfix::Build(spec);
-}
 
 TEST(ContainerRead, RealStreamsMatchTheirManifests) {
     struct Case {
@@ -30,7 +25,7 @@ TEST(ContainerRead, RealStreamsMatchTheirManifests) {
         SCOPED_TRACE(c.file);
         Handle h(Open(FixtureDir() / c.file));
         ASSERT_NE(h, nullptr);
-        const auto rows = krdfix::ReadManifest((FixtureDir() / (std::string(c.file) + ".manifest")).string());
+        const auto rows = Manifest(c.file);
         ReadAll all = ReadEverything(h.get());
         EXPECT_EQ(all.last, 0);
         ExpectMatches(all.records, rows);
@@ -85,21 +80,17 @@ TEST(ContainerRead, VideoFramesJoinedEqualTheElementaryStream) {
 }
 
 TEST(ContainerRead, ContainersBackToBackAreReadAtTheirOffsets) {
-    std::ifstream offsets(FixtureDir() / "multi.bin.offsets");
-    uint64_t offset = 0;
-    uint32_t start = 0;
-    int k = 0;
-    for (; offsets >> offset >> start; ++k) {
+    const auto containers = MultiContainers();
+    for (size_t k = 0; k < containers.size(); ++k) {
         SCOPED_TRACE(k);
-        Handle h(Open(FixtureDir() / "multi.bin", static_cast<uint32_t>(offset)));
+        const auto [offset, start] = containers[k];
+        Handle h(Open(FixtureDir() / "multi.bin", offset));
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(ZV_FileStartTime(h.get()), start);
-        EXPECT_EQ(ZV_FileChnIndex(h.get()), k);
-        ExpectMatches(
-            ReadEverything(h.get()).records,
-            krdfix::ReadManifest((FixtureDir() / ("multi.bin." + std::to_string(k) + ".manifest")).string()));
+        EXPECT_EQ(ZV_FileChnIndex(h.get()), static_cast<int>(k));
+        ExpectMatches(ReadEverything(h.get()).records, Manifest("multi.bin." + std::to_string(k)));
     }
-    EXPECT_EQ(k, 3);
+    EXPECT_EQ(containers.size(), 3u);
     EXPECT_EQ(Open(FixtureDir() / "multi.bin", 1000), nullptr);
 }
 
@@ -130,7 +121,7 @@ TEST(ContainerRead, DescribeTextChoosesTheLayout) {
         spec.v21 = c.v21;
         spec.has_attach = std::strlen(c.describe) < 32;
         spec.SetDescribe(c.describe);
-        const krdfix::Built built = BuildOne(spec);
+        const krdfix::Built built = krdfix::Build(spec);
         Handle h(Open(WriteBytes("c.krd", built.bytes)));
         ASSERT_NE(h, nullptr);
         ExpectMatches(ReadEverything(h.get()).records, built.rows);
@@ -138,7 +129,7 @@ TEST(ContainerRead, DescribeTextChoosesTheLayout) {
 }
 
 TEST(ContainerRead, EqualTimesComeOutVideoThenAudioThenAttach) {
-    const krdfix::Built built = BuildOne(Mixed());
+    const krdfix::Built built = krdfix::Build(Mixed());
     Handle h(Open(WriteBytes("c.krd", built.bytes)));
     const ReadAll all = ReadEverything(h.get());
     ExpectMatches(all.records, built.rows);
@@ -150,7 +141,7 @@ TEST(ContainerRead, EqualTimesComeOutVideoThenAudioThenAttach) {
 
 TEST(ContainerRead, EmptyContainersAndEmptySegments) {
     krdfix::Spec none;
-    Handle empty(Open(WriteBytes("none.krd", BuildOne(none).bytes)));
+    Handle empty(Open(WriteBytes("none.krd", krdfix::Build(none).bytes)));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(ReadEverything(empty.get()).last, 0);
     EXPECT_EQ(ReadEverything(empty.get()).last, 0);
@@ -161,7 +152,7 @@ TEST(ContainerRead, EmptyContainersAndEmptySegments) {
     krdfix::Spec gap = Mixed();
     gap.segments.insert(gap.segments.begin() + 1, krdfix::Segment{});
     gap.segments.insert(gap.segments.begin() + 1, krdfix::Segment{});
-    const krdfix::Built built = BuildOne(gap);
+    const krdfix::Built built = krdfix::Build(gap);
     Handle h(Open(WriteBytes("gap.krd", built.bytes)));
     ASSERT_NE(h, nullptr);
     const ReadAll all = ReadEverything(h.get());
@@ -174,7 +165,7 @@ TEST(ContainerRead, FrameSizeLimitOfTheBuffer) {
     krdfix::Segment seg;
     seg.records = {Video(0, 5, kZvFrameBufferSize), Video(40, 2, kZvFrameBufferSize + 1), Video(80, 2, 100)};
     spec.segments = {seg};
-    const krdfix::Built built = BuildOne(spec);
+    const krdfix::Built built = krdfix::Build(spec);
     Handle h(Open(WriteBytes("big.krd", built.bytes)));
     FrameReader r;
     EXPECT_EQ(r.Next(h.get()), static_cast<int>(kZvFrameBufferSize));
@@ -193,7 +184,7 @@ TEST(ContainerRead, AttachPayloadsAreCutToTheirEntry) {
         seg.records = {Video(0, 5, 100),   Attach(0, 120, 1),  Attach(10, 121, 2),
                        Attach(20, 248, 3), Attach(30, 249, 4), Video(40, 2, 100)};
         spec.segments = {seg};
-        const krdfix::Built built = BuildOne(spec);
+        const krdfix::Built built = krdfix::Build(spec);
         Handle h(Open(WriteBytes("attach.krd", built.bytes)));
         const ReadAll all = ReadEverything(h.get());
         ExpectMatches(all.records, built.rows);
@@ -213,7 +204,7 @@ TEST(ContainerRead, AttachRecordsAfterTheLastVideoFrameAreDropped) {
     krdfix::Segment audioOnly;
     audioOnly.records = {Audio(1000, 30), Attach(5000, 20), Attach(6000, 20)};
     spec.segments = {withVideo, audioOnly};
-    const krdfix::Built built = BuildOne(spec);
+    const krdfix::Built built = krdfix::Build(spec);
     Handle h(Open(WriteBytes("late.krd", built.bytes)));
     const ReadAll all = ReadEverything(h.get());
     ExpectMatches(all.records, built.rows);
@@ -226,7 +217,7 @@ TEST(ContainerRead, GettersAndTheirHandleRules) {
     krdfix::Spec spec = Mixed();
     spec.nchn = 7;
     spec.tz_byte = 0x42;
-    const auto path = WriteBytes("g.krd", BuildOne(spec).bytes);
+    const auto path = WriteBytes("g.krd", krdfix::Build(spec).bytes);
     Handle h(Open(path));
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(ZV_FileChnIndex(h.get()), 7);
@@ -258,7 +249,7 @@ TEST(ContainerRead, GettersAndTheirHandleRules) {
     } zones[] = {{0x42, 30600}, {0xC2, -30600}, {0x00, 0}, {0xFF, -(15 * 3600 + 7 * 900)}};
     for (const auto& z : zones) {
         spec.tz_byte = z.tz;
-        Handle zoned(Open(WriteBytes("z.krd", BuildOne(spec).bytes)));
+        Handle zoned(Open(WriteBytes("z.krd", krdfix::Build(spec).bytes)));
         EXPECT_EQ(ZV_GpsTimezoneOffset(zoned.get()), z.seconds) << int(z.tz);
     }
     EXPECT_EQ(ZV_GpsTimezoneOffset(nullptr), 0);
@@ -267,7 +258,7 @@ TEST(ContainerRead, GettersAndTheirHandleRules) {
 // Every export answers only the handles it serves: a null handle, a handle left without context by
 // a failed re-target, and a handle of the other mode get the failure value of its row.
 TEST(ContainerRead, EachExportRefusesTheHandlesItDoesNotServe) {
-    const auto path = WriteBytes("rules.krd", BuildOne(Mixed()).bytes);
+    const auto path = WriteBytes("rules.krd", krdfix::Build(Mixed()).bytes);
     Handle read(Open(path));
     Handle emptied(Open(path));
     ASSERT_EQ(ZV_SeekToOffsetPosition(emptied.get(), 7, 0), -1);
@@ -367,13 +358,13 @@ TEST(ContainerRead, EachExportRefusesTheHandlesItDoesNotServe) {
     }
     EXPECT_EQ(ZV_FileVideoWidth(read.get()), 320);
     EXPECT_EQ(ZV_FileAudioSampleRate(read.get()), 8000u);
-    EXPECT_EQ(ReadBytes(path), BuildOne(Mixed()).bytes);
+    EXPECT_EQ(ReadBytes(path), krdfix::Build(Mixed()).bytes);
     EXPECT_FALSE(ZV_GetCustommp4SegmentInfo(nullptr, 0, nullptr, nullptr));
 }
 
 TEST(ContainerRead, EndTimeRepairAtOpening) {
     auto storedEnd = [](const krdfix::Spec& spec) {
-        Handle h(Open(WriteBytes("e.krd", BuildOne(spec).bytes)));
+        Handle h(Open(WriteBytes("e.krd", krdfix::Build(spec).bytes)));
         uint8_t fpot[512];
         int length = 0;
         EXPECT_TRUE(ZV_GetCustommp4FileProperty(h.get(), 1, fpot, &length));

@@ -3,7 +3,6 @@
 // handles read at once on their own threads.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <thread>
 
 #include "test_support.h"
@@ -59,9 +58,7 @@ TEST(ExportRoads, CutIntoANewContainerAndReadItBack) {
                           krdfix::Fnv1a(attach.data(), 248), attach});
     dst.reset();
 
-    krdfix::Parsed parsed = krdfix::Parse(ReadBytes(out));
-    for (const std::string& e : parsed.errors) ADD_FAILURE() << e;
-    EXPECT_EQ(parsed.segments.at(0).video_frames, 3000u);
+    EXPECT_EQ(ParseWritten(out).segments.at(0).video_frames, 3000u);
 
     Handle back(Open(out));
     ASSERT_NE(back, nullptr);
@@ -78,10 +75,9 @@ TEST(ExportRoads, CutIntoANewContainerAndReadItBack) {
 }
 
 TEST(ExportRoads, ByteCopyOfAContainerInsideItsFile) {
-    std::ifstream in(FixtureDir() / "multi.bin.offsets");
-    uint32_t offset = 0;
-    uint32_t start = 0;
-    in >> offset >> start >> offset >> start;  // the second container
+    const auto containers = MultiContainers();
+    ASSERT_EQ(containers.size(), 3u);
+    const auto [offset, start] = containers[1];
     Handle h(Open(FixtureDir() / "multi.bin", offset));
     const uint32_t size = ZV_FileTotalSize(h.get());
     ZV_SetFileOffset(h.get(), offset);
@@ -99,14 +95,12 @@ TEST(ExportRoads, ByteCopyOfAContainerInsideItsFile) {
     // The copy is a container of its own.
     Handle c(Open(WriteBytes("copy.krd", copy)));
     EXPECT_EQ(ZV_FileStartTime(c.get()), start);
-    ExpectMatches(ReadEverything(c.get()).records,
-                  krdfix::ReadManifest((FixtureDir() / "multi.bin.1.manifest").string()));
+    ExpectMatches(ReadEverything(c.get()).records, Manifest("multi.bin.1"));
 }
 
 TEST(ExportRoads, HandlesOnThreadsReadWhatOneThreadReads) {
     const auto path = FixtureDir() / "h264_enc.krd";
-    std::array<uint8_t, 32> key{};
-    for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(i);
+    const auto key = krdfix::FixtureKey();
     auto digest = [&] {
         Handle h(Open(path, 0, key.data(), 32));
         uint64_t d = 0;

@@ -1,8 +1,6 @@
 // Seeking, judged by an oracle computed from the fixture manifests.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "custommp4.h"
 #include "seek.h"
 #include "test_support.h"
@@ -10,11 +8,6 @@
 namespace {
 
 using namespace filelib_test;
-
-struct ContextCloser {
-    void operator()(Custommp4File* f) const { zv::krd::custommp4_close(f); }
-};
-using Context = std::unique_ptr<Custommp4File, ContextCloser>;
 
 // Reads up to `n` records with the inner reader.
 std::vector<Got> ReadSome(Custommp4File* file, size_t n) {
@@ -54,7 +47,7 @@ long KeyAtOrBefore(const std::vector<krdfix::Row>& rows, uint32_t target) {
 TEST(ContainerSeek, KeyFrameAtOrBeforeEveryTarget) {
     for (const char* name : {"h264.krd", "h264_old.krd", "hevc.krd"}) {
         SCOPED_TRACE(name);
-        const auto rows = krdfix::ReadManifest((FixtureDir() / (std::string(name) + ".manifest")).string());
+        const auto rows = Manifest(name);
         Context file(zv::krd::custommp4_open((FixtureDir() / name).c_str(), 0, 0));
         ASSERT_NE(file, nullptr);
         // Every 20 ms: inside each GOP, on segment boundaries, inside the first GOP, at 0.
@@ -72,7 +65,7 @@ TEST(ContainerSeek, KeyFrameAtOrBeforeEveryTarget) {
 }
 
 TEST(ContainerSeek, WallClockSeconds) {
-    const auto rows = krdfix::ReadManifest((FixtureDir() / "h264.krd.manifest").string());
+    const auto rows = Manifest("h264.krd");
     Handle h(Open(FixtureDir() / "h264.krd"));
     const uint32_t start = ZV_FileStartTime(h.get());
     FrameReader r;
@@ -162,11 +155,7 @@ TEST(ContainerSeek, NextAndPreviousSegment) {
 }
 
 TEST(ContainerSeek, RetargetingAcrossContainersInOneFile) {
-    std::ifstream in(FixtureDir() / "multi.bin.offsets");
-    std::vector<std::pair<uint32_t, uint32_t>> containers;
-    uint32_t offset = 0;
-    uint32_t start = 0;
-    while (in >> offset >> start) containers.emplace_back(offset, start);
+    const auto containers = MultiContainers();
     ASSERT_EQ(containers.size(), 3u);
 
     Handle h(Open(FixtureDir() / "multi.bin", containers[0].first));
@@ -175,9 +164,7 @@ TEST(ContainerSeek, RetargetingAcrossContainersInOneFile) {
         EXPECT_EQ(ZV_SeekToOffsetPosition(h.get(), containers[k].first, 0), 1);
         EXPECT_EQ(ZV_FileStartTime(h.get()), containers[k].second);
         EXPECT_EQ(ZV_FileVideoFrameNum(h.get()), 100);
-        ExpectMatches(
-            ReadEverything(h.get()).records,
-            krdfix::ReadManifest((FixtureDir() / ("multi.bin." + std::to_string(k) + ".manifest")).string()));
+        ExpectMatches(ReadEverything(h.get()).records, Manifest("multi.bin." + std::to_string(k)));
     }
     // No container there: the handle keeps no context and is fit only for closing.
     EXPECT_EQ(ZV_SeekToOffsetPosition(h.get(), containers[1].first + 7, 0), -1);

@@ -46,6 +46,25 @@ FILEHANDLE* Open(const std::filesystem::path& path, uint32_t offset, const uint8
     return ZV_OpenFile2(path.wstring().c_str(), offset, 0, key, key_length);
 }
 
+std::vector<krdfix::Row> Manifest(const std::string& name) {
+    return krdfix::ReadManifest((FixtureDir() / (name + ".manifest")).string());
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> MultiContainers() {
+    std::ifstream in(FixtureDir() / "multi.bin.offsets");
+    std::vector<std::pair<uint32_t, uint32_t>> containers;
+    uint32_t offset = 0;
+    uint32_t start = 0;
+    while (in >> offset >> start) containers.emplace_back(offset, start);
+    return containers;
+}
+
+krdfix::Parsed ParseWritten(const std::filesystem::path& path) {
+    krdfix::Parsed p = krdfix::Parse(ReadBytes(path));
+    for (const std::string& e : p.errors) ADD_FAILURE() << e;
+    return p;
+}
+
 ReadAll ReadEverything(FILEHANDLE* handle, size_t limit) {
     ReadAll all;
     std::vector<uint8_t> buffer(kZvFrameBufferSize);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "krd_fixture.h"
@@ -17,6 +18,11 @@ struct Closer {
     void operator()(FILEHANDLE* h) const { ZV_CloseFile(h); }
 };
 using Handle = std::unique_ptr<FILEHANDLE, Closer>;
+
+struct ContextCloser {
+    void operator()(Custommp4File* f) const { ZV_Custommp4Close(f); }
+};
+using Context = std::unique_ptr<Custommp4File, ContextCloser>;
 
 // ZV_FileReadOneMediaFrame2 with its outputs kept.
 struct FrameReader {
@@ -37,6 +43,12 @@ std::filesystem::path WriteBytes(const std::string& name, const std::vector<uint
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 FILEHANDLE* Open(const std::filesystem::path& path, uint32_t offset = 0, const uint8_t* key = nullptr,
                  int key_length = 0);
+// The manifest the fixture maker wrote for fixture `name` ("multi.bin.<k>" for a container of multi.bin).
+std::vector<krdfix::Row> Manifest(const std::string& name);
+// The containers of multi.bin, back to back: (offset, start time) of each.
+std::vector<std::pair<uint32_t, uint32_t>> MultiContainers();
+// The fixture maker's parse of a container the library wrote; each broken rule fails the test.
+krdfix::Parsed ParseWritten(const std::filesystem::path& path);
 
 struct Got {
     krdfix::Kind kind;

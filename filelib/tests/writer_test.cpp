@@ -28,12 +28,6 @@ std::vector<uint8_t> Payload(size_t size, uint32_t seed) {
     return d;
 }
 
-krdfix::Parsed ParseFile(const std::filesystem::path& path) {
-    krdfix::Parsed p = krdfix::Parse(ReadBytes(path));
-    for (const std::string& e : p.errors) ADD_FAILURE() << e;
-    return p;
-}
-
 TEST(ContainerWrite, RollOverAtEachTableCapacity) {
     struct Case {
         const char* name;
@@ -57,7 +51,7 @@ TEST(ContainerWrite, RollOverAtEachTableCapacity) {
             ASSERT_EQ(n, 60);
         }
         h.reset();
-        const krdfix::Parsed p = ParseFile(path);
+        const krdfix::Parsed p = ParseWritten(path);
         ASSERT_EQ(p.segment_count, 2u);
         const uint32_t first[] = {p.segments[0].video_frames, p.segments[0].audio_frames,
                                   p.segments[0].attach_frames};
@@ -91,7 +85,7 @@ TEST(ContainerWrite, HeadersAfterTheCutSequence) {
     EXPECT_EQ(ZV_FileTotalSize(h.get()), 0u);
     h.reset();
 
-    const krdfix::Parsed p = ParseFile(path);
+    const krdfix::Parsed p = ParseWritten(path);
     EXPECT_TRUE(p.v21);
     EXPECT_EQ(p.describe, "This is h.265 file ver 2.1");
     EXPECT_TRUE(p.has_attach);
@@ -112,7 +106,7 @@ TEST(ContainerWrite, ClosingEmptyAndJustRolledOverContainers) {
     Handle h(Create(empty));
     ZV_FileSetStartTime(h.get(), 1700000000);
     h.reset();
-    krdfix::Parsed p = ParseFile(empty);
+    krdfix::Parsed p = ParseWritten(empty);
     EXPECT_EQ(p.segment_count, 0u);
     EXPECT_EQ(p.end_time, 1700000000u);  // never the creation second read as milliseconds
 
@@ -123,7 +117,7 @@ TEST(ContainerWrite, ClosingEmptyAndJustRolledOverContainers) {
     for (uint32_t i = 0; i < 3000; ++i)
         ZV_FileWriteVideoFrame(h.get(), d.data(), 20, i * 40, i % 25 ? 2 : 5, i);
     h.reset();
-    p = ParseFile(rolled);
+    p = ParseWritten(rolled);
     EXPECT_EQ(p.segment_count, 1u);
     EXPECT_EQ(p.end_time, 1700000000u + 2999 * 40 / 1000);
 
@@ -134,7 +128,7 @@ TEST(ContainerWrite, ClosingEmptyAndJustRolledOverContainers) {
     ZV_FileWriteVideoFrame(h.get(), d.data(), 20, 0, 5, 0);
     for (uint32_t i = 0; i < 150; ++i) ZV_FileWriteAttachFrame(h.get(), d.data(), 20, 0);
     h.reset();
-    p = ParseFile(attach);
+    p = ParseWritten(attach);
     EXPECT_EQ(p.segment_count, 1u);
     Handle r(Open(attach));
     EXPECT_EQ(ReadEverything(r.get()).records.size(), 151u);
@@ -153,7 +147,8 @@ TEST(ContainerWrite, SegmentsThatBeginWithAttachRecords) {
     ZV_FileWriteVideoFrame(h.get(), v.data(), 40, 400, 5, 1);
     ZV_FileWriteAudioFrame(h.get(), v.data(), 40, 400);
     h.reset();
-    const krdfix::Parsed p = ParseFile(path);  // seg_start_ms, data inside the data area, zeroed entry tails
+    const krdfix::Parsed p =
+        ParseWritten(path);  // seg_start_ms, data inside the data area, zeroed entry tails
     ASSERT_EQ(p.segment_count, 2u);
     EXPECT_EQ(p.segments[0].seg_start_ms, 100u);
     EXPECT_EQ(p.segments[1].seg_start_ms, 400u);

@@ -120,6 +120,12 @@ uint64_t Fnv1a(const uint8_t* data, size_t length) {
     return h;
 }
 
+std::array<uint8_t, 32> FixtureKey() {
+    std::array<uint8_t, 32> key{};
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(i);
+    return key;
+}
+
 std::vector<uint8_t> EncipherHead(const std::array<uint8_t, 32>& key, std::vector<uint8_t> frame) {
     if (frame.size() < 128) throw std::runtime_error("an enciphered frame needs 128 bytes");
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();

@@ -76,6 +76,8 @@ const Layout& LayoutOf(bool v21);
 
 Built Build(const Spec& spec, uint64_t open_offset = 0);
 uint64_t Fnv1a(const uint8_t* data, size_t length);
+// The key the stream containers' key frames are enciphered with: bytes 0 to 31.
+std::array<uint8_t, 32> FixtureKey();
 std::vector<uint8_t> EncipherHead(const std::array<uint8_t, 32>& key, std::vector<uint8_t> frame);
 
 void PutU32(std::vector<uint8_t>& bytes, uint64_t position, uint32_t value);

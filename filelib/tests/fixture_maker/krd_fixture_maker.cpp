@@ -90,7 +90,7 @@ int Stream(const std::map<std::string, std::string>& o) {
                              : (spec.v21 ? "This is h.264 file ver 2.1" : "This is h.264 file"));
         spec.start_time += 60 * c;
         spec.nchn = static_cast<uint8_t>(c);
-        for (int i = 0; i < 32; ++i) spec.key[i] = static_cast<uint8_t>(i);
+        spec.key = krdfix::FixtureKey();
         size_t audioPos = 0;
         for (size_t i = 0; i < frames; ++i) {
             if (i % perSegment == 0) spec.segments.emplace_back();
