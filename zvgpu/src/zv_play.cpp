@@ -29,16 +29,18 @@ constexpr auto kMaxSetupTime = std::chrono::milliseconds(120000);
 constexpr int kMaxOsdLength = CZVPlay::kOsdTextSize - 1;
 constexpr const char* kHardwareDevices[] = {"vaapi", "vdpau", "cuda"};
 
-bool g_sdlInitFlag = false;  // guarded by EngineInitLock
+bool g_librariesInitialised = false;  // guarded by EngineInitLock
 
-void InitSdlOnce() {
+// SDL's video and audio, and FFmpeg's network layer, once for the process.
+void InitLibrariesOnce() {
     std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
-    if (g_sdlInitFlag) return;
+    if (g_librariesInitialised) return;
     // The engine lives inside the host's process: SDL must not take over its signals.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_InitSubSystem(SDL_INIT_AUDIO);
-    g_sdlInitFlag = true;
+    avformat_network_init();  // media files may be URLs; its result does not matter to live play
+    g_librariesInitialised = true;
 }
 
 bool IsPlanar420(int format) {
@@ -49,8 +51,7 @@ bool IsPlanar420(int format) {
 
 CZVPlay::CZVPlay() {
     m_packet = av_packet_alloc();
-    InitSdlOnce();
-    avformat_network_init();  // media files may be URLs; its result does not matter to live play
+    InitLibrariesOnce();
 }
 
 CZVPlay::~CZVPlay() {
