@@ -305,15 +305,10 @@ int ReadmdatIndexTable(Custommp4File* file, int index) {
     if (result == 0) result = LoadAudioTable(file, s);
     if (result == 0) result = custommp4_read_attach_table(file, s);
     file->file_pos = saved;
-    if (result != 0) {
-        // Tables of mixed segments are never read: the context stands at the end of its data.
-        file->current_segment = file->mvot.segment_count;
-        file->current_video_offset = file->current_audio_offset = file->current_attach_offset = 0;
-        return result;
-    }
-    file->current_segment = s;
+    // Tables of mixed segments are never read: after a failure the context stands at the end of its data.
+    file->current_segment = result == 0 ? s : file->mvot.segment_count;
     file->current_video_offset = file->current_audio_offset = file->current_attach_offset = 0;
-    return 0;
+    return result;
 }
 
 }  // namespace zv::krd
