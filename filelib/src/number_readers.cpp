@@ -79,17 +79,17 @@ int ReadByNumber(Custommp4File* file, bool video, uint8_t* buffer, int* framesta
     const int got = ReadNumbered(file, video, place, buffer, framestarttime, bkey, &entry);
     if (got < 0) return got;
 
+    // The time to the next frame of the stream, in this segment or the next one with frames.
     const MdatSegment* seg = SegmentAt(file, place.segment);
     const uint32_t frames = video ? seg->video_frames : seg->audio_frames;
     Place next{};
     if (place.index + 1 < frames) {
         *duration = static_cast<int>(EntryAt(file, place.index + 1, video).time - entry.time);
-    } else if (number + 1 >= total || !Locate(file, number + 1, video ? 0 : 1, &next)) {
-        *duration = video ? 40 : 30;
-    } else if (LoadTable(file, next.segment, video)) {
+    } else if (number + 1 < total && Locate(file, number + 1, video ? 0 : 1, &next) &&
+               LoadTable(file, next.segment, video)) {
         *duration = static_cast<int>(EntryAt(file, next.index, video).time - entry.time);
     } else {
-        *duration = video ? 40 : 30;
+        *duration = video ? 40 : 30;  // the last frame, or the next one's table cannot be loaded
     }
     ++number;
     return got;
