@@ -361,30 +361,23 @@ Parsed Parse(const std::vector<uint8_t>& f, uint64_t offset) {
         auto checkData = [&](uint64_t at, uint32_t len, const char* what) {
             if (at < dataStart || at + len > end) error(where + what + " data outside the data area");
         };
-        for (uint32_t i = 0; i < seg.video_frames; ++i) {
-            const uint64_t e = S + L.msot + 28ull * i;
+        // Video and audio entries hold the data offset, length and time at the same places.
+        auto frameRow = [&](Kind kind, uint64_t e) {
+            const bool video = kind == kVideo;
             const uint64_t at = offset + GetU32(f, e);
             const uint32_t len = GetU32(f, e + 4);
             const uint32_t t = GetU32(f, e + 16);
-            checkData(at, len, "video");
+            checkData(at, len, video ? "video" : "audio");
             const uint64_t h = at + len <= f.size() ? Fnv1a(f.data() + at, len) : 0;
-            p.rows.push_back(Row{kVideo, t, f[e + 20], GetU64(f, e + 8), len, at, h});
+            p.rows.push_back(
+                Row{kind, t, video ? f[e + 20] : uint8_t{0}, video ? GetU64(f, e + 8) : 0, len, at, h});
             if (!haveAv || t < firstAv) firstAv = t;
             haveAv = true;
             maxTime = std::max(maxTime, t);
-        }
-        for (uint32_t i = 0; i < seg.audio_frames; ++i) {
-            const uint64_t e = S + L.msot + L.video_room + 24ull * i;
-            const uint64_t at = offset + GetU32(f, e);
-            const uint32_t len = GetU32(f, e + 4);
-            const uint32_t t = GetU32(f, e + 16);
-            checkData(at, len, "audio");
-            const uint64_t h = at + len <= f.size() ? Fnv1a(f.data() + at, len) : 0;
-            p.rows.push_back(Row{kAudio, t, 0, 0, len, at, h});
-            if (!haveAv || t < firstAv) firstAv = t;
-            haveAv = true;
-            maxTime = std::max(maxTime, t);
-        }
+        };
+        for (uint32_t i = 0; i < seg.video_frames; ++i) frameRow(kVideo, S + L.msot + 28ull * i);
+        for (uint32_t i = 0; i < seg.audio_frames; ++i)
+            frameRow(kAudio, S + L.msot + L.video_room + 24ull * i);
         uint32_t firstAttach = 0;
         for (uint32_t i = 0; i < seg.attach_frames; ++i) {
             const uint64_t e = S + L.msot + L.video_room + L.audio_room + uint64_t{L.attach_entry} * i;
