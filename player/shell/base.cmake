@@ -17,7 +17,7 @@ add_library(zvshell_base STATIC
     ${CMAKE_CURRENT_LIST_DIR}/text_convert.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zv_thread.cpp)
 target_include_directories(zvshell_base PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(zvshell_base PUBLIC glog::glog Threads::Threads PRIVATE zv_debug zv_utf8)
+target_link_libraries(zvshell_base PUBLIC glog::glog Threads::Threads PRIVATE zv_calendar zv_debug zv_utf8)
 
 # The language texts are kept in UTF-8 and written into the program folder as UTF-16LE with a byte-order mark.
 set(ZV_LANGUAGE_FILE ${ZV_PROGRAM_DIR}/Language/SvrLanguage.ini)
