@@ -19,14 +19,14 @@ using namespace zv::krd;
 
 namespace {
 
-bool IsRead(const FILEHANDLE* h) {
-    return h != nullptr && h->context != nullptr && h->mode == 0;
-}
-bool IsWrite(const FILEHANDLE* h) {
-    return h != nullptr && h->context != nullptr && h->mode == 1;
-}
 bool HasContext(const FILEHANDLE* h) {
     return h != nullptr && h->context != nullptr;
+}
+bool IsRead(const FILEHANDLE* h) {
+    return HasContext(h) && h->mode == 0;
+}
+bool IsWrite(const FILEHANDLE* h) {
+    return HasContext(h) && h->mode == 1;
 }
 
 int TotalTimeMs(Custommp4File* file) {
