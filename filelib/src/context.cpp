@@ -63,13 +63,6 @@ Custommp4File* Open(const char* routine, const char* path, uint8_t open_mode, ui
 
 }  // namespace
 
-std::string WideToUtf8(const wchar_t* text) {
-    std::string out;
-    if (text == nullptr) return out;
-    for (; *text != L'\0'; ++text) zv::AppendUtf8(out, static_cast<char32_t>(*text));
-    return out;
-}
-
 uint32_t FourCC(const char* text) {
     uint32_t value = 0;
     for (int i = 0; i < 4 && text[i] != '\0'; ++i)
@@ -83,7 +76,7 @@ Custommp4File* custommp4_open(const char* path, uint8_t open_mode, uint32_t open
 
 Custommp4File* custommp4_open2_withKey(const wchar_t* path, uint8_t open_mode, uint32_t open_offset,
                                        const uint8_t* key, int key_length) {
-    const std::string narrow = WideToUtf8(path);
+    const std::string narrow = zv::WideToUtf8(path != nullptr ? path : L"");
     Custommp4File* file =
         Open("custommp4_open2_withKey", path ? narrow.c_str() : nullptr, open_mode, open_offset);
     if (file == nullptr) return nullptr;

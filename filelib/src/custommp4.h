@@ -2,7 +2,6 @@
 // Internal routines of the container library; the exports wrap them.
 
 #include <cstdint>
-#include <string>
 
 #include "custommp4_file.h"
 #include "krd_layout.h"
@@ -53,8 +52,6 @@ int custommp4_next_record(Custommp4File* file, uint32_t buffer_length, int* fram
 
 // 0 plain (now), -2 enciphered without a key, -3 wrong key or a head that cannot be deciphered.
 int ZV_ECBDecryptVideoBuffer(const uint8_t* key, int key_length, uint8_t* buffer, uint32_t buffer_length);
-
-std::string WideToUtf8(const wchar_t* text);
 
 // Makes the current segment the first from it on for which `has_records(segment)` holds, loading
 // the tables of each later segment it moves to: 1 found, 0 end of data, -1 a table failed to load.

@@ -21,4 +21,14 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+std::string WideToUtf8(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const wchar_t w : text) {
+        if (w == L'\0') break;
+        AppendUtf8(out, static_cast<char32_t>(w));
+    }
+    return out;
+}
+
 }  // namespace zv

@@ -2,6 +2,7 @@
 // UTF-8 encoding of single characters, shared by the libraries and the program.
 
 #include <string>
+#include <string_view>
 
 namespace zv {
 
@@ -14,5 +15,8 @@ constexpr bool IsUnicodeScalar(char32_t c) {
 
 // Appends c as UTF-8; what UTF-8 cannot hold is appended as U+FFFD.
 void AppendUtf8(std::string& out, char32_t c);
+
+// Wide text to UTF-8, up to its first zero character; what UTF-8 cannot hold becomes U+FFFD.
+std::string WideToUtf8(std::wstring_view text);
 
 }  // namespace zv

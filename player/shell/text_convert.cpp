@@ -106,13 +106,7 @@ size_t CopyWideBounded(wchar_t* dst, size_t dstSize, std::wstring_view src) {
 }  // namespace zv
 
 std::string WStringToString(std::wstring text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const wchar_t w : text) {
-        if (w == L'\0') break;
-        zv::AppendUtf8(out, static_cast<char32_t>(w));
-    }
-    return out;
+    return zv::WideToUtf8(text);
 }
 
 std::wstring StringToWString(std::string text) {
