@@ -10,11 +10,11 @@
 #include <random>
 #include <vector>
 
-#include "audio_state.h"
-#include "equalizer.h"
-#include "sound_output.h"
-#include "voice_codec.h"
-#include "voice_frame_decoder.h"
+#include "platform/voice/voice_codec.h"
+#include "zvgpu/audio/audio_state.h"
+#include "zvgpu/audio/equalizer.h"
+#include "zvgpu/audio/sound_output.h"
+#include "zvgpu/audio/voice_frame_decoder.h"
 
 namespace {
 

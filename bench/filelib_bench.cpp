@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "zv_file_lib.h"
+#include "filelib/include/zv_file_lib.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

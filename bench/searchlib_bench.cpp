@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "index_fixture.h"
-#include "zvsearch.h"
+#include "searchlib/include/zvsearch.h"
+#include "searchlib/tests/index_fixture.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <chrono>
 #include <functional>
 
-#include "language_text.h"
-#include "log.h"
-#include "program_paths.h"
-#include "text_convert.h"
+#include "player/base/core/language_text.h"
+#include "player/base/core/log.h"
+#include "player/base/core/program_paths.h"
+#include "player/base/core/text_convert.h"
 
 namespace {
 

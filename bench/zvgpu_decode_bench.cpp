@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "video_fixture.h"
-#include "x11_test_window.h"
-#include "zvgpu.h"
+#include "zvgpu/include/zvgpu.h"
+#include "zvgpu/tests/video_fixture.h"
+#include "zvgpu/tests/x11_test_window.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zv_file_lib.h"
+#include "filelib/include/zv_file_lib.h"
 
 namespace {
 

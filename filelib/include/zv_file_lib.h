@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "audio_codec_table.h"
-#include "custommp4_file.h"
+#include "filelib/include/audio_codec_table.h"
+#include "filelib/include/custommp4_file.h"
 
 #define ZV_FILELIB_EXPORT __attribute__((visibility("default")))
 

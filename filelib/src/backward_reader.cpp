@@ -1,12 +1,12 @@
-#include "backward_reader.h"
+#include "filelib/src/backward_reader.h"
 
 #include <algorithm>
 
-#include "context_lock.h"
-#include "custommp4.h"
-#include "krd_layout.h"
-#include "lib_log.h"
-#include "seek.h"
+#include "filelib/src/context_lock.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/krd_layout.h"
+#include "filelib/src/lib_log.h"
+#include "filelib/src/seek.h"
 
 namespace zv::krd {
 namespace {

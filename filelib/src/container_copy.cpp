@@ -1,15 +1,15 @@
-#include "container_copy.h"
+#include "filelib/src/container_copy.h"
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "custommp4.h"
-#include "krd_layout.h"
-#include "lib_log.h"
-#include "seek.h"
-#include "zv_file_lib.h"
+#include "filelib/include/zv_file_lib.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/krd_layout.h"
+#include "filelib/src/lib_log.h"
+#include "filelib/src/seek.h"
 
 namespace zv::krd {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "custommp4_file.h"
+#include "filelib/include/custommp4_file.h"
 
 namespace zv::krd {
 

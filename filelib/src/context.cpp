@@ -7,12 +7,12 @@
 #include <cstring>
 #include <new>
 
-#include "context_lock.h"
-#include "custommp4.h"
-#include "krd_layout.h"
-#include "lib_log.h"
-#include "utf8.h"
-#include "writer.h"
+#include "filelib/src/context_lock.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/krd_layout.h"
+#include "filelib/src/lib_log.h"
+#include "filelib/src/writer.h"
+#include "platform/text/utf8.h"
 
 namespace zv::krd {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "custommp4_file.h"
+#include "filelib/include/custommp4_file.h"
 
 struct Custommp4Lock {
     std::recursive_mutex mutex;

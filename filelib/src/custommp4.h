@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "custommp4_file.h"
-#include "krd_layout.h"
+#include "filelib/include/custommp4_file.h"
+#include "filelib/src/krd_layout.h"
 
 namespace zv::krd {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "custommp4.h"
-#include "debug_output.h"
+#include "filelib/src/custommp4.h"
+#include "platform/debug/debug_output.h"
 
 namespace zv::krd {
 namespace {

@@ -5,15 +5,15 @@
 #include <memory>
 #include <new>
 
-#include "context_lock.h"
-#include "custommp4.h"
-#include "debug_output.h"
-#include "krd_layout.h"
-#include "number_readers.h"
-#include "picture_size.h"
-#include "seek.h"
-#include "writer.h"
-#include "zv_file_lib.h"
+#include "filelib/include/zv_file_lib.h"
+#include "filelib/src/context_lock.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/krd_layout.h"
+#include "filelib/src/number_readers.h"
+#include "filelib/src/seek.h"
+#include "filelib/src/writer.h"
+#include "media/picsize/picture_size.h"
+#include "platform/debug/debug_output.h"
 
 using namespace zv::krd;
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "custommp4.h"
-#include "krd_layout.h"
-#include "lib_log.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/krd_layout.h"
+#include "filelib/src/lib_log.h"
 
 namespace zv::krd {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib_log.h"
+#include "filelib/src/lib_log.h"
 
 #include <cstdarg>
 #include <cstdio>

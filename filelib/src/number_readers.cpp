@@ -1,11 +1,11 @@
 // Reading frames by their number over the whole container, and one stream at a time.
-#include "number_readers.h"
+#include "filelib/src/number_readers.h"
 
-#include "context_lock.h"
-#include "custommp4.h"
-#include "krd_layout.h"
-#include "lib_log.h"
-#include "zv_file_lib.h"
+#include "filelib/include/zv_file_lib.h"
+#include "filelib/src/context_lock.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/krd_layout.h"
+#include "filelib/src/lib_log.h"
 
 namespace zv::krd {
 namespace {

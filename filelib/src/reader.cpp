@@ -1,10 +1,10 @@
 // Reading a container's records in time order.
 #include <cstring>
 
-#include "custommp4.h"
-#include "debug_output.h"
-#include "krd_layout.h"
-#include "lib_log.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/krd_layout.h"
+#include "filelib/src/lib_log.h"
+#include "platform/debug/debug_output.h"
 
 namespace zv::krd {
 namespace {

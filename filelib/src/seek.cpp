@@ -3,11 +3,11 @@
 #include <climits>
 #include <cstdlib>
 
-#include "context_lock.h"
-#include "custommp4.h"
-#include "lib_log.h"
-#include "number_readers.h"
-#include "seek.h"
+#include "filelib/src/context_lock.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/lib_log.h"
+#include "filelib/src/number_readers.h"
+#include "filelib/src/seek.h"
 
 namespace zv::krd {
 namespace {

@@ -1,15 +1,15 @@
 // Writing a new container: headers, frames, segment roll-over, flush and close.
-#include "writer.h"
+#include "filelib/src/writer.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "custommp4.h"
-#include "debug_output.h"
-#include "krd_layout.h"
-#include "lib_log.h"
-#include "zv_file_lib.h"
+#include "filelib/include/zv_file_lib.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/krd_layout.h"
+#include "filelib/src/lib_log.h"
+#include "platform/debug/debug_output.h"
 
 namespace zv::krd {
 namespace {

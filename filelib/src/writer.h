@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "custommp4_file.h"
+#include "filelib/include/custommp4_file.h"
 
 namespace zv::krd {
 

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "backward_reader.h"
-#include "container_copy.h"
-#include "custommp4.h"
-#include "number_readers.h"
-#include "test_support.h"
+#include "filelib/src/backward_reader.h"
+#include "filelib/src/container_copy.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/number_readers.h"
+#include "filelib/tests/test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "test_support.h"
+#include "filelib/tests/test_support.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "custommp4.h"
-#include "test_support.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/tests/test_support.h"
 
 namespace {
 

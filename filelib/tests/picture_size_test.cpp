@@ -6,9 +6,9 @@
 #include <map>
 #include <regex>
 
-#include "picture_size.h"
-#include "test_support.h"
-#include "zv_file_lib.h"
+#include "filelib/include/zv_file_lib.h"
+#include "filelib/tests/test_support.h"
+#include "media/picsize/picture_size.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Readers by frame number and the attach-head reader.
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "filelib/tests/test_support.h"
 
 namespace {
 

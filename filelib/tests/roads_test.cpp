@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "test_support.h"
+#include "filelib/tests/test_support.h"
 
 namespace {
 

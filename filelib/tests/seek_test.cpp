@@ -1,9 +1,9 @@
 // Seeking, judged by an oracle computed from the fixture manifests.
 #include <gtest/gtest.h>
 
-#include "custommp4.h"
-#include "seek.h"
-#include "test_support.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/seek.h"
+#include "filelib/tests/test_support.h"
 
 namespace {
 

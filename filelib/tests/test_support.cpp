@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "filelib/tests/test_support.h"
 
 #include <gtest/gtest.h>
 

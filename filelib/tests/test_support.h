@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "krd_fixture.h"
-#include "zv_file_lib.h"
+#include "filelib/include/zv_file_lib.h"
+#include "filelib/tests/fixture_maker/krd_fixture.h"
 
 namespace filelib_test {
 

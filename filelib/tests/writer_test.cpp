@@ -6,9 +6,9 @@
 #include <csignal>
 #include <cstring>
 
-#include "custommp4.h"
-#include "test_support.h"
-#include "writer.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/writer.h"
+#include "filelib/tests/test_support.h"
 
 namespace {
 

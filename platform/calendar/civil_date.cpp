@@ -1,4 +1,4 @@
-#include "civil_date.h"
+#include "platform/calendar/civil_date.h"
 
 namespace zv {
 

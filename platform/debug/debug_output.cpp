@@ -1,4 +1,4 @@
-#include "debug_output.h"
+#include "platform/debug/debug_output.h"
 
 #include <cstdarg>
 #include <cstdio>

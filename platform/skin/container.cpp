@@ -1,4 +1,4 @@
-#include "container.h"
+#include "platform/skin/container.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -8,9 +8,9 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
-#include "paint_manager.h"
-#include "skin_widget.h"
-#include "window_api.h"
+#include "platform/skin/paint_manager.h"
+#include "platform/skin/skin_widget.h"
+#include "platform/win/window_api.h"
 
 using zv::skin::ParseBool;
 using zv::skin::ParseInt;

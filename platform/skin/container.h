@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "control.h"
+#include "platform/skin/control.h"
 
 // The look of a container's scroll bar: an image description for each part in each state. A part
 // without an image in a state takes its normal image; a bar without any image has the toolkit's look.

@@ -1,12 +1,12 @@
-#include "control.h"
+#include "platform/skin/control.h"
 
 #include <QToolTip>
 #include <algorithm>
 #include <cwchar>
 
-#include "paint_manager.h"
-#include "skin_widget.h"
-#include "window_api.h"
+#include "platform/skin/paint_manager.h"
+#include "platform/skin/skin_widget.h"
+#include "platform/win/window_api.h"
 
 namespace zv::skin {
 

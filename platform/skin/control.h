@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "skin_types.h"
+#include "platform/skin/skin_types.h"
 
 class CPaintManagerUI;
 class CContainerUI;

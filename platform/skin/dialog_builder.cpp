@@ -1,4 +1,4 @@
-#include "dialog_builder.h"
+#include "platform/skin/dialog_builder.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "container.h"
-#include "input_controls.h"
-#include "list.h"
-#include "paint_manager.h"
-#include "skin_widget.h"
-#include "tree.h"
-#include "value_controls.h"
+#include "platform/skin/container.h"
+#include "platform/skin/input_controls.h"
+#include "platform/skin/list.h"
+#include "platform/skin/paint_manager.h"
+#include "platform/skin/skin_widget.h"
+#include "platform/skin/tree.h"
+#include "platform/skin/value_controls.h"
 
 using zv::skin::ParseBool;
 using zv::skin::ParseInt;

@@ -1,7 +1,7 @@
 #pragma once
 // Builds a control tree from a skin XML file (format in SKIN_FORMAT.md).
 
-#include "control.h"
+#include "platform/skin/control.h"
 
 class CPaintManagerUI;
 

@@ -1,11 +1,11 @@
-#include "input_controls.h"
+#include "platform/skin/input_controls.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPointer>
 
-#include "paint_manager.h"
-#include "skin_widget.h"
+#include "platform/skin/paint_manager.h"
+#include "platform/skin/skin_widget.h"
 
 using zv::skin::ParseBool;
 using zv::skin::ParseInt;

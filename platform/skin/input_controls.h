@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "label.h"
+#include "platform/skin/label.h"
 
 // A control whose content is an input widget of the toolkit, kept at the control's place and state.
 class CInputHostUI : public CLabelUI {

@@ -1,7 +1,7 @@
-#include "label.h"
+#include "platform/skin/label.h"
 
-#include "paint_manager.h"
-#include "skin_widget.h"
+#include "platform/skin/paint_manager.h"
+#include "platform/skin/skin_widget.h"
 
 using zv::skin::ParseColor;
 using zv::skin::detail::Painter;

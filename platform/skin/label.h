@@ -1,7 +1,7 @@
 #pragma once
 // Text controls and the clickable ones: label, multi-line text, button, option and check box.
 
-#include "control.h"
+#include "platform/skin/control.h"
 
 class CLabelUI : public CControlUI {
 public:

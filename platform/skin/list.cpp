@@ -1,11 +1,11 @@
-#include "list.h"
+#include "platform/skin/list.h"
 
 #include <QMenu>
 #include <algorithm>
 
-#include "paint_manager.h"
-#include "skin_widget.h"
-#include "window_api.h"
+#include "platform/skin/paint_manager.h"
+#include "platform/skin/skin_widget.h"
+#include "platform/win/window_api.h"
 
 using zv::skin::ParseColor;
 using zv::skin::ParseInt;

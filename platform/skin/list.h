@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "container.h"
-#include "label.h"
+#include "platform/skin/container.h"
+#include "platform/skin/label.h"
 
 class CListUI;
 

@@ -1,12 +1,12 @@
-#include "paint_manager.h"
+#include "platform/skin/paint_manager.h"
 
 #include <QFontMetrics>
 #include <QWidget>
 #include <algorithm>
 
-#include "skin_widget.h"
-#include "window_api.h"
-#include "window_qt.h"
+#include "platform/skin/skin_widget.h"
+#include "platform/win/window_api.h"
+#include "platform/win/window_qt.h"
 
 using namespace zv::win;
 

@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "control.h"
-#include "skin_types.h"
+#include "platform/skin/control.h"
+#include "platform/skin/skin_types.h"
 
 class CPaintManagerUI {
 public:

@@ -1,4 +1,4 @@
-#include "skin_widget.h"
+#include "platform/skin/skin_widget.h"
 
 #include <QBitmap>
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <QPixmap>
 #include <QStringList>
 
-#include "paint_manager.h"
-#include "window_qt.h"
+#include "platform/skin/paint_manager.h"
+#include "platform/win/window_qt.h"
 
 namespace zv::skin::detail {
 namespace {

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "control.h"
+#include "platform/skin/control.h"
 
 namespace zv::skin::detail {
 

@@ -1,9 +1,9 @@
-#include "tree.h"
+#include "platform/skin/tree.h"
 
 #include <algorithm>
 
-#include "paint_manager.h"
-#include "skin_widget.h"
+#include "platform/skin/paint_manager.h"
+#include "platform/skin/skin_widget.h"
 
 using zv::skin::ParseBool;
 using zv::skin::detail::Painter;

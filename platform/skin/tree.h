@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "list.h"
+#include "platform/skin/list.h"
 
 class CTreeViewUI;
 

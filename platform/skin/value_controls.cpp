@@ -1,10 +1,10 @@
-#include "value_controls.h"
+#include "platform/skin/value_controls.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "paint_manager.h"
-#include "skin_widget.h"
+#include "platform/skin/paint_manager.h"
+#include "platform/skin/skin_widget.h"
 
 using zv::skin::ParseColor;
 using zv::skin::ParseInt;

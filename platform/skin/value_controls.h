@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "label.h"
+#include "platform/skin/label.h"
 
 class CProgressUI : public CLabelUI {
 public:

@@ -1,6 +1,6 @@
-#include "window_host.h"
+#include "platform/skin/window_host.h"
 
-#include "window_api.h"
+#include "platform/win/window_api.h"
 
 using namespace zv::win;
 

@@ -3,7 +3,7 @@
 // draws into, a map or timeline window), keeping it at the control's place and visibility so that
 // it takes part in the skin's layout. The hosted window stays above the skin's controls.
 
-#include "control.h"
+#include "platform/skin/control.h"
 
 class CWindowHostUI : public CControlUI {
 public:

@@ -1,10 +1,10 @@
-#include "window_wnd.h"
+#include "platform/skin/window_wnd.h"
 
 #include <QEventLoop>
 #include <QWidget>
 
-#include "dialog_builder.h"
-#include "window_qt.h"
+#include "platform/skin/dialog_builder.h"
+#include "platform/win/window_qt.h"
 
 using namespace zv::win;
 

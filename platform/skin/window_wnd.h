@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "control.h"
-#include "paint_manager.h"
-#include "window_api.h"
+#include "platform/skin/control.h"
+#include "platform/skin/paint_manager.h"
+#include "platform/win/window_api.h"
 
 inline constexpr UINT IDOK = 1;
 inline constexpr UINT IDCANCEL = 2;

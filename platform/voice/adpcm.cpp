@@ -1,4 +1,4 @@
-#include "adpcm.h"
+#include "platform/voice/adpcm.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "g711.h"
+#include "platform/voice/g711.h"
 
 namespace zv::voice {
 

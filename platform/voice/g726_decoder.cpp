@@ -1,4 +1,4 @@
-#include "g726_decoder.h"
+#include "platform/voice/g726_decoder.h"
 
 #include <cstring>
 

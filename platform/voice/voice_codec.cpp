@@ -1,11 +1,11 @@
-#include "voice_codec.h"
+#include "platform/voice/voice_codec.h"
 
 #include <cstring>
 #include <memory>
 
-#include "adpcm.h"
-#include "g711.h"
-#include "g726_decoder.h"
+#include "platform/voice/adpcm.h"
+#include "platform/voice/g711.h"
+#include "platform/voice/g726_decoder.h"
 
 namespace {
 

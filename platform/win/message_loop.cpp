@@ -6,7 +6,7 @@
 #include <optional>
 #include <thread>
 
-#include "window_api.h"
+#include "platform/win/window_api.h"
 
 namespace zv::win {
 

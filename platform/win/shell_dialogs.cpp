@@ -1,11 +1,11 @@
-#include "shell_dialogs.h"
+#include "platform/win/shell_dialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 #include <vector>
 
-#include "window_qt.h"
+#include "platform/win/window_qt.h"
 
 namespace zv::win {
 namespace {

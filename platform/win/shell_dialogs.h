@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "win_types.h"
+#include "platform/win/win_types.h"
 
 namespace zv::win {
 

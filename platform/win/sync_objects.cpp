@@ -1,4 +1,4 @@
-#include "sync_objects.h"
+#include "platform/win/sync_objects.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "window_api.h"
+#include "platform/win/window_api.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "window_qt.h"
+#include "platform/win/window_qt.h"
 
 namespace zv::win {
 namespace {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "message_payload.h"
-#include "win_types.h"
+#include "platform/win/message_payload.h"
+#include "platform/win/win_types.h"
 
 namespace zv::win {
 

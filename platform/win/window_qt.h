@@ -3,7 +3,7 @@
 
 #include <QPoint>
 
-#include "window_api.h"
+#include "platform/win/window_api.h"
 
 class QWidget;
 class QMouseEvent;

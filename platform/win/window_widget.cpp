@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "window_qt.h"
+#include "platform/win/window_qt.h"
 
 namespace zv::win {
 

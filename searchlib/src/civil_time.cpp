@@ -1,6 +1,6 @@
-#include "civil_time.h"
+#include "searchlib/src/civil_time.h"
 
-#include "civil_date.h"
+#include "platform/calendar/civil_date.h"
 
 namespace zv::search {
 

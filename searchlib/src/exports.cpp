@@ -1,6 +1,6 @@
-#include "debug_output.h"
-#include "index_search.h"
-#include "zvsearch.h"
+#include "platform/debug/debug_output.h"
+#include "searchlib/include/zvsearch.h"
+#include "searchlib/src/index_search.h"
 
 // No exception leaves the library: a search that cannot get its memory reports nothing found.
 

@@ -1,4 +1,4 @@
-#include "file_opener.h"
+#include "searchlib/src/file_opener.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "index_file.h"
+#include "searchlib/src/index_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "root_folder.h"
+#include "searchlib/src/root_folder.h"
 
 namespace zv::search {
 namespace {

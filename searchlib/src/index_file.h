@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "file_opener.h"
-#include "index_format.h"
+#include "searchlib/src/file_opener.h"
+#include "searchlib/src/index_format.h"
 
 namespace zv::search {
 

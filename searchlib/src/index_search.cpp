@@ -1,14 +1,14 @@
-#include "index_search.h"
+#include "searchlib/src/index_search.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
 
-#include "civil_time.h"
-#include "debug_output.h"
-#include "index_walk.h"
-#include "record_sort.h"
+#include "platform/debug/debug_output.h"
+#include "searchlib/src/civil_time.h"
+#include "searchlib/src/index_walk.h"
+#include "searchlib/src/record_sort.h"
 
 namespace zv::search {
 namespace {

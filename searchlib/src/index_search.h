@@ -1,7 +1,7 @@
 #pragma once
 // The search and the count over a list of roots, behind the two exports.
-#include "file_opener.h"
-#include "zvsearch.h"
+#include "searchlib/include/zvsearch.h"
+#include "searchlib/src/file_opener.h"
 
 namespace zv::search {
 

@@ -1,4 +1,4 @@
-#include "index_walk.h"
+#include "searchlib/src/index_walk.h"
 
 #include <algorithm>
 #include <memory>

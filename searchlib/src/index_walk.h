@@ -3,8 +3,8 @@
 // the per-channel slots of the header, with the window, channel, mark and record-type tests.
 #include <cstdint>
 
-#include "index_file.h"
-#include "zvsearch.h"
+#include "searchlib/include/zvsearch.h"
+#include "searchlib/src/index_file.h"
 
 namespace zv::search {
 

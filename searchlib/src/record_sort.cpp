@@ -1,4 +1,4 @@
-#include "record_sort.h"
+#include "searchlib/src/record_sort.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "index_format.h"
-#include "zvsearch.h"
+#include "searchlib/include/zvsearch.h"
+#include "searchlib/src/index_format.h"
 
 namespace zv::search {
 

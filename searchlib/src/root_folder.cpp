@@ -1,4 +1,4 @@
-#include "root_folder.h"
+#include "searchlib/src/root_folder.h"
 
 #include <fcntl.h>
 #include <strings.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "file_opener.h"
+#include "searchlib/src/file_opener.h"
 
 namespace zv::search {
 

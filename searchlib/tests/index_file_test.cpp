@@ -5,9 +5,9 @@
 #include <unistd.h>
 #include <functional>
 
-#include "index_file.h"
-#include "index_fixture.h"
-#include "read_only_medium.h"
+#include "searchlib/src/index_file.h"
+#include "searchlib/tests/index_fixture.h"
+#include "searchlib/tests/read_only_medium.h"
 
 namespace zv::search {
 namespace {

@@ -1,4 +1,4 @@
-#include "index_fixture.h"
+#include "searchlib/tests/index_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>

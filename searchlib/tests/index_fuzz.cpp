@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "index_fixture.h"
-#include "index_search.h"
+#include "searchlib/src/index_search.h"
+#include "searchlib/tests/index_fixture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "index_fixture.h"
-#include "index_search.h"
-#include "read_only_medium.h"
-#include "record_sort.h"
+#include "searchlib/src/index_search.h"
+#include "searchlib/src/record_sort.h"
+#include "searchlib/tests/index_fixture.h"
+#include "searchlib/tests/read_only_medium.h"
 
 namespace zv::search {
 namespace {

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <string>
 
-#include "file_opener.h"
+#include "searchlib/src/file_opener.h"
 
 namespace zv::search {
 

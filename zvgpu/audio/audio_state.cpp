@@ -1,4 +1,4 @@
-#include "audio_state.h"
+#include "zvgpu/audio/audio_state.h"
 
 #include <SDL2/SDL_audio.h>
 

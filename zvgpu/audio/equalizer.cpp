@@ -1,4 +1,4 @@
-#include "equalizer.h"
+#include "zvgpu/audio/equalizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "zvgpu.h"
+#include "zvgpu/include/zvgpu.h"
 
 namespace zvgpu {
 

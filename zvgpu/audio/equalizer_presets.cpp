@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "equalizer.h"
+#include "zvgpu/audio/equalizer.h"
 
 namespace zvgpu {
 namespace {

@@ -1,4 +1,4 @@
-#include "player_audio.h"
+#include "zvgpu/audio/player_audio.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <vector>
 
-#include "sound_output.h"
-#include "voice_frame_decoder.h"
-#include "zvgpu.h"
+#include "zvgpu/audio/sound_output.h"
+#include "zvgpu/audio/voice_frame_decoder.h"
+#include "zvgpu/include/zvgpu.h"
 
 struct AVCodecContext;
 struct SwrContext;

@@ -1,4 +1,4 @@
-#include "sound_output.h"
+#include "zvgpu/audio/sound_output.h"
 
 #include <SDL2/SDL.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine_init_lock.h"
+#include "zvgpu/common/engine_init_lock.h"
 
 namespace zvgpu {
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "audio_state.h"
-#include "equalizer.h"
-#include "zvgpu.h"
+#include "zvgpu/audio/audio_state.h"
+#include "zvgpu/audio/equalizer.h"
+#include "zvgpu/include/zvgpu.h"
 
 namespace zvgpu {
 

@@ -1,4 +1,4 @@
-#include "voice_frame.h"
+#include "zvgpu/audio/voice_frame.h"
 
 namespace zvgpu {
 

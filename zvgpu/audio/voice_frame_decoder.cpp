@@ -1,10 +1,10 @@
-#include "voice_frame_decoder.h"
+#include "zvgpu/audio/voice_frame_decoder.h"
 
 #include <cstring>
 #include <mutex>
 
-#include "engine_init_lock.h"
-#include "voice_frame.h"
+#include "zvgpu/audio/voice_frame.h"
+#include "zvgpu/common/engine_init_lock.h"
 
 namespace zvgpu {
 

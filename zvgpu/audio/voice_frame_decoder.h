@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "voice_codec.h"
+#include "platform/voice/voice_codec.h"
 
 namespace zvgpu {
 

@@ -1,4 +1,4 @@
-#include "engine_init_lock.h"
+#include "zvgpu/common/engine_init_lock.h"
 
 namespace zvgpu {
 

@@ -1,9 +1,9 @@
 // Live audio exports: the audio side of the player behind the caller's handle slot.
 #include <new>
 
-#include "handle_slot.h"
-#include "zv_play.h"
-#include "zvgpu.h"
+#include "zvgpu/include/zvgpu.h"
+#include "zvgpu/src/handle_slot.h"
+#include "zvgpu/src/zv_play.h"
 
 using zvgpu::CZVPlay;
 using zvgpu::SlotObject;

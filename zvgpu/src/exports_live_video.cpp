@@ -1,11 +1,11 @@
 // Live video exports: a play window's decoder and renderer behind the caller's handle slot.
 #include <new>
 
-#include "handle_slot.h"
-#include "resolution_by_sps.h"
-#include "thread_player_slot.h"
-#include "zv_play.h"
-#include "zvgpu.h"
+#include "zvgpu/include/zvgpu.h"
+#include "zvgpu/src/handle_slot.h"
+#include "zvgpu/src/resolution_by_sps.h"
+#include "zvgpu/src/thread_player_slot.h"
+#include "zvgpu/src/zv_play.h"
 
 using zvgpu::CZVPlay;
 using zvgpu::SlotObject;

@@ -1,6 +1,6 @@
 // Exports of the engine families that are not built yet: each returns its failure value (or, where the
 // interface fixes the result for every call, that result) and touches nothing.
-#include "zvgpu.h"
+#include "zvgpu/include/zvgpu.h"
 
 int VIDEOPLAY_InitMediaFile(EngineHandleSlot, const char*, VideoDecodeParam*, void*, uint64_t*) {
     return -1;

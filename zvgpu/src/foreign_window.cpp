@@ -1,4 +1,4 @@
-#include "foreign_window.h"
+#include "zvgpu/src/foreign_window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine_init_lock.h"
+#include "zvgpu/common/engine_init_lock.h"
 
 namespace zvgpu {
 

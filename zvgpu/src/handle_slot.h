@@ -1,5 +1,5 @@
 #pragma once
-#include "zvgpu.h"
+#include "zvgpu/include/zvgpu.h"
 
 namespace zvgpu {
 

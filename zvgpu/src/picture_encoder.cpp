@@ -1,4 +1,4 @@
-#include "picture_encoder.h"
+#include "zvgpu/src/picture_encoder.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "resolution_by_sps.h"
+#include "zvgpu/src/resolution_by_sps.h"
 
-#include "picture_size.h"
+#include "media/picsize/picture_size.h"
 
 namespace zvgpu {
 

@@ -1,4 +1,4 @@
-#include "thread_player_slot.h"
+#include "zvgpu/src/thread_player_slot.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "wide_path.h"
+#include "zvgpu/src/wide_path.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "utf8.h"
+#include "platform/text/utf8.h"
 
 namespace zvgpu {
 

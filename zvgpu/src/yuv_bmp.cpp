@@ -1,4 +1,4 @@
-#include "yuv_bmp.h"
+#include "zvgpu/src/yuv_bmp.h"
 
 #include <algorithm>
 #include <cstdio>

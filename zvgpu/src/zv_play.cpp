@@ -1,4 +1,4 @@
-#include "zv_play.h"
+#include "zvgpu/src/zv_play.h"
 
 #include <SDL.h>
 
@@ -12,13 +12,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "engine_init_lock.h"
-#include "foreign_window.h"
-#include "letterbox.h"
-#include "picture_encoder.h"
-#include "resolution_by_sps.h"
-#include "wide_path.h"
-#include "yuv_bmp.h"
+#include "zvgpu/common/engine_init_lock.h"
+#include "zvgpu/src/foreign_window.h"
+#include "zvgpu/src/letterbox.h"
+#include "zvgpu/src/picture_encoder.h"
+#include "zvgpu/src/resolution_by_sps.h"
+#include "zvgpu/src/wide_path.h"
+#include "zvgpu/src/yuv_bmp.h"
 
 namespace zvgpu {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "player_audio.h"
-#include "zvgpu.h"
+#include "zvgpu/audio/player_audio.h"
+#include "zvgpu/include/zvgpu.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

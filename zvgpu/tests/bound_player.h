@@ -2,10 +2,10 @@
 // A live player set up through the exports and bound to a real X11 child window.
 #include <memory>
 
-#include "video_fixture.h"
-#include "x11_test_window.h"
-#include "zv_play.h"
-#include "zvgpu.h"
+#include "zvgpu/include/zvgpu.h"
+#include "zvgpu/src/zv_play.h"
+#include "zvgpu/tests/video_fixture.h"
+#include "zvgpu/tests/x11_test_window.h"
 
 namespace zvgpu::test {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "zv_play.h"
-#include "zvgpu.h"
+#include "zvgpu/include/zvgpu.h"
+#include "zvgpu/src/zv_play.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "bound_player.h"
-#include "letterbox.h"
+#include "zvgpu/src/letterbox.h"
+#include "zvgpu/tests/bound_player.h"
 
 namespace zvgpu::test {
 namespace {

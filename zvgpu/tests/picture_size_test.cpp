@@ -2,9 +2,9 @@
 // only the argument order and the signedness of the outputs differ.
 #include <gtest/gtest.h>
 
-#include "video_fixture.h"
-#include "zv_file_lib.h"
-#include "zvgpu.h"
+#include "filelib/include/zv_file_lib.h"
+#include "zvgpu/include/zvgpu.h"
+#include "zvgpu/tests/video_fixture.h"
 
 namespace zvgpu::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "bound_player.h"
-#include "wide_path.h"
-#include "yuv_bmp.h"
+#include "zvgpu/src/wide_path.h"
+#include "zvgpu/src/yuv_bmp.h"
+#include "zvgpu/tests/bound_player.h"
 
 namespace zvgpu::test {
 namespace {

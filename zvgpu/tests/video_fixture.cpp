@@ -1,4 +1,4 @@
-#include "video_fixture.h"
+#include "zvgpu/tests/video_fixture.h"
 
 #include <cmath>
 #include <cstdio>

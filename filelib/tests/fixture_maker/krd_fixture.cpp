@@ -1,4 +1,4 @@
-#include "krd_fixture.h"
+#include "filelib/tests/fixture_maker/krd_fixture.h"
 
 #include <openssl/evp.h>
 

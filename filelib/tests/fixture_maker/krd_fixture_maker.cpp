@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "krd_fixture.h"
+#include "filelib/tests/fixture_maker/krd_fixture.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "custommp4.h"
-#include "picture_size.h"
-#include "seek.h"
-#include "zv_file_lib.h"
+#include "filelib/include/zv_file_lib.h"
+#include "filelib/src/custommp4.h"
+#include "filelib/src/seek.h"
+#include "media/picsize/picture_size.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "paint_manager.h"
-#include "skin_widget.h"
-#include "window_api.h"
+#include "platform/skin/paint_manager.h"
+#include "platform/skin/skin_widget.h"
+#include "platform/win/window_api.h"
 
 namespace zv::skin::test {
 namespace {

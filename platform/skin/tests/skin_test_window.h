@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "skin.h"
+#include "platform/skin/skin.h"
 
 namespace zv::skin::test {
 

@@ -6,8 +6,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
-#include "skin_test_window.h"
-#include "window_qt.h"
+#include "platform/skin/tests/skin_test_window.h"
+#include "platform/win/window_qt.h"
 
 namespace zv::skin::test {
 namespace {

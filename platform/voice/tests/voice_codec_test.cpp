@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "voice_codec.h"
-#include "voice_fixtures.h"
+#include "platform/voice/tests/voice_fixtures.h"
+#include "platform/voice/voice_codec.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "voice_codec.h"
+#include "platform/voice/voice_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int kTypes[] = {HI_VOICE_G711A,        HI_VOICE_G711U,        HI_VOICE_ADPCM_DVI4,

@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "shell_dialogs.h"
-#include "window_api.h"
+#include "platform/win/shell_dialogs.h"
+#include "platform/win/window_api.h"
 
 namespace zv::win {
 namespace {

@@ -11,9 +11,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "sync_objects.h"
-#include "window_api.h"
-#include "window_qt.h"
+#include "platform/win/sync_objects.h"
+#include "platform/win/window_api.h"
+#include "platform/win/window_qt.h"
 
 namespace zv::win {
 namespace {

@@ -11,9 +11,9 @@
 #include <iterator>
 #include <thread>
 
-#include "player_audio.h"
-#include "sound_output.h"
-#include "voice_fixtures.h"
+#include "platform/voice/tests/voice_fixtures.h"
+#include "zvgpu/audio/player_audio.h"
+#include "zvgpu/audio/sound_output.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "equalizer.h"
+#include "zvgpu/audio/equalizer.h"
 
 namespace {
 

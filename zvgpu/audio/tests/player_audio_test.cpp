@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "player_audio.h"
-#include "voice_fixtures.h"
+#include "platform/voice/tests/voice_fixtures.h"
+#include "zvgpu/audio/player_audio.h"
 
 namespace {
 

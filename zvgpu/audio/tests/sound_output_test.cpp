@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sound_output.h"
+#include "zvgpu/audio/sound_output.h"
 
 namespace {
 

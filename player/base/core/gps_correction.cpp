@@ -1,0 +1,103 @@
+#include "player/base/core/gps_correction.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "player/base/core/program_paths.h"
+#include "player/base/core/text_convert.h"
+
+namespace {
+
+constexpr double kWest = 72.0;
+constexpr double kEast = 137.9;
+constexpr double kSouth = 10.0;
+constexpr double kNorth = 54.9;
+constexpr int kIterations = 10;
+
+struct GpsGrid {
+    std::vector<double> lon = std::vector<double>(kGpsGridPoints, 0.0);  // interpolated for longitudes
+    std::vector<double> lat = std::vector<double>(kGpsGridPoints, 0.0);  // interpolated for latitudes
+};
+
+GpsGrid& Grid() {
+    static GpsGrid grid;
+    return grid;
+}
+
+void ClearGrid(GpsGrid& grid) {
+    std::fill(grid.lon.begin(), grid.lon.end(), 0.0);
+    std::fill(grid.lat.begin(), grid.lat.end(), 0.0);
+}
+
+bool InsideGrid(double x, double y) {
+    return x >= kWest && x <= kEast && y >= kSouth && y <= kNorth;
+}
+
+}  // namespace
+
+namespace zv {
+
+bool LoadGpsOffsetTableFrom(const std::wstring& path, int count) {
+    GpsGrid& grid = Grid();
+    ClearGrid(grid);
+    if (count < 0 || count > kGpsGridPoints) return false;
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(WStringToString(path).c_str(), "r"),
+                                                     &std::fclose);
+    if (!file) return false;
+    for (int i = 0; i < count; ++i) {
+        int lon = 0;
+        int lat = 0;
+        if (std::fscanf(file.get(), "%d %d", &lon, &lat) != 2) {
+            ClearGrid(grid);
+            return false;
+        }
+        grid.lon[i] = lon / 100000.0;
+        grid.lat[i] = lat / 100000.0;
+    }
+    return true;
+}
+
+}  // namespace zv
+
+bool LoadGpsOffsetTable(int count) {
+    return zv::LoadGpsOffsetTableFrom(zv::GetProgramFolder() + L"/GPS/table.txt", count);
+}
+
+int CorrectGpsByTable(double lon, double lat, double& outLon, double& outLat) {
+    const GpsGrid& grid = Grid();
+    double x = lon;
+    double y = lat;
+    for (int i = 0; i < kIterations; ++i) {
+        if (!InsideGrid(x, y)) {
+            outLon = lon;
+            outLat = lat;
+            return -2;
+        }
+        const int c = std::min(static_cast<int>((x - kWest) * 10), kGpsGridColumns - 1);
+        const int r = std::min(static_cast<int>((y - kSouth) * 10), kGpsGridRows - 1);
+        const double fx = ((x - kWest) - c * 0.1) * 10;
+        const double fy = ((y - kSouth) - r * 0.1) * 10;
+        // In the last column and row the edge points stand in for the neighbours beyond the grid.
+        const int c1 = std::min(c + 1, kGpsGridColumns - 1);
+        const int r1 = std::min(r + 1, kGpsGridRows - 1);
+        const int k00 = r * kGpsGridColumns + c;
+        const int k10 = r * kGpsGridColumns + c1;
+        const int k01 = r1 * kGpsGridColumns + c;
+        const int k11 = r1 * kGpsGridColumns + c1;
+        const double w00 = (1 - fx) * (1 - fy);
+        const double w10 = fx * (1 - fy);
+        const double w01 = (1 - fx) * fy;
+        const double w11 = fx * fy;
+        const double a =
+            grid.lon[k00] * w00 + grid.lon[k10] * w10 + grid.lon[k01] * w01 + grid.lon[k11] * w11;
+        const double b =
+            grid.lat[k00] * w00 + grid.lat[k10] * w10 + grid.lat[k01] * w01 + grid.lat[k11] * w11;
+        x = ((a - x) + (x + lon)) * 0.5;
+        y = ((b - y) + (y + lat)) * 0.5;
+    }
+    outLon = x;
+    outLat = y;
+    return 0;
+}

@@ -1,0 +1,108 @@
+#include "player/base/ui/message_dialog.h"
+
+#include <algorithm>
+
+#include "player/base/core/language_text.h"
+
+using namespace zv::win;
+
+namespace {
+
+constexpr const wchar_t* kSkinFile = L"MessageBoxDialog.xml";
+
+const wchar_t* IconBackground(int icon) {
+    switch (icon) {
+        case 16:
+        case 64:
+            return L"file='UI\\MessageDialog\\BK.png' source='222,0,333,120' corner='111,0,0,0'";
+        case 32:
+            return L"file='UI\\MessageDialog\\BK.png' source='111,0,222,120' corner='111,0,0,0'";
+        case 48:
+            return L"file='UI\\MessageDialog\\BK.png' source='0,0,111,120' corner='111,0,0,0'";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+int ShowMessageDialog(CWindowWnd* parent, const wchar_t* text, const wchar_t* caption, int type, int icon) {
+    CMessageDialog dialog;
+    return dialog.DoModal(parent, text, caption, type, icon);
+}
+
+int CMessageDialog::DoModal(CWindowWnd* parent, const wchar_t* text, const wchar_t* caption, int type,
+                            int icon) {
+    // An unknown type shows nothing (and makes no window).
+    if (type != 0 && type != 1) return 0;
+    const wchar_t* message = text ? text : L"";
+    Create(parent ? parent->GetHWND() : nullptr, message,
+           WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, WS_EX_WINDOWEDGE);
+    if (!m_hWnd) return 0;
+    if (type == 0 && m_pCancelButton) m_pCancelButton->SetVisible(false);
+    auto* textLayout = static_cast<CContainerUI*>(m_PaintManager.FindControl(L"TextLayout"));
+    const wchar_t* background = IconBackground(icon);
+    if (textLayout && background) textLayout->SetBkImage(background);
+    if (CControlUI* captionLabel = m_PaintManager.FindControl(L"caption"))
+        captionLabel->SetText(caption ? caption : L"");
+    if (CControlUI* textLabel = m_PaintManager.FindControl(L"text")) {
+        textLabel->SetText(message);
+        SIZE client = m_PaintManager.GetClientSize();
+        int width = m_PaintManager.MeasureText(message, -1).cx + 15;
+        if (textLayout) width += textLayout->GetInset().left + textLayout->GetChildPadding();
+        ResizeClient(std::max(width, m_PaintManager.GetInitSize().cx), client.cy);
+    }
+    CenterWindow();
+    return static_cast<int>(ShowModal());
+}
+
+LRESULT CMessageDialog::OnCreate() {
+    m_PaintManager.Init(m_hWnd);
+    LoadSkinInto(m_PaintManager, kSkinFile, nullptr, this);
+    if (CControlUI* okButton = m_PaintManager.FindControl(L"MessageBox_OK"))
+        okButton->SetText(GetLangString(L"Main_Btn_OK"));
+    m_pCancelButton = m_PaintManager.FindControl(L"MessageBox_Cancel");
+    if (m_pCancelButton) m_pCancelButton->SetText(GetLangString(L"Main_Btn_Cancel"));
+    return 0;
+}
+
+void CMessageDialog::Notify(TNotifyUI& msg) {
+    if (msg.sType != L"click" || !msg.pSender) return;
+    const CDuiString& name = msg.pSender->GetName();
+    if (name == L"MessageBox_OK") {
+        Close(IDOK);
+    } else if (name == L"MessageBox_Cancel" || name == L"MessageBox_Close") {
+        Close(IDCANCEL);
+    }
+}
+
+LRESULT CMessageDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    switch (message) {
+        case WM_CREATE:
+            return OnCreate();
+        case WM_SIZE:
+            ApplyRoundCorner(m_PaintManager, m_hWnd);
+            break;
+        case WM_NCHITTEST:
+            return CaptionHitTest(m_PaintManager, m_hWnd, lParam);
+        case WM_NCACTIVATE:
+            if (!IsMinimized(m_hWnd)) return wParam == 0 ? TRUE : FALSE;
+            break;
+        case WM_SYSCOMMAND:
+            // No button value is given: the system close counts as Cancel.
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                Close(IDCANCEL);
+                return 0;
+            }
+            return CWindowWnd::HandleMessage(message, wParam, lParam);
+        case WM_NCCALCSIZE:
+        case WM_NCPAINT:
+        case WM_NCLBUTTONDBLCLK:  // the box has no size to toggle
+            return 0;
+        default:
+            break;
+    }
+    if (m_PaintManager.MessageHandler(message, wParam, lParam, result)) return result;
+    return CWindowWnd::HandleMessage(message, wParam, lParam);
+}

@@ -1,6 +1,0 @@
-#pragma once
-// The skin control that carries a play window or the timeline window in a page's layout.
-
-#include "skin.h"
-
-class CZVHwndToControlUI : public CWindowHostUI {};
