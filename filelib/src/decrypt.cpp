@@ -7,7 +7,7 @@
 #include <string>
 
 #include "filelib/src/custommp4.h"
-#include "platform/debug/debug_output.h"
+#include "platform/debug/log.h"
 
 namespace zv::krd {
 namespace {
@@ -26,7 +26,7 @@ int ZV_ECBDecryptVideoBuffer(const uint8_t* key, int key_length, uint8_t* buffer
         return 0;
     }
     if (key_length == 0) {
-        zv::DebugOutput("decryKeyLen == 0,return -2");
+        zv::log::Debug("filelib", "decryKeyLen == 0,return -2");
         return -2;
     }
     if (buffer_length < kHeadLength) return -3;
@@ -40,11 +40,11 @@ int ZV_ECBDecryptVideoBuffer(const uint8_t* key, int key_length, uint8_t* buffer
         if (plain.size() != kHeadLength) return -3;
         std::memcpy(buffer, plain.data(), kHeadLength);
     } catch (const std::exception& e) {
-        zv::DebugOutput("DecryptVideo error:%s", e.what());
+        zv::log::Debug("filelib", "DecryptVideo error:%s", e.what());
         return -3;
     }
     if (buffer[0] != 0) {
-        zv::DebugOutput("pSrcBuffer[0] != 0,return -3");
+        zv::log::Debug("filelib", "pSrcBuffer[0] != 0,return -3");
         return -3;
     }
     return 0;

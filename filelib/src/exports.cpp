@@ -13,7 +13,7 @@
 #include "filelib/src/seek.h"
 #include "filelib/src/writer.h"
 #include "media/picsize/picture_size.h"
-#include "platform/debug/debug_output.h"
+#include "platform/debug/log.h"
 
 using namespace zv::krd;
 
@@ -36,14 +36,15 @@ int TotalTimeMs(Custommp4File* file) {
 }
 
 void DescribeTimezone(uint8_t tz, int nchn, int result) {
-    if (!zv::DebugOutputEnabled()) return;
+    if (!zv::log::Enabled(zv::log::Level::kDebug)) return;
     char bits[9];
     for (int i = 0; i < 8; ++i) bits[i] = (tz >> (7 - i)) & 1 ? '1' : '0';
     bits[8] = '\0';
     const int west = tz >> 7;
     const int hours = (tz >> 3) & 0x0F;
     const int quarters = tz & 0x07;
-    zv::DebugOutput(
+    zv::log::Debug(
+        "filelib",
         "[GPS_TZ_OFFSET] tz_byte=0x%02X | Binary: %s (format: %d %04d %03d) | Bit[7]=%d(%s) | Bit[6:3]=%d | "
         "Bit[2:0]=%d*15min=%dmin | ch=%d | Result: total_offset=%d seconds | UTC%c%d:%02d\n",
         tz, bits, west, hours, quarters, west, west ? "West" : "East", hours, quarters, quarters * 15, nchn,
@@ -59,7 +60,7 @@ FILEHANDLE* ZV_OpenFile2(const wchar_t* path, uint32_t open_offset, int mode, co
     if (mode != 0 && mode != 1) return nullptr;
     auto* handle = static_cast<FILEHANDLE*>(std::calloc(1, sizeof(FILEHANDLE)));
     if (handle == nullptr) {
-        zv::DebugOutput("ZV-CLIENTFILELIB:malloc FILEHANDLE Fail,return NULL");
+        zv::log::Debug("filelib", "ZV-CLIENTFILELIB:malloc FILEHANDLE Fail,return NULL");
         return nullptr;
     }
     try {
@@ -214,7 +215,7 @@ int ZV_FileSeekToPrevSeg(FILEHANDLE* h) {
 
 int ZV_SeekToOffsetPosition(FILEHANDLE* h, uint32_t open_offset, int open_mode) {
     if (h == nullptr) {
-        zv::DebugOutput("ZVFileLib hFile Empty\r\n");
+        zv::log::Debug("filelib", "ZVFileLib hFile Empty\r\n");
         return -1;
     }
     if (h->context == nullptr) return -1;
@@ -336,7 +337,7 @@ int ZV_GetResolutionByIFrame(const uint8_t* frame, int length, int codec, int16_
 int ZV_GetResolutionBySPS(FILEHANDLE* h, uint32_t seconds, int codec, int16_t* height, int16_t* width) {
     if (!IsRead(h)) return 0;
     if (custommp4_seek_to_sys_time(h->context, seconds) != 1) {
-        zv::DebugOutput("custommp4_seek_to_time_stamp2 fail");
+        zv::log::Debug("filelib", "custommp4_seek_to_time_stamp2 fail");
         return 0;
     }
     const std::unique_ptr<uint8_t[]> frame(new (std::nothrow) uint8_t[kZvFrameBufferSize]);
@@ -348,7 +349,7 @@ int ZV_GetResolutionBySPS(FILEHANDLE* h, uint32_t seconds, int codec, int16_t* h
     const int got = custommp4_read_one_media_frame2(h->context, frame.get(), kZvFrameBufferSize, &time, &bkey,
                                                     &pts, &kind);
     if (got < 1) {
-        zv::DebugOutput("custommp4_read_one_video_frame fail");
+        zv::log::Debug("filelib", "custommp4_read_one_video_frame fail");
         return 0;
     }
     return zv::picsize::GetResolutionByIFrame(frame.get(), got, codec, height, width);

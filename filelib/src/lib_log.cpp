@@ -1,14 +1,15 @@
 #include "filelib/src/lib_log.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "platform/debug/log.h"
 
 namespace zv::krd {
 
 void LibLog(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    zv::log::WriteV(zv::log::Level::kInfo, "filelib", format, args);
     va_end(args);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The library's log: printf-style lines on standard output.
+// The library's log lines, on the one log at the information level (standard error), component "filelib".
 
 namespace zv::krd {
 

@@ -4,7 +4,7 @@
 #include "filelib/src/custommp4.h"
 #include "filelib/src/krd_layout.h"
 #include "filelib/src/lib_log.h"
-#include "platform/debug/debug_output.h"
+#include "platform/debug/log.h"
 
 namespace zv::krd {
 namespace {
@@ -27,12 +27,13 @@ int NextLiveSegment(Custommp4File* file, bool with_attach, const char* load_erro
 }
 
 void DescribeSegment(const Custommp4File* file, const MdatSegment* seg) {
-    zv::DebugOutput(
-        "p_mdat_segment->video_frames:%d,audio_frames:%d,attach_frames:%d,current_video_offset:%d,"
-        "current_audio_offset:%d,current_attach_offset:%d\r\n",
-        static_cast<int>(seg->video_frames), static_cast<int>(seg->audio_frames),
-        static_cast<int>(seg->attach_frames), static_cast<int>(file->current_video_offset),
-        static_cast<int>(file->current_audio_offset), static_cast<int>(file->current_attach_offset));
+    zv::log::Debug("filelib",
+                   "p_mdat_segment->video_frames:%d,audio_frames:%d,attach_frames:%d,current_video_offset:%d,"
+                   "current_audio_offset:%d,current_attach_offset:%d\r\n",
+                   static_cast<int>(seg->video_frames), static_cast<int>(seg->audio_frames),
+                   static_cast<int>(seg->attach_frames), static_cast<int>(file->current_video_offset),
+                   static_cast<int>(file->current_audio_offset),
+                   static_cast<int>(file->current_attach_offset));
 }
 
 // Drops an attach entry too long for the buffer, or later than the segment's last video frame,
@@ -144,7 +145,7 @@ int custommp4_read_one_media_frame2(Custommp4File* file, uint8_t* buffer, uint32
                     const int result =
                         ZV_ECBDecryptVideoBuffer(file->key, file->key_length, buffer, buffer_length);
                     if (result < 0) {
-                        zv::DebugOutput("ZV_ECBDecryptVideoBuffer decryRet < 0");
+                        zv::log::Debug("filelib", "ZV_ECBDecryptVideoBuffer decryRet < 0");
                         return result;
                     }
                 }

@@ -9,7 +9,7 @@
 #include "filelib/src/custommp4.h"
 #include "filelib/src/krd_layout.h"
 #include "filelib/src/lib_log.h"
-#include "platform/debug/debug_output.h"
+#include "platform/debug/log.h"
 
 namespace zv::krd {
 namespace {
@@ -122,7 +122,8 @@ int AppendRecord(Custommp4File* file, Stream stream, const void* data, uint32_t 
     file->last_record_ms = framestarttime;
     file->any_record_written = true;
     if (stream == Stream::kAudio && seg->audio_frames == 1) {
-        zv::DebugOutput(
+        zv::log::Debug(
+            "filelib",
             "DIAG_AUD ver=%u msot=%u vtsz=%u atsz=%u segoff=%u openoff=%u audidx_abs=%u sizeofA=%u\n",
             file->version, file->msot_length, file->video_table_room, file->audio_table_room, seg->offset,
             static_cast<uint32_t>(file->open_offset), static_cast<uint32_t>(table), kAudioEntrySize);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/debug/debug_output.h"
+#include "platform/debug/log.h"
 #include "searchlib/src/civil_time.h"
 #include "searchlib/src/index_walk.h"
 #include "searchlib/src/record_sort.h"
@@ -17,21 +17,23 @@ namespace {
 constexpr size_t kFoundReserve = size_t{1} << 20;
 
 void TraceEntry(const IndexFileEntry& entry) {
-    if (!DebugOutputEnabled()) return;
+    if (!zv::log::Enabled(zv::log::Level::kDebug)) return;
     const CivilTime s = ToCivilTime(entry.start_time);
     const CivilTime e = ToCivilTime(entry.end_time);
-    DebugOutput(
-        "file_no=%d, chn_no=%d, busy=%d, sect_nums=%d, start_time=%04d-%02d-%02d %02d:%02d:%02d, "
-        "end_time=%04d-%02d-%02d %02d:%02d:%02d\r\n",
-        static_cast<int>(entry.file_no), entry.chn_no, entry.busy, entry.sect_nums, s.year, s.month, s.day,
-        s.hour, s.minute, s.second, e.year, e.month, e.day, e.hour, e.minute, e.second);
+    zv::log::Debug("searchlib",
+                   "file_no=%d, chn_no=%d, busy=%d, sect_nums=%d, start_time=%04d-%02d-%02d %02d:%02d:%02d, "
+                   "end_time=%04d-%02d-%02d %02d:%02d:%02d\r\n",
+                   static_cast<int>(entry.file_no), entry.chn_no, entry.busy, entry.sect_nums, s.year,
+                   s.month, s.day, s.hour, s.minute, s.second, e.year, e.month, e.day, e.hour, e.minute,
+                   e.second);
 }
 
 void TraceRecord(const FoundRecord& record, uint8_t busy) {
-    if (!DebugOutputEnabled()) return;
-    DebugOutput("%sstartTime:%u,end_time:%u,file_no:%u,disk_no:%u,ptn_no:%u,channel_no:%u,busy:%u\r\n",
-                record.fromTable ? "" : "3----", record.start_time, record.end_time, record.fileno, 0u,
-                record.ptn_no, record.chnno, busy);
+    if (!zv::log::Enabled(zv::log::Level::kDebug)) return;
+    zv::log::Debug("searchlib",
+                   "%sstartTime:%u,end_time:%u,file_no:%u,disk_no:%u,ptn_no:%u,channel_no:%u,busy:%u\r\n",
+                   record.fromTable ? "" : "3----", record.start_time, record.end_time, record.fileno, 0u,
+                   record.ptn_no, record.chnno, busy);
 }
 
 // Keeps each matching segment of one root as a found record, while found holds fewer than room records.

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/debug/debug_output.h"
+#include "platform/debug/log.h"
 #include "player/base/core/language_text.h"
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
@@ -116,7 +116,7 @@ void LogWriteLine(const char* location, const char* message) {
     line += ':';
     line += message;
     google::LogMessage(__FILE__, __LINE__, google::GLOG_INFO).stream() << line;
-    zv::DebugOutput("%s", line.c_str());
+    zv::log::Debug("player", "%s", line.c_str());
 }
 
 void LogInfoA(const char* location, const char* format, ...) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/debug/debug_output.h"
+#include "platform/debug/log.h"
 
 // What the worker thread shares with the object; it outlives the object when the thread was let go by a
 // Stop on its own thread.
@@ -83,7 +83,7 @@ void CZVThread::Run(CZVThread* self, std::shared_ptr<Control> control) {
         try {
             self->ZVThreadRealization(nullptr);
         } catch (...) {
-            zv::DebugOutput("ZV-CLIENT:pZVThread Exception\n");
+            zv::log::Debug("player", "ZV-CLIENT:pZVThread Exception\n");
         }
         std::unique_lock<std::mutex> lock(control->lock);
         const auto woken = [&] { return control->stop || control->wakeCount != wakeCount; };
