@@ -15,6 +15,7 @@ extern "C" {
 #include "zvgpu/common/engine_init_lock.h"
 #include "zvgpu/src/foreign_window.h"
 #include "zvgpu/src/letterbox.h"
+#include "zvgpu/src/library_init.h"
 #include "zvgpu/src/picture_encoder.h"
 #include "zvgpu/src/resolution_by_sps.h"
 #include "zvgpu/src/wide_path.h"
@@ -28,20 +29,6 @@ constexpr int kMaxSetupTries = 600;
 constexpr auto kMaxSetupTime = std::chrono::milliseconds(120000);
 constexpr int kMaxOsdLength = CZVPlay::kOsdTextSize - 1;
 constexpr const char* kHardwareDevices[] = {"vaapi", "vdpau", "cuda"};
-
-bool g_librariesInitialised = false;  // guarded by EngineInitLock
-
-// SDL's video and audio, and FFmpeg's network layer, once for the process.
-void InitLibrariesOnce() {
-    std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
-    if (g_librariesInitialised) return;
-    // The engine lives inside the host's process: SDL must not take over its signals.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_InitSubSystem(SDL_INIT_AUDIO);
-    avformat_network_init();  // media files may be URLs; its result does not matter to live play
-    g_librariesInitialised = true;
-}
 
 bool IsPlanar420(int format) {
     return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;

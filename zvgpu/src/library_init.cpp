@@ -1,0 +1,29 @@
+#include "zvgpu/src/library_init.h"
+
+#include <SDL.h>
+
+#include <mutex>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "zvgpu/common/engine_init_lock.h"
+
+namespace zvgpu {
+namespace {
+bool g_librariesInitialised = false;  // guarded by EngineInitLock
+}
+
+void InitLibrariesOnce() {
+    std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
+    if (g_librariesInitialised) return;
+    // The engine lives inside the host's process: SDL must not take over its signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    avformat_network_init();  // media files may be URLs; its result does not matter to live play
+    g_librariesInitialised = true;
+}
+
+}  // namespace zvgpu
