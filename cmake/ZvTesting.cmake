@@ -1,15 +1,32 @@
-# zv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [FIXTURES <ctest fixtures...>] [ENV <VAR=value...>])
+# zv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [FIXTURES <ctest fixtures...>] [ENV <VAR=value...>]
+#             [LABELS <labels...>])
 # A GoogleTest program whose cases CTest lists one by one. The environment is set through `cmake -E env`
-# around the program, so it holds for listing the cases and for running them.
+# around the program, so it holds for listing the cases and for running them. The label "threads" marks a
+# program whose tests start threads: the ThreadSanitizer build (scripts/build.sh tsan) builds and runs those.
 function(zv_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;FIXTURES;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;FIXTURES;ENV;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     set_target_properties(${name} PROPERTIES
         CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;ZV_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
     set(props "")
     if(ARG_FIXTURES)
-        set(props PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
+        list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    endif()
+    if(ARG_LABELS)
+        list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
+    if("threads" IN_LIST ARG_LABELS)
+        set_property(GLOBAL APPEND PROPERTY ZV_THREAD_TEST_TARGETS ${name})
+    endif()
+    if(props)
+        set(props PROPERTIES ${props})
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+endfunction()
+
+# The target that builds every test program labelled "threads", for the ThreadSanitizer build.
+function(zv_add_thread_tests_target)
+    get_property(targets GLOBAL PROPERTY ZV_THREAD_TEST_TARGETS)
+    add_custom_target(thread_tests DEPENDS ${targets})
 endfunction()

@@ -30,10 +30,10 @@ CZVThread::~CZVThread() {
 std::thread::native_handle_type CZVThread::Start(void*) {
     if (worker_.joinable()) return worker_.native_handle();
     const std::shared_ptr<Control> control = control_.load();
-    {
-        std::lock_guard<std::mutex> lock(control->lock);
-        control->stop = false;
-    }
+    // The new thread's first turn waits for this lock, so the object is whole (and may then delete itself in
+    // that turn) only after the thread object is stored and its handle read.
+    std::lock_guard<std::mutex> lock(control->lock);
+    control->stop = false;
     worker_ = std::thread(&CZVThread::Run, this, control);
     return worker_.native_handle();
 }
