@@ -88,20 +88,6 @@ int DIRADERU_SetCommonAudioVolume(EngineHandleSlot, int32_t) {
     return -1;
 }
 
-int DIRADERU_InitOutputAviParam(EngineHandleSlot, const char*, const VideoDecodeParam*,
-                                const CombineGridParam*) {
-    return -1;
-}
-int DIRADERU_InitInputAvisParam(EngineHandleSlot, const CombineInputFile*, int32_t) {
-    return -1;
-}
-int DIRADERU_StartCombin(EngineHandleSlot) {
-    return -1;
-}
-int DIRADERU_EndCombin(EngineHandleSlot) {
-    return -1;
-}
-
 int DIRADERU_InitMultiVideoParam(EngineHandleSlot, const char*, const VideoDecodeParam*,
                                  const CombineGridParam*) {
     return -1;

@@ -102,16 +102,22 @@ double Psnr(const RgbImage& a, const RgbImage& b) {
     return mse == 0 ? 100 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-std::string ProbeCodecName(const std::string& path) {
-    const std::string command =
-        "ffprobe -v error -show_entries stream=codec_name -of default=nw=1:nk=1 '" + path + "'";
+std::string CommandOutput(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {};
-    char line[128] = {};
-    std::string name = fgets(line, sizeof line, pipe) ? line : "";
+    std::string text;
+    char block[4096];
+    size_t n = 0;
+    while ((n = fread(block, 1, sizeof block, pipe)) > 0) text.append(block, n);
     pclose(pipe);
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-    return name;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+std::string ProbeCodecName(const std::string& path) {
+    const std::string names = CommandOutput(
+        "ffprobe -v error -show_entries stream=codec_name -of default=nw=1:nk=1 '" + path + "'");
+    return names.substr(0, names.find('\n'));
 }
 
 }  // namespace zvgpu::test

@@ -28,6 +28,8 @@ struct RgbImage {
 // Any image file decoded by FFmpeg and converted to RGB24.
 RgbImage DecodeImage(const std::string& path);
 double Psnr(const RgbImage& a, const RgbImage& b);
+// What a shell command writes on its standard output, without the last line end.
+std::string CommandOutput(const std::string& command);
 // What ffprobe reports as the codec of the file's first stream.
 std::string ProbeCodecName(const std::string& path);
 
