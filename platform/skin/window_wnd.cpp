@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/skin/dialog_builder.h"
+#include "platform/skin/message_route.h"
 #include "platform/win/window_qt.h"
 
 using namespace zv::win;
@@ -139,73 +140,29 @@ void ApplyRoundCorner(CPaintManagerUI& manager, HWND hwnd) {
 }
 
 LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    BOOL handled = TRUE;
-    switch (message) {
-        case WM_CREATE:
-            result = OnCreate(message, wParam, lParam, handled);
-            break;
-        case WM_CLOSE:
-            result = OnClose(message, wParam, lParam, handled);
-            break;
-        case WM_DESTROY:
-            result = OnDestroy(message, wParam, lParam, handled);
-            break;
-        case WM_NCACTIVATE:
-            result = OnNcActivate(message, wParam, lParam, handled);
-            break;
-        case WM_NCCALCSIZE:
-            result = OnNcCalcSize(message, wParam, lParam, handled);
-            break;
-        case WM_NCPAINT:
-            result = OnNcPaint(message, wParam, lParam, handled);
-            break;
-        case WM_NCHITTEST:
-            result = OnNcHitTest(message, wParam, lParam, handled);
-            break;
-        case WM_GETMINMAXINFO:
-            result = OnGetMinMaxInfo(message, wParam, lParam, handled);
-            break;
-        case WM_MOUSEWHEEL:
-            result = OnMouseWheel(message, wParam, lParam, handled);
-            break;
-        case WM_SIZE:
-            result = OnSize(message, wParam, lParam, handled);
-            break;
-        case WM_CHAR:
-            result = OnChar(message, wParam, lParam, handled);
-            break;
-        case WM_SYSCOMMAND:
-            result = OnSysCommand(message, wParam, lParam, handled);
-            break;
-        case WM_KEYDOWN:
-            result = OnKeyDown(message, wParam, lParam, handled);
-            break;
-        case WM_KILLFOCUS:
-            result = OnKillFocus(message, wParam, lParam, handled);
-            break;
-        case WM_SETFOCUS:
-            result = OnSetFocus(message, wParam, lParam, handled);
-            break;
-        case WM_LBUTTONUP:
-            result = OnLButtonUp(message, wParam, lParam, handled);
-            break;
-        case WM_LBUTTONDOWN:
-            result = OnLButtonDown(message, wParam, lParam, handled);
-            break;
-        case WM_MOUSEMOVE:
-            result = OnMouseMove(message, wParam, lParam, handled);
-            break;
-        case WM_MOUSEHOVER:
-            result = OnMouseHover(message, wParam, lParam, handled);
-            break;
-        default:
-            result = HandleCustomMessage(message, wParam, lParam, handled);
-            break;
-    }
-    if (handled) return result;
-    if (m_PaintManager.MessageHandler(message, wParam, lParam, result)) return result;
-    return CWindowWnd::HandleMessage(message, wParam, lParam);
+    static constexpr MessageRoute<WindowImplBase> kRoutes[] = {
+        {WM_CREATE, &WindowImplBase::OnCreate},
+        {WM_CLOSE, &WindowImplBase::OnClose},
+        {WM_DESTROY, &WindowImplBase::OnDestroy},
+        {WM_NCACTIVATE, &WindowImplBase::OnNcActivate},
+        {WM_NCCALCSIZE, &WindowImplBase::OnNcCalcSize},
+        {WM_NCPAINT, &WindowImplBase::OnNcPaint},
+        {WM_NCHITTEST, &WindowImplBase::OnNcHitTest},
+        {WM_GETMINMAXINFO, &WindowImplBase::OnGetMinMaxInfo},
+        {WM_MOUSEWHEEL, &WindowImplBase::OnMouseWheel},
+        {WM_SIZE, &WindowImplBase::OnSize},
+        {WM_CHAR, &WindowImplBase::OnChar},
+        {WM_SYSCOMMAND, &WindowImplBase::OnSysCommand},
+        {WM_KEYDOWN, &WindowImplBase::OnKeyDown},
+        {WM_KILLFOCUS, &WindowImplBase::OnKillFocus},
+        {WM_SETFOCUS, &WindowImplBase::OnSetFocus},
+        {WM_LBUTTONUP, &WindowImplBase::OnLButtonUp},
+        {WM_LBUTTONDOWN, &WindowImplBase::OnLButtonDown},
+        {WM_MOUSEMOVE, &WindowImplBase::OnMouseMove},
+        {WM_MOUSEHOVER, &WindowImplBase::OnMouseHover},
+    };
+    return RouteMessage<WindowImplBase>(*this, kRoutes, &WindowImplBase::HandleCustomMessage, m_PaintManager,
+                                        message, wParam, lParam);
 }
 
 void WindowImplBase::Notify(TNotifyUI& msg) {

@@ -1,5 +1,7 @@
 #include "player/base/ui/dui_dlg.h"
 
+#include "platform/skin/message_route.h"
+
 using namespace zv::win;
 
 int CDuiDlg::CreateAndShow(bool show, DWORD style, DWORD exStyle, CPaintManagerUI* parentManager) {
@@ -18,55 +20,38 @@ int CDuiDlg::CreateAndShow(bool show, DWORD style, DWORD exStyle, CPaintManagerU
 
 LRESULT CDuiDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(m_hWnd)) return 1;
-    BOOL handled = TRUE;
-    LRESULT result = 0;
-    switch (message) {
-        case WM_CREATE:
-            result = OnCreate(message, wParam, lParam, handled);
-            break;
-        case WM_DESTROY:
-            result = OnDestroy(message, wParam, lParam, handled);
-            break;
-        case WM_SIZE:
-            result = OnSize(message, wParam, lParam, handled);
-            break;
-        case WM_KILLFOCUS:
-            result = OnKillFocus(message, wParam, lParam, handled);
-            break;
-        case WM_CLOSE:
-            result = OnClose(message, wParam, lParam, handled);
-            break;
-        case WM_NCCALCSIZE:
-            result = OnNcCalcSize(message, wParam, lParam, handled);
-            break;
-        case WM_NCHITTEST:
-            result = OnNcHitTest(message, wParam, lParam, handled);
-            break;
-        case WM_NCPAINT:
-            result = OnNcPaint(message, wParam, lParam, handled);
-            break;
-        case WM_NCACTIVATE:
-            result = OnNcActivate(message, wParam, lParam, handled);
-            break;
-        case WM_NCLBUTTONDBLCLK:
-            result = OnNcLButtonDblClk(message, wParam, lParam, handled);
-            break;
-        case WM_SYSCOMMAND:
-            result = OnSysCommand(message, wParam, lParam, handled);
-            break;
-        case WM_KEYDOWN:
-            OnKeyDownEvent(handled, wParam, lParam);
-            break;
-        case WM_TIMER:
-            handled = OnTime(wParam, lParam);
-            break;
-        default:
-            handled = m_pfnHook ? m_pfnHook(message, wParam, lParam, m_pHookData) : FALSE;
-            break;
-    }
-    if (handled) return result;
-    if (m_PaintManager.MessageHandler(message, wParam, lParam, result)) return result;
-    return CWindowWnd::HandleMessage(message, wParam, lParam);
+    static constexpr MessageRoute<CDuiDlg> kRoutes[] = {
+        {WM_CREATE, &CDuiDlg::OnCreate},
+        {WM_DESTROY, &CDuiDlg::OnDestroy},
+        {WM_SIZE, &CDuiDlg::OnSize},
+        {WM_KILLFOCUS, &CDuiDlg::OnKillFocus},
+        {WM_CLOSE, &CDuiDlg::OnClose},
+        {WM_NCCALCSIZE, &CDuiDlg::OnNcCalcSize},
+        {WM_NCHITTEST, &CDuiDlg::OnNcHitTest},
+        {WM_NCPAINT, &CDuiDlg::OnNcPaint},
+        {WM_NCACTIVATE, &CDuiDlg::OnNcActivate},
+        {WM_NCLBUTTONDBLCLK, &CDuiDlg::OnNcLButtonDblClk},
+        {WM_SYSCOMMAND, &CDuiDlg::OnSysCommand},
+        {WM_KEYDOWN, &CDuiDlg::RouteKeyDown},
+        {WM_TIMER, &CDuiDlg::RouteTimer},
+    };
+    return RouteMessage<CDuiDlg>(*this, kRoutes, &CDuiDlg::RouteToHook, m_PaintManager, message, wParam,
+                                 lParam);
+}
+
+LRESULT CDuiDlg::RouteKeyDown(UINT, WPARAM key, LPARAM lParam, BOOL& handled) {
+    OnKeyDownEvent(handled, key, lParam);
+    return 0;
+}
+
+LRESULT CDuiDlg::RouteTimer(UINT, WPARAM timerId, LPARAM lParam, BOOL& handled) {
+    handled = OnTime(timerId, lParam);
+    return 0;
+}
+
+LRESULT CDuiDlg::RouteToHook(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    handled = m_pfnHook ? m_pfnHook(message, wParam, lParam, m_pHookData) : FALSE;
+    return 0;
 }
 
 void CDuiDlg::Notify(TNotifyUI& msg) {

@@ -44,5 +44,11 @@ protected:
     MessageHook m_pfnHook = nullptr;
 
 private:
+    // Router rows for the handlers above whose form differs from a message handler's.
+    LRESULT RouteKeyDown(UINT, WPARAM key, LPARAM lParam, BOOL& handled);
+    LRESULT RouteTimer(UINT, WPARAM timerId, LPARAM lParam, BOOL& handled);
+    // Every message without a row of its own goes to the hook.
+    LRESULT RouteToHook(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+
     bool m_bSystemClosed = false;
 };

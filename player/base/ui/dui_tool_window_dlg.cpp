@@ -1,5 +1,7 @@
 #include "player/base/ui/dui_tool_window_dlg.h"
 
+#include "platform/skin/message_route.h"
+
 using namespace zv::win;
 
 void CDuiToolWindowDlg::ShowToolWindow(CControlUI* owner, const CDuiString& skinFile, POINT screenPos) {
@@ -19,33 +21,12 @@ void CDuiToolWindowDlg::ShowToolWindow(CControlUI* owner, const CDuiString& skin
 }
 
 LRESULT CDuiToolWindowDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    BOOL handled = TRUE;
-    LRESULT result = 0;
-    switch (message) {
-        case WM_CREATE:
-            result = OnCreate(message, wParam, lParam, handled);
-            break;
-        case WM_MOVE:
-            result = OnMove(message, wParam, lParam, handled);
-            break;
-        case WM_SIZE:
-            result = OnSize(message, wParam, lParam, handled);
-            break;
-        case WM_KILLFOCUS:
-            result = OnKillFocus(message, wParam, lParam, handled);
-            break;
-        case WM_KEYDOWN:
-            result = OnKeyDown(message, wParam, lParam, handled);
-            break;
-        case WM_MOUSEWHEEL:
-            return 0;
-        default:
-            handled = FALSE;
-            break;
-    }
-    if (handled) return result;
-    if (m_PaintManager.MessageHandler(message, wParam, lParam, result)) return result;
-    return CWindowWnd::HandleMessage(message, wParam, lParam);
+    static constexpr MessageRoute<CDuiToolWindowDlg> kRoutes[] = {
+        {WM_CREATE, &CDuiToolWindowDlg::OnCreate},   {WM_MOVE, &CDuiToolWindowDlg::OnMove},
+        {WM_SIZE, &CDuiToolWindowDlg::OnSize},       {WM_KILLFOCUS, &CDuiToolWindowDlg::OnKillFocus},
+        {WM_KEYDOWN, &CDuiToolWindowDlg::OnKeyDown}, {WM_MOUSEWHEEL, &CDuiToolWindowDlg::OnMouseWheel},
+    };
+    return RouteMessage<CDuiToolWindowDlg>(*this, kRoutes, nullptr, m_PaintManager, message, wParam, lParam);
 }
 
 void CDuiToolWindowDlg::OnFinalMessage(HWND) {
@@ -87,6 +68,10 @@ LRESULT CDuiToolWindowDlg::OnSize(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
         SetWindowRegion(m_hWnd, RECT{8, 8, rc.right - 8, rc.bottom - 8}, 0, 0);
     }
     handled = FALSE;
+    return 0;
+}
+
+LRESULT CDuiToolWindowDlg::OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&) {
     return 0;
 }
 

@@ -30,6 +30,8 @@ public:
     virtual LRESULT OnKeyDown(UINT, WPARAM key, LPARAM, BOOL& handled);
     virtual LRESULT OnSize(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     virtual LRESULT OnMove(UINT, WPARAM, LPARAM, BOOL& handled);
+    // The wheel does nothing over the pop-up.
+    virtual LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL& handled);
 
 private:
     bool m_bCreated = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/skin/message_route.h"
 #include "player/base/core/language_text.h"
 
 using namespace zv::win;
@@ -56,7 +57,7 @@ int CMessageDialog::DoModal(CWindowWnd* parent, const wchar_t* text, const wchar
     return static_cast<int>(ShowModal());
 }
 
-LRESULT CMessageDialog::OnCreate() {
+LRESULT CMessageDialog::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     m_PaintManager.Init(m_hWnd);
     LoadSkinInto(m_PaintManager, kSkinFile, nullptr, this);
     if (CControlUI* okButton = m_PaintManager.FindControl(L"MessageBox_OK"))
@@ -77,32 +78,46 @@ void CMessageDialog::Notify(TNotifyUI& msg) {
 }
 
 LRESULT CMessageDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    switch (message) {
-        case WM_CREATE:
-            return OnCreate();
-        case WM_SIZE:
-            ApplyRoundCorner(m_PaintManager, m_hWnd);
-            break;
-        case WM_NCHITTEST:
-            return CaptionHitTest(m_PaintManager, m_hWnd, lParam);
-        case WM_NCACTIVATE:
-            if (!IsMinimized(m_hWnd)) return wParam == 0 ? TRUE : FALSE;
-            break;
-        case WM_SYSCOMMAND:
-            // No button value is given: the system close counts as Cancel.
-            if ((wParam & 0xFFF0) == SC_CLOSE) {
-                Close(IDCANCEL);
-                return 0;
-            }
-            return CWindowWnd::HandleMessage(message, wParam, lParam);
-        case WM_NCCALCSIZE:
-        case WM_NCPAINT:
-        case WM_NCLBUTTONDBLCLK:  // the box has no size to toggle
-            return 0;
-        default:
-            break;
+    static constexpr MessageRoute<CMessageDialog> kRoutes[] = {
+        {WM_CREATE, &CMessageDialog::OnCreate},
+        {WM_SIZE, &CMessageDialog::OnSize},
+        {WM_NCHITTEST, &CMessageDialog::OnNcHitTest},
+        {WM_NCACTIVATE, &CMessageDialog::OnNcActivate},
+        {WM_SYSCOMMAND, &CMessageDialog::OnSysCommand},
+        {WM_NCCALCSIZE, &CMessageDialog::OnNoFrame},
+        {WM_NCPAINT, &CMessageDialog::OnNoFrame},
+        {WM_NCLBUTTONDBLCLK, &CMessageDialog::OnNoFrame},  // the box has no size to toggle
+    };
+    return RouteMessage<CMessageDialog>(*this, kRoutes, nullptr, m_PaintManager, message, wParam, lParam);
+}
+
+LRESULT CMessageDialog::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+    ApplyRoundCorner(m_PaintManager, m_hWnd);
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CMessageDialog::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    return CaptionHitTest(m_PaintManager, m_hWnd, lParam);
+}
+
+LRESULT CMessageDialog::OnNcActivate(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+    if (IsMinimized(m_hWnd)) {
+        handled = FALSE;
+        return 0;
     }
-    if (m_PaintManager.MessageHandler(message, wParam, lParam, result)) return result;
+    return wParam == 0 ? TRUE : FALSE;
+}
+
+LRESULT CMessageDialog::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    // No button value is given: the system close counts as Cancel.
+    if ((wParam & 0xFFF0) == SC_CLOSE) {
+        Close(IDCANCEL);
+        return 0;
+    }
     return CWindowWnd::HandleMessage(message, wParam, lParam);
+}
+
+LRESULT CMessageDialog::OnNoFrame(UINT, WPARAM, LPARAM, BOOL&) {
+    return 0;
 }

@@ -22,7 +22,13 @@ public:
     void Notify(TNotifyUI& msg) override;
 
 private:
-    LRESULT OnCreate();
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL& handled);
+    LRESULT OnNcActivate(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    // The box draws no frame of its own.
+    LRESULT OnNoFrame(UINT, WPARAM, LPARAM, BOOL& handled);
 
     CPaintManagerUI m_PaintManager;
     CControlUI* m_pCancelButton = nullptr;
