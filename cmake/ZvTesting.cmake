@@ -1,10 +1,12 @@
 # zv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [FIXTURES <ctest fixtures...>] [ENV <VAR=value...>]
-#             [LABELS <labels...>])
+#             [LABELS <labels...>] [X_DISPLAY])
 # A GoogleTest program whose cases CTest lists one by one. The environment is set through `cmake -E env`
 # around the program, so it holds for listing the cases and for running them. The label "threads" marks a
 # program whose tests start threads: the ThreadSanitizer build (scripts/build.sh tsan) builds and runs those.
+# X_DISPLAY marks a program that shows windows on the run's X display: CTest runs such programs one at a time
+# (a RESOURCE_LOCK), so that under `ctest -j` none moves, covers or takes the focus of another's windows.
 function(zv_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;FIXTURES;ENV;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "X_DISPLAY" "" "SOURCES;LIBS;FIXTURES;ENV;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     set_target_properties(${name} PROPERTIES
@@ -15,6 +17,9 @@ function(zv_add_test name)
     endif()
     if(ARG_LABELS)
         list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_X_DISPLAY)
+        list(APPEND props RESOURCE_LOCK x_display)
     endif()
     if("threads" IN_LIST ARG_LABELS)
         set_property(GLOBAL APPEND PROPERTY ZV_THREAD_TEST_TARGETS ${name})
