@@ -92,7 +92,8 @@ public:
     // The size the control asks of its layout (0 = take what is left).
     virtual SIZE EstimateSize(SIZE available);
 
-    // Colours are 0xAARRGGBB.
+    // Background colours are 0xAARRGGBB (alpha 0: nothing painted); border and text colours are
+    // 0x00RRGGBB, their alpha byte ignored (a border colour of 0 draws no border).
     void SetBkColor(DWORD color);
     DWORD GetBkColor() const { return bkColor_; }
     void SetBorderColor(DWORD color);

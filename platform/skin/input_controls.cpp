@@ -84,8 +84,7 @@ void CEditUI::ApplyToInput() {
     line->setEnabled(IsEnabled());
     line->setFont(zv::skin::detail::ManagerFont(manager_, font_));
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Text,
-                     zv::skin::detail::ToColor(textColor_ ? textColor_ | 0xFF000000u : 0xFF000000u));
+    palette.setColor(QPalette::Text, zv::skin::detail::ToOpaqueColor(textColor_));
     line->setPalette(palette);
     line->setAlignment((textStyle_ & DT_CENTER)  ? Qt::AlignCenter
                        : (textStyle_ & DT_RIGHT) ? (Qt::AlignRight | Qt::AlignVCenter)

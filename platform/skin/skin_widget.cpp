@@ -104,7 +104,7 @@ void Painter::FillRect(RECT rc, DWORD color) {
 }
 
 void Painter::DrawBorder(RECT rc, DWORD color, int size) {
-    QPen pen(ToColor(color));
+    QPen pen(ToOpaqueColor(color));
     pen.setWidth(size);
     pen.setJoinStyle(Qt::MiterJoin);
     painter_.setPen(pen);
@@ -149,7 +149,7 @@ void Painter::DrawText(RECT rc, const std::wstring& text, DWORD color, int font,
     if (text.empty()) return;
     QFont qfont = ManagerFont(manager_, font);
     painter_.setFont(qfont);
-    painter_.setPen(ToColor(color | 0xFF000000u));
+    painter_.setPen(ToOpaqueColor(color));
     int flags = 0;
     flags |= (style & DT_CENTER) ? Qt::AlignHCenter : (style & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     flags |= (style & DT_VCENTER) ? Qt::AlignVCenter : (style & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
@@ -173,6 +173,10 @@ void Painter::DrawPixels(RECT dest, const unsigned char* rgba, int width, int he
 
 QColor ToColor(DWORD argb) {
     return QColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
+}
+
+QColor ToOpaqueColor(DWORD rgb) {
+    return ToColor(rgb | 0xFF000000u);
 }
 
 QFont ManagerFont(const CPaintManagerUI* manager, int index) {

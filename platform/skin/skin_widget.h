@@ -30,12 +30,12 @@ private:
 class Painter {
 public:
     Painter(QPainter& painter, CPaintManagerUI* manager, RECT controlRect);
-    void FillRect(RECT rc, DWORD color);
-    void DrawBorder(RECT rc, DWORD color, int size);
+    void FillRect(RECT rc, DWORD argb);
+    void DrawBorder(RECT rc, DWORD rgb, int size);
     // Draws an image description (file, source rectangle, corners) into dest; false when the
     // image cannot be loaded.
     bool DrawImage(const std::wstring& description, RECT dest);
-    void DrawText(RECT rc, const std::wstring& text, DWORD color, int font, unsigned style);
+    void DrawText(RECT rc, const std::wstring& text, DWORD rgb, int font, unsigned style);
     void DrawPixels(RECT dest, const unsigned char* rgba, int width, int height);
     QPainter& Raw() { return painter_; }
     QRect ToLocal(RECT rc) const;
@@ -46,7 +46,9 @@ private:
     RECT origin_;
 };
 
+// Background and fill colours are 0xAARRGGBB; border and text colours are 0x??RRGGBB, always opaque.
 QColor ToColor(DWORD argb);
+QColor ToOpaqueColor(DWORD rgb);
 QFont ManagerFont(const CPaintManagerUI* manager, int index);
 // Resolves a skin file or image name (backslashes allowed, case-insensitive fallback) against
 // the resource path.
