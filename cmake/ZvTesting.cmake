@@ -5,12 +5,13 @@
 # program whose tests start threads: the ThreadSanitizer build (scripts/build.sh tsan) builds and runs those.
 # X_DISPLAY marks a program that shows windows on the run's X display: CTest runs such programs one at a time
 # (a RESOURCE_LOCK), so that under `ctest -j` none moves, covers or takes the focus of another's windows.
+# Every test runs with ZV_CHECK_UI_THREAD=1: a skin control in a window touched off the UI thread ends it.
 function(zv_add_test name)
     cmake_parse_arguments(ARG "X_DISPLAY" "" "SOURCES;LIBS;FIXTURES;ENV;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     set_target_properties(${name} PROPERTIES
-        CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;ZV_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+        CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;ZV_BUILD_DIR=${CMAKE_BINARY_DIR};ZV_CHECK_UI_THREAD=1;${ARG_ENV}")
     set(props "")
     if(ARG_FIXTURES)
         list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")

@@ -110,15 +110,12 @@ CControlUI* CContainerUI::GetInterface(const std::wstring& name) {
 }
 
 bool CContainerUI::Add(CControlUI* control) {
-    // From a worker the end is taken when the UI thread adds it, after what was asked before.
-    if (control && QueueHandOverToUiThread(control, [this, control] { return Add(control); })) return true;
     return AddAt(control, GetCount());
 }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
     if (!control || index < 0 || index > GetCount()) return false;
-    if (QueueHandOverToUiThread(control, [this, control, index] { return AddAt(control, index); }))
-        return true;
+    ExpectUiThread();
     items_.insert(items_.begin() + index, control);
     if (manager_) control->SetManager(manager_, this);
     control->SetInternVisible(IsVisible());
@@ -127,7 +124,7 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
 }
 
 bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) {
-    if (QueueToUiThread([this, control, doNotDestroy] { Remove(control, doNotDestroy); })) return true;
+    ExpectUiThread();
     auto it = std::find(items_.begin(), items_.end(), control);
     if (it == items_.end()) return false;
     items_.erase(it);
@@ -141,12 +138,12 @@ bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) {
 }
 
 bool CContainerUI::RemoveAt(int index, bool doNotDestroy) {
-    if (QueueToUiThread([this, index, doNotDestroy] { RemoveAt(index, doNotDestroy); })) return true;
+    ExpectUiThread();
     return Remove(GetItemAt(index), doNotDestroy);
 }
 
 void CContainerUI::RemoveAll() {
-    if (QueueToUiThread([this] { RemoveAll(); })) return;
+    ExpectUiThread();
     DeleteItems();
     scrollY_ = 0;
     NeedUpdate();
@@ -216,7 +213,6 @@ int CContainerUI::LayoutChildren(RECT content) {
 }
 
 void CContainerUI::SetPos(RECT rc) {
-    if (QueueToUiThread([this, rc] { SetPos(rc); })) return;
     CControlUI::SetPos(rc);
     int needed = LayoutChildren(ContentRect());
     if (!vScroll_) return;
@@ -251,19 +247,16 @@ void CContainerUI::UpdateScrollBar(int pageHeight) {
 }
 
 void CContainerUI::SetVisible(bool visible) {
-    if (QueueToUiThread([this, visible] { SetVisible(visible); })) return;
     CControlUI::SetVisible(visible);
     for (CControlUI* item : items_) item->SetInternVisible(IsVisible());
 }
 
 void CContainerUI::SetInternVisible(bool visible) {
-    if (QueueToUiThread([this, visible] { SetInternVisible(visible); })) return;
     CControlUI::SetInternVisible(visible);
     for (CControlUI* item : items_) item->SetInternVisible(IsVisible());
 }
 
 void CContainerUI::SetEnabled(bool enabled) {
-    if (QueueToUiThread([this, enabled] { SetEnabled(enabled); })) return;
     CControlUI::SetEnabled(enabled);
     for (CControlUI* item : items_) item->SetEnabled(enabled);
 }
@@ -447,7 +440,7 @@ void CTabLayoutUI::RemoveAll() {
 }
 
 bool CTabLayoutUI::SelectItem(int index) {
-    if (QueueToUiThread([this, index] { SelectItem(index); })) return true;
+    ExpectUiThread();
     if (index < 0 || index >= GetCount()) return false;
     curSel_ = index;
     for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetVisible(i == index);
@@ -468,7 +461,7 @@ CControlUI* CAnimationTabLayoutUI::GetInterface(const std::wstring& name) {
 }
 
 bool CAnimationTabLayoutUI::SelectItem(int index) {
-    if (QueueToUiThread([this, index] { SelectItem(index); })) return true;
+    ExpectUiThread();
     int previous = curSel_;
     if (!CTabLayoutUI::SelectItem(index)) return false;
     CControlUI* shown = GetItemAt(index);

@@ -29,8 +29,7 @@ public:
     const wchar_t* GetClass() const override { return L"ContainerUI"; }
     CControlUI* GetInterface(const std::wstring& name) override;
 
-    // The container owns what it holds. Called from a worker thread while the container is in a
-    // window, these four are queued to the UI thread (and report success).
+    // The container owns what it holds; a control it refuses stays with the caller.
     virtual bool Add(CControlUI* control);
     virtual bool AddAt(CControlUI* control, int index);
     // Removes and deletes the control (keeps it alive with doNotDestroy).

@@ -69,18 +69,8 @@ CControlUI* CControlUI::GetInterface(const std::wstring& name) {
     return name == L"Control" ? this : nullptr;
 }
 
-bool CControlUI::QueueToUiThread(std::function<void()> call) {
-    if (!manager_ || zv::win::IsUiThread()) return false;
-    zv::win::RunOnUiThread([alive = std::weak_ptr<int>(alive_), call = std::move(call)] {
-        if (alive.lock()) call();
-    });
-    return true;
-}
-
-bool CControlUI::QueueHandOverToUiThread(CControlUI* item, std::function<bool()> call) {
-    return QueueToUiThread([item, call = std::move(call)] {
-        if (!call()) delete item;
-    });
+void CControlUI::ExpectUiThread() const {
+    if (manager_) zv::win::ExpectUiThread(GetClass(), name_.c_str());
 }
 
 void CControlUI::SetName(const CDuiString& name) {
@@ -91,14 +81,14 @@ void CControlUI::SetName(const CDuiString& name) {
 }
 
 void CControlUI::SetText(const CDuiString& text) {
-    if (QueueToUiThread([this, text] { SetText(text); })) return;
+    ExpectUiThread();
     if (text_ == text) return;
     text_ = text;
     Invalidate();
 }
 
 void CControlUI::SetToolTip(const CDuiString& text) {
-    if (QueueToUiThread([this, text] { SetToolTip(text); })) return;
+    ExpectUiThread();
     toolTip_ = text;
     if (widget_) widget_->setToolTip(QString::fromStdWString(text));
 }
@@ -108,7 +98,7 @@ void CControlUI::UpdateWidgetVisibility() {
 }
 
 void CControlUI::SetVisible(bool visible) {
-    if (QueueToUiThread([this, visible] { SetVisible(visible); })) return;
+    ExpectUiThread();
     if (visible_ == visible) return;
     visible_ = visible;
     UpdateWidgetVisibility();
@@ -116,20 +106,20 @@ void CControlUI::SetVisible(bool visible) {
 }
 
 void CControlUI::SetInternVisible(bool visible) {
-    if (QueueToUiThread([this, visible] { SetInternVisible(visible); })) return;
+    ExpectUiThread();
     internVisible_ = visible;
     UpdateWidgetVisibility();
 }
 
 void CControlUI::SetEnabled(bool enabled) {
-    if (QueueToUiThread([this, enabled] { SetEnabled(enabled); })) return;
+    ExpectUiThread();
     enabled_ = enabled;
     if (widget_) widget_->setEnabled(enabled);
     Invalidate();
 }
 
 void CControlUI::SetPos(RECT rc) {
-    if (QueueToUiThread([this, rc] { SetPos(rc); })) return;
+    ExpectUiThread();
     if (rc.right < rc.left) rc.right = rc.left;
     if (rc.bottom < rc.top) rc.bottom = rc.top;
     rcItem_ = rc;
@@ -142,13 +132,13 @@ void CControlUI::SetPos(RECT rc) {
 }
 
 void CControlUI::SetFixedWidth(int width) {
-    if (QueueToUiThread([this, width] { SetFixedWidth(width); })) return;
+    ExpectUiThread();
     fixedWidth_ = std::max(0, width);
     NeedParentUpdate();
 }
 
 void CControlUI::SetFixedHeight(int height) {
-    if (QueueToUiThread([this, height] { SetFixedHeight(height); })) return;
+    ExpectUiThread();
     fixedHeight_ = std::max(0, height);
     NeedParentUpdate();
 }
@@ -163,7 +153,7 @@ SIZE CControlUI::EstimateSize(SIZE) {
 }
 
 void CControlUI::SetBkColor(DWORD color) {
-    if (QueueToUiThread([this, color] { SetBkColor(color); })) return;
+    ExpectUiThread();
     bkColor_ = color;
     Invalidate();
 }
@@ -179,13 +169,13 @@ void CControlUI::SetBorderSize(int size) {
 }
 
 void CControlUI::SetBkImage(const CDuiString& image) {
-    if (QueueToUiThread([this, image] { SetBkImage(image); })) return;
+    ExpectUiThread();
     bkImage_ = image;
     Invalidate();
 }
 
 void CControlUI::SetTextColor(DWORD color) {
-    if (QueueToUiThread([this, color] { SetTextColor(color); })) return;
+    ExpectUiThread();
     textColor_ = color;
     Invalidate();
 }
@@ -329,10 +319,12 @@ bool CControlUI::Activate() {
 }
 
 void CControlUI::Invalidate() {
+    ExpectUiThread();
     if (widget_ && zv::win::IsUiThread()) widget_->update();
 }
 
 void CControlUI::NeedParentUpdate() {
+    ExpectUiThread();
     if (!manager_ || !zv::win::IsUiThread()) return;
     if (parent_) {
         parent_->SetPos(parent_->GetPos());

@@ -1,10 +1,10 @@
 #pragma once
 // The base of every skin control. A control is a plain object until it joins a window's tree;
-// then it gets a widget of its own on the UI thread. Setters called from another thread while the
-// control is in a window are queued to the UI thread and return at once.
+// then it gets a widget of its own and is touched on the UI thread only. A worker hands its results
+// over once, at the feature's edge (zv::win::PostMessage with an owned payload, or
+// zv::win::RunOnUiThread for a window).
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/skin/skin_types.h"
@@ -141,11 +141,10 @@ public:
     virtual void Paint(zv::skin::detail::Painter& painter);
 
 protected:
-    // True when the call was queued to the UI thread (the caller returns then).
-    bool QueueToUiThread(std::function<void()> call);
-    // As QueueToUiThread for a call that takes item over: when the call refuses it on the UI
-    // thread, item is deleted there, since its caller has let it go.
-    bool QueueHandOverToUiThread(CControlUI* item, std::function<bool()> call);
+    // A control in a window belongs to the UI thread: every change of it checks the thread (see
+    // zv::win::ExpectUiThread). A control not yet in a window is a plain object that one thread may
+    // build and then hand over.
+    void ExpectUiThread() const;
     virtual void OnWidgetCreated() {}
     void PaintBkColor(zv::skin::detail::Painter& painter);
     void PaintBkImage(zv::skin::detail::Painter& painter);
@@ -189,7 +188,6 @@ private:
     int borderSize_ = 0;
     CDuiString bkImage_;
     zv::skin::detail::ControlWidget* widget_ = nullptr;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 namespace zv::skin {

@@ -33,13 +33,11 @@ SkinDateTime FromQDateTime(const QDateTime& d) {
 }  // namespace
 
 void CInputHostUI::SetPos(RECT rc) {
-    if (QueueToUiThread([this, rc] { SetPos(rc); })) return;
     CLabelUI::SetPos(rc);
     ApplyToInput();
 }
 
 void CInputHostUI::SetEnabled(bool enabled) {
-    if (QueueToUiThread([this, enabled] { SetEnabled(enabled); })) return;
     CLabelUI::SetEnabled(enabled);
     ApplyToInput();
 }
@@ -93,7 +91,6 @@ void CEditUI::ApplyToInput() {
 }
 
 void CEditUI::SetText(const CDuiString& text) {
-    if (QueueToUiThread([this, text] { SetText(text); })) return;
     CLabelUI::SetText(text);
     ApplyToInput();
 }
@@ -162,7 +159,7 @@ void CDateTimeUI::ApplyToInput() {
 }
 
 void CDateTimeUI::SetTime(const SkinDateTime& time) {
-    if (QueueToUiThread([this, time] { SetTime(time); })) return;
+    ExpectUiThread();
     time_ = time;
     ApplyToInput();
     Invalidate();

@@ -143,7 +143,7 @@ bool COptionUI::Activate() {
 }
 
 void COptionUI::Selected(bool selected, bool notify) {
-    if (QueueToUiThread([this, selected, notify] { Selected(selected, notify); })) return;
+    ExpectUiThread();
     if (selected_ == selected) return;
     selected_ = selected;
     if (selected_ && !group_.empty() && manager_ && manager_->GetRoot()) {

@@ -83,7 +83,6 @@ void CListLabelElementUI::DoEvent(TEventUI& event) {
 }
 
 void CListLabelElementUI::Select(bool selected) {
-    if (QueueToUiThread([this, selected] { Select(selected); })) return;
     CListItemBase::Select(selected);
     Invalidate();
 }
@@ -125,7 +124,7 @@ CDuiString CListTextElementUI::GetText(int column) const {
 }
 
 void CListTextElementUI::SetText(int column, const CDuiString& text) {
-    if (QueueToUiThread([this, column, text] { SetText(column, text); })) return;
+    ExpectUiThread();
     if (column < 0) return;
     if (columns_.size() <= static_cast<size_t>(column)) columns_.resize(static_cast<size_t>(column) + 1);
     columns_[static_cast<size_t>(column)] = text;
@@ -158,7 +157,6 @@ void CListContainerElementUI::DoEvent(TEventUI& event) {
 }
 
 void CListContainerElementUI::Select(bool selected) {
-    if (QueueToUiThread([this, selected] { Select(selected); })) return;
     CListItemBase::Select(selected);
     Invalidate();
 }
@@ -188,14 +186,12 @@ CControlUI* CListUI::GetInterface(const std::wstring& name) {
 }
 
 bool CListUI::Add(CControlUI* row) {
-    // From a worker the end is taken when the UI thread adds it, after what was asked before.
-    if (row && QueueHandOverToUiThread(row, [this, row] { return Add(row); })) return true;
     return AddAt(row, GetCount());
 }
 
 bool CListUI::AddAt(CControlUI* row, int index) {
     if (!row) return false;
-    if (QueueHandOverToUiThread(row, [this, row, index] { return AddAt(row, index); })) return true;
+    ExpectUiThread();
     if (auto* item = dynamic_cast<CListItemBase*>(row)) item->SetOwner(this);
     if (!body_->AddAt(row, index)) return false;
     if (curSel_ >= index) ++curSel_;
@@ -204,7 +200,7 @@ bool CListUI::AddAt(CControlUI* row, int index) {
 }
 
 bool CListUI::Remove(CControlUI* row, bool doNotDestroy) {
-    if (QueueToUiThread([this, row, doNotDestroy] { Remove(row, doNotDestroy); })) return true;
+    ExpectUiThread();
     int index = body_->GetItemIndex(row);
     if (index < 0) return false;
     if (index == curSel_) curSel_ = -1;
@@ -215,12 +211,12 @@ bool CListUI::Remove(CControlUI* row, bool doNotDestroy) {
 }
 
 bool CListUI::RemoveAt(int index, bool doNotDestroy) {
-    if (QueueToUiThread([this, index, doNotDestroy] { RemoveAt(index, doNotDestroy); })) return true;
+    ExpectUiThread();
     return Remove(body_->GetItemAt(index), doNotDestroy);
 }
 
 void CListUI::RemoveAll() {
-    if (QueueToUiThread([this] { RemoveAll(); })) return;
+    ExpectUiThread();
     curSel_ = -1;
     body_->RemoveAll();
 }
@@ -240,8 +236,7 @@ void CListUI::Reindex(int from) {
 }
 
 bool CListUI::SelectItem(int index, bool takeFocus, bool notify) {
-    if (QueueToUiThread([this, index, takeFocus, notify] { SelectItem(index, takeFocus, notify); }))
-        return true;
+    ExpectUiThread();
     if (index >= GetCount()) return false;
     if (takeFocus && manager_) manager_->SetFocus(this);
     if (index == curSel_) return true;
@@ -323,13 +318,12 @@ CControlUI* CComboUI::GetInterface(const std::wstring& name) {
 }
 
 bool CComboUI::Add(CControlUI* item) {
-    if (item && QueueHandOverToUiThread(item, [this, item] { return Add(item); })) return true;
     return AddAt(item, GetCount());
 }
 
 bool CComboUI::AddAt(CControlUI* item, int index) {
     if (!item || index < 0 || index > GetCount()) return false;
-    if (QueueHandOverToUiThread(item, [this, item, index] { return AddAt(item, index); })) return true;
+    ExpectUiThread();
     items_.insert(items_.begin() + index, item);
     if (curSel_ >= index) ++curSel_;
     return true;
@@ -348,7 +342,7 @@ bool CComboUI::Remove(CControlUI* item) {
 }
 
 void CComboUI::RemoveAll() {
-    if (QueueToUiThread([this] { RemoveAll(); })) return;
+    ExpectUiThread();
     for (CControlUI* item : items_) delete item;
     items_.clear();
     curSel_ = -1;
@@ -360,7 +354,7 @@ CControlUI* CComboUI::GetItemAt(int index) const {
 }
 
 bool CComboUI::SelectItem(int index, bool, bool notify) {
-    if (QueueToUiThread([this, index, notify] { SelectItem(index, false, notify); })) return true;
+    ExpectUiThread();
     if (index >= GetCount()) return false;
     if (index == curSel_) return true;
     int old = curSel_;

@@ -26,7 +26,7 @@ CControlUI* CTreeNodeUI::GetInterface(const std::wstring& name) {
 }
 
 bool CTreeNodeUI::AddChildNode(CTreeNodeUI* child) {
-    if (QueueHandOverToUiThread(child, [this, child] { return AddChildNode(child); })) return true;
+    ExpectUiThread();
     if (!child || child == this || child->parentNode_ || child->GetParent()) return false;
     CTreeViewUI* tree = GetTreeView();
     int index = -1;
@@ -68,7 +68,7 @@ bool CTreeNodeUI::IsShownByParents() const {
 }
 
 void CTreeNodeUI::SetExpand(bool expand) {
-    if (QueueToUiThread([this, expand] { SetExpand(expand); })) return;
+    ExpectUiThread();
     if (expanded_ == expand) return;
     expanded_ = expand;
     ApplyExpansion();
@@ -132,15 +132,12 @@ CControlUI* CTreeViewUI::GetInterface(const std::wstring& name) {
 }
 
 bool CTreeViewUI::Add(CControlUI* node) {
-    // From a worker the end is taken when the UI thread adds it, after what was asked before.
-    if (node && QueueHandOverToUiThread(node, [this, node] { return Add(node); })) return true;
     return AddAt(node, GetCount());
 }
 
 bool CTreeViewUI::AddAt(CControlUI* control, int index) {
     if (!control) return false;
-    if (QueueHandOverToUiThread(control, [this, control, index] { return AddAt(control, index); }))
-        return true;
+    ExpectUiThread();
     auto* node = dynamic_cast<CTreeNodeUI*>(control);
     if (!node) return CListUI::AddAt(control, index);
     // A child joins the tree with its parent node.
@@ -163,7 +160,7 @@ bool CTreeViewUI::InsertSubtree(CTreeNodeUI* node, int index) {
 }
 
 bool CTreeViewUI::Remove(CControlUI* control, bool doNotDestroy) {
-    if (QueueToUiThread([this, control, doNotDestroy] { Remove(control, doNotDestroy); })) return true;
+    ExpectUiThread();
     auto* node = dynamic_cast<CTreeNodeUI*>(control);
     if (!node) return CListUI::Remove(control, doNotDestroy);
     if (GetList()->GetItemIndex(node) < 0) return false;
@@ -181,7 +178,7 @@ bool CTreeViewUI::Remove(CControlUI* control, bool doNotDestroy) {
 }
 
 void CTreeViewUI::RemoveAll() {
-    if (QueueToUiThread([this] { RemoveAll(); })) return;
+    ExpectUiThread();
     for (int i = 0; i < GetCount(); ++i) {
         if (auto* node = dynamic_cast<CTreeNodeUI*>(GetItemAt(i))) {
             node->parentNode_ = nullptr;

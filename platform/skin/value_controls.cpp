@@ -1,7 +1,6 @@
 #include "platform/skin/value_controls.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/skin_widget.h"
@@ -20,19 +19,19 @@ CControlUI* CProgressUI::GetInterface(const std::wstring& name) {
 }
 
 void CProgressUI::SetMinValue(int value) {
-    if (QueueToUiThread([this, value] { SetMinValue(value); })) return;
+    ExpectUiThread();
     min_ = value;
     SetValue(value_);
 }
 
 void CProgressUI::SetMaxValue(int value) {
-    if (QueueToUiThread([this, value] { SetMaxValue(value); })) return;
+    ExpectUiThread();
     max_ = value;
     SetValue(value_);
 }
 
 void CProgressUI::SetValue(int value) {
-    if (QueueToUiThread([this, value] { SetValue(value); })) return;
+    ExpectUiThread();
     value_ = max_ > min_ ? std::clamp(value, min_, max_) : min_;
     Invalidate();
 }
@@ -166,18 +165,15 @@ void CImageUI::SetImagePixels(const unsigned char* rgba, int width, int height) 
         ClearImage();
         return;
     }
-    auto pixels = std::make_shared<std::vector<unsigned char>>(
-        rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    if (QueueToUiThread([this, pixels, width, height] { SetImagePixels(pixels->data(), width, height); }))
-        return;
-    pixels_ = std::move(*pixels);
+    ExpectUiThread();
+    pixels_.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     width_ = width;
     height_ = height;
     Invalidate();
 }
 
 void CImageUI::ClearImage() {
-    if (QueueToUiThread([this] { ClearImage(); })) return;
+    ExpectUiThread();
     pixels_.clear();
     width_ = height_ = 0;
     Invalidate();

@@ -17,19 +17,16 @@ bool CWindowHostUI::Attach(HWND window) {
 }
 
 void CWindowHostUI::SetPos(RECT rc) {
-    if (QueueToUiThread([this, rc] { SetPos(rc); })) return;
     CControlUI::SetPos(rc);
     if (hosted_) SetWindowPos(hosted_, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
 }
 
 void CWindowHostUI::SetInternVisible(bool visible) {
-    if (QueueToUiThread([this, visible] { SetInternVisible(visible); })) return;
     CControlUI::SetInternVisible(visible);
     ShowHosted();
 }
 
 void CWindowHostUI::SetVisible(bool visible) {
-    if (QueueToUiThread([this, visible] { SetVisible(visible); })) return;
     CControlUI::SetVisible(visible);
     ShowHosted();
 }

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QThread>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <thread>
 
+#include "platform/debug/log.h"
 #include "platform/win/window_api.h"
 
 namespace zv::win {
@@ -27,6 +30,20 @@ void EnsureApplication() {
 bool IsUiThread() {
     QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+void ExpectUiThread(const wchar_t* what, const wchar_t* name) {
+#ifdef NDEBUG
+    static const bool checked = [] {
+        const char* value = std::getenv("ZV_CHECK_UI_THREAD");
+        return value && std::string_view(value) == "1";
+    }();
+#else
+    constexpr bool checked = true;
+#endif
+    if (!checked || IsUiThread() || !QCoreApplication::instance()) return;
+    zv::log::Error("win", "%ls \"%ls\" touched outside the UI thread", what, name);
+    std::abort();
 }
 
 namespace {

@@ -45,6 +45,15 @@ public:
     std::promise<LRESULT>* reply;
 };
 
+const QEvent::Type kCallEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// A call handed to a window's UI thread. Destroying it unrun frees what the call owns.
+class CallEvent : public QEvent {
+public:
+    explicit CallEvent(std::unique_ptr<UiCall> call) : QEvent(kCallEventType), call(std::move(call)) {}
+    std::unique_ptr<UiCall> call;
+};
+
 thread_local std::unique_ptr<MessagePayload>* tCurrentPayload = nullptr;
 QueuedMessageFilter gQueuedFilter = nullptr;
 
@@ -163,6 +172,10 @@ protected:
                 m->reply->set_value(result);
                 m->reply = nullptr;
             }
+            return true;
+        }
+        if (e->type() == kCallEventType) {
+            if (!destroying_) static_cast<CallEvent*>(e)->call->Run();
             return true;
         }
         return QObject::event(e);
@@ -391,6 +404,13 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
     return WithWindow(hwnd, FALSE, [&](WindowObject& object) {
         QCoreApplication::postEvent(&object,
                                     new MessageEvent(message, wParam, lParam, std::move(payload), nullptr));
+        return TRUE;
+    });
+}
+
+BOOL RunOnUiThread(HWND hwnd, std::unique_ptr<UiCall> call) {
+    return WithWindow(hwnd, FALSE, [&](WindowObject& object) {
+        QCoreApplication::postEvent(&object, new CallEvent(std::move(call)));
         return TRUE;
     });
 }

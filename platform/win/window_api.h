@@ -2,6 +2,7 @@
 // Handle-based windows over the toolkit. A window is a handle with a message handler; messages
 // reach the handler on the UI thread (the thread that made the application object).
 
+#include <concepts>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,33 @@ bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 void RunOnUiThread(std::function<void()> call);
 // Runs the call at once on the UI thread; from another thread it queues it like RunOnUiThread.
 void CallOnUiThread(std::function<void()> call);
+
+// A call handed to the UI thread for a window; it owns what it captured.
+class UiCall {
+public:
+    virtual ~UiCall() = default;
+    virtual void Run() = 0;
+};
+// A worker's one hand-over to the UI thread: the call runs there, in order with the messages posted to
+// the window, while the window exists. When the window is gone first, the call is destroyed without
+// running and what it owns (rows a worker made, say) is freed with it. FALSE when the window does not
+// exist (the call is freed at once). Any thread, never blocks. The call looks up the controls it changes
+// when it runs, through the window it was handed to.
+BOOL RunOnUiThread(HWND hwnd, std::unique_ptr<UiCall> call);
+template <class Call>
+requires std::invocable<Call&> BOOL RunOnUiThread(HWND hwnd, Call call) {
+    struct Owned final : UiCall {
+        explicit Owned(Call&& c) : call(std::move(c)) {}
+        void Run() override { call(); }
+        Call call;
+    };
+    return RunOnUiThread(hwnd, std::make_unique<Owned>(std::move(call)));
+}
+
+// Things that belong to the UI thread (skin controls in a window) call this when they are touched: in
+// debug builds, and in runs with ZV_CHECK_UI_THREAD=1 (every test), a call from another thread ends the
+// program with a line naming what was touched. Other builds check nothing.
+void ExpectUiThread(const wchar_t* what, const wchar_t* name);
 
 // Sees every message the loop hands to a window (posted messages, timers, mouse and key input;
 // not sent ones) before the window's handler; true, with the result, stops the message there.

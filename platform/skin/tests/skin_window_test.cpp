@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -180,48 +185,91 @@ TEST_F(SkinWindow, SliderDragReportsMovesThenTheValue) {
     EXPECT_EQ(slider->GetValue(), 0);
 }
 
-TEST_F(SkinWindow, SettersFromAWorkerAreQueuedToTheUiThread) {
-    auto* label = window.Find<CLabelUI>(L"title_label");
-    auto* progress = window.Find<CProgressUI>(L"progress");
-    auto* list = window.Find<CListUI>(L"list");
-    std::thread worker([&] {
-        label->SetText(L"from worker");
-        label->SetVisible(false);
-        progress->SetValue(90);
-        auto* row = new CListTextElementUI;  // made on the worker, handed to the list
-        row->SetText(0, L"worker row");
-        list->Add(row);
-    });
-    worker.join();  // returned without the UI thread running
-    EXPECT_EQ(label->GetText(), L"Title");
-    EXPECT_TRUE(label->IsVisible());
-    EXPECT_EQ(progress->GetValue(), 50);
-    EXPECT_EQ(list->GetCount(), 2);
-    PumpMessages();
-    EXPECT_EQ(label->GetText(), L"from worker");
-    EXPECT_FALSE(label->IsVisible());
-    EXPECT_EQ(progress->GetValue(), 90);
-    ASSERT_EQ(list->GetCount(), 3);
-    EXPECT_EQ(static_cast<CListTextElementUI*>(list->GetItemAt(2))->GetText(0), L"worker row");
+// A list row that counts its live instances, so a test sees whether a handed-over row was freed.
+class CountedRow : public CListTextElementUI {
+public:
+    static inline std::atomic<int> alive{0};
+    CountedRow() { ++alive; }
+    ~CountedRow() override { --alive; }
+};
 
-    // Removing rows from a worker waits for the UI thread too, after what the worker asked before.
-    auto* row = list->GetItemAt(0);
-    std::thread remover([&] {
-        EXPECT_TRUE(list->Remove(row));
-        list->Add(new CListTextElementUI);
-        EXPECT_TRUE(list->RemoveAt(0));
-    });
-    remover.join();
-    EXPECT_EQ(list->GetCount(), 3);
-    EXPECT_EQ(list->GetItemAt(0), row);
-    PumpMessages();
-    ASSERT_EQ(list->GetCount(), 2);
-    EXPECT_EQ(static_cast<CListTextElementUI*>(list->GetItemAt(0))->GetText(0), L"worker row");
-    std::thread clearer([&] { list->RemoveAll(); });
-    clearer.join();
+// What a worker hands to the UI thread: rows it built and the texts it found, in one call that finds
+// the controls it changes when it runs.
+auto HandOverResults(CPaintManagerUI* manager, std::vector<std::unique_ptr<CountedRow>> rows) {
+    return [manager, rows = std::move(rows)]() mutable {
+        auto* list = static_cast<CListUI*>(manager->FindControl(L"list"));
+        for (auto& row : rows) list->Add(row.release());
+        manager->FindControl(L"title_label")->SetText(L"from worker");
+        static_cast<CProgressUI*>(manager->FindControl(L"progress"))->SetValue(90);
+    };
+}
+
+std::vector<std::unique_ptr<CountedRow>> BuildRows(int count) {
+    std::vector<std::unique_ptr<CountedRow>> rows;
+    for (int i = 0; i < count; ++i) {
+        rows.push_back(std::make_unique<CountedRow>());
+        rows.back()->SetText(0, L"worker row " + std::to_wstring(i));  // not in a window yet: any thread
+    }
+    return rows;
+}
+
+TEST_F(SkinWindow, AWorkerHandsItsResultsOverOnceAndTheUiThreadAppliesThem) {
+    CountedRow::alive = 0;
+    auto* list = window.Find<CListUI>(L"list");
+    HWND hwnd = window.GetHWND();
+    CPaintManagerUI* manager = window.GetPaintManager();
+    std::thread worker([&] { EXPECT_TRUE(RunOnUiThread(hwnd, HandOverResults(manager, BuildRows(2)))); });
+    worker.join();  // returned without the UI thread running
+    EXPECT_EQ(window.Find<CLabelUI>(L"title_label")->GetText(), L"Title");
     EXPECT_EQ(list->GetCount(), 2);
     PumpMessages();
-    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(window.Find<CLabelUI>(L"title_label")->GetText(), L"from worker");
+    EXPECT_EQ(window.Find<CProgressUI>(L"progress")->GetValue(), 90);
+    ASSERT_EQ(list->GetCount(), 4);
+    EXPECT_EQ(static_cast<CListTextElementUI*>(list->GetItemAt(2))->GetText(0), L"worker row 0");
+    EXPECT_EQ(static_cast<CListTextElementUI*>(list->GetItemAt(3))->GetText(0), L"worker row 1");
+    list->RemoveAll();
+    EXPECT_EQ(CountedRow::alive, 0);
+}
+
+TEST(SkinHandOver, RowsHandedToAWindowThatIsGoneFirstAreFreed) {
+    UseTestSkins();
+    CountedRow::alive = 0;
+    auto* window = new TestWindow;
+    window->Create(nullptr, L"short-lived", WS_POPUP, 0);
+    HWND hwnd = window->GetHWND();
+    CPaintManagerUI* manager = window->GetPaintManager();
+    std::thread worker([&] { RunOnUiThread(hwnd, HandOverResults(manager, BuildRows(3))); });
+    worker.join();
+    EXPECT_EQ(CountedRow::alive, 3);
+    // The window and its list go before the hand-over's turn.
+    DestroyWindow(hwnd);
+    delete window;
+    PumpMessages();
+    PumpMessages();
+    EXPECT_EQ(CountedRow::alive, 0);
+}
+
+TEST(SkinThreadRule, AControlInAWindowTouchedFromAWorkerEndsTheRun) {
+#ifdef NDEBUG  // debug builds always check
+    const char* checked = std::getenv("ZV_CHECK_UI_THREAD");
+    if (!checked || std::string(checked) != "1")
+        GTEST_SKIP() << "runs with ZV_CHECK_UI_THREAD=1 (every test run)";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    UseTestSkins();
+    TestWindow window;
+    window.Create(nullptr, L"checked", WS_POPUP, 0);
+    auto* label = window.Find<CLabelUI>(L"title_label");
+    EXPECT_DEATH(std::thread([label] { label->SetText(L"from worker"); }).join(),
+                 "LabelUI \"title_label\" touched outside the UI thread");
+    auto* list = window.Find<CListUI>(L"list");
+    EXPECT_DEATH(std::thread([list] { list->Add(new CListTextElementUI); }).join(),
+                 "touched outside the UI thread");
+    // A control not yet in a window is a plain object any one thread may build.
+    std::thread([] { CLabelUI().SetText(L"free"); }).join();
+    DestroyWindow(window.GetHWND());
+    PumpMessages();
 }
 
 TEST_F(SkinWindow, PostedNotificationsArriveLaterAndNotForRemovedSenders) {

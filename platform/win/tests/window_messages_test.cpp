@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -103,6 +104,40 @@ TEST_F(WindowMessages, PayloadIsFreedWhenReceiverIsGone) {
     EXPECT_FALSE(PostMessage(gone, WM_USER + 3, 0, 0, MakePayload<Tracked>(3)));
     EXPECT_EQ(Tracked::alive, 0);
     EXPECT_FALSE(IsWindow(gone));
+}
+
+TEST_F(WindowMessages, HandOverRunsOnTheUiThreadInOrderWithPostedMessagesAndOwnsWhatItCarries) {
+    bool ranOnUiThread = false;
+    std::thread worker([&] {
+        PostMessage(hwnd, WM_USER + 5, 1, 0);
+        EXPECT_TRUE(RunOnUiThread(hwnd, [&, owned = std::make_unique<Tracked>(7)] {
+            ranOnUiThread = IsUiThread();
+            handler.seen.push_back({0, static_cast<WPARAM>(owned->value), 0, true, -1});
+        }));
+        PostMessage(hwnd, WM_USER + 5, 2, 0);
+    });
+    worker.join();
+    EXPECT_EQ(Tracked::alive, 1);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return handler.seen.size() == 3; }));
+    EXPECT_TRUE(ranOnUiThread);
+    EXPECT_EQ(handler.seen[0].wParam, 1u);
+    EXPECT_EQ(handler.seen[1].wParam, 7u);
+    EXPECT_EQ(handler.seen[2].wParam, 2u);
+    EXPECT_EQ(Tracked::alive, 0);
+
+    // The window goes before the hand-over's turn: it never runs, and what it carried is freed.
+    Recorder other;
+    HWND gone = CreateMessageWindow(&other);
+    bool ran = false;
+    std::thread late([&] { RunOnUiThread(gone, [&, owned = std::make_unique<Tracked>(8)] { ran = true; }); });
+    late.join();
+    DestroyWindow(gone);
+    PumpMessages();
+    PumpMessages();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(Tracked::alive, 0);
+    EXPECT_FALSE(RunOnUiThread(gone, [&, owned = std::make_unique<Tracked>(9)] { ran = true; }));
+    EXPECT_EQ(Tracked::alive, 0);
 }
 
 TEST_F(WindowMessages, SendFromWorkerWaitsForTheUiThreadResult) {
