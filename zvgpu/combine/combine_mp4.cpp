@@ -53,6 +53,7 @@ struct CCombineMp4::Input {
             return LogFfmpegError("avcodec_parameters_to_context fail", ret);
         }
         decoder->pkt_timebase = Stream()->time_base;
+        decoder->thread_count = 0;  // as many as the machine has
         if ((ret = avcodec_open2(decoder, codec, nullptr)) < 0) {
             return LogFfmpegError("Failed to open decoder for stream", ret);
         }

@@ -46,7 +46,7 @@ int CombineOutput::Open(const std::string& path, const EncoderSettings& settings
     encoder_->max_b_frames = settings.maxBFrames;
     if (settings.keyIntMin > 0) encoder_->keyint_min = settings.keyIntMin;
     if (settings.refs > 0) encoder_->refs = settings.refs;
-    if (settings.threads > 0) encoder_->thread_count = settings.threads;
+    encoder_->thread_count = settings.threads;
     if (settings.bitRate > 0) encoder_->bit_rate = settings.bitRate;
     if (muxer_->oformat->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 

@@ -22,7 +22,7 @@ struct EncoderSettings {
     int maxBFrames = 0;
     int keyIntMin = 0;  // 0: the encoder's default
     int refs = 0;       // 0: the encoder's default
-    int threads = 0;    // 0: the encoder's default
+    int threads = 0;    // 0: as many as the machine has
     int64_t bitRate = 0;
 };
 
