@@ -95,15 +95,15 @@ TEST(AvfilePxn, HeaderFieldsReachTheCallersRecords) {
     ASSERT_EQ(h264.result, 0);
     PXNFileInfo info{};
     ASSERT_EQ(AVFILE_FEGetFileInfo(h264.handle, &info), 0);
-    EXPECT_EQ(info.startTimeUs, 1700000000000000u);
-    EXPECT_EQ(info.endTimeUs, 1700000004000000u);
+    EXPECT_EQ(uint64_t{info.startTimeUs}, 1700000000000000u);
+    EXPECT_EQ(uint64_t{info.endTimeUs}, 1700000004000000u);
     EXPECT_EQ(info.frameRate, 25);
     EXPECT_EQ(info.streamType, 0);
     PXNWaveFormat wave{};
     int bits = 0, encoding = 0, rate = 0;
     ASSERT_EQ(AVFILE_FEGetWaveFormat(h264.handle, &wave, &bits, &encoding, &rate), 0);
     EXPECT_EQ(wave.channels, 1);
-    EXPECT_EQ(wave.sampleRate, 8000u);
+    EXPECT_EQ(uint32_t{wave.sampleRate}, 8000u);
     EXPECT_EQ(encoding, 3);
     EXPECT_EQ(rate, 1);
     PXNTerminalInfo terminal{};
@@ -155,7 +155,7 @@ TEST(AvfilePxn, SeekingFindsTheKeyFrameAtOrBeforeTheTime) {
         ASSERT_EQ(AVFILE_FESeekIFrame(file.handle, c.time), 0);
         PXNFrameInfo frame{};
         ASSERT_EQ(AVFILE_FEReadFrame(file.handle, &frame, nullptr), 0);
-        EXPECT_EQ(frame.ptsUs, c.keyPts);
+        EXPECT_EQ(uint64_t{frame.ptsUs}, c.keyPts);
         EXPECT_EQ(frame.type, 0u);
     }
 }
@@ -169,7 +169,7 @@ TEST(AvfilePxn, AFileStartingInsideAGroupSeeksToItsFirstKeyFrame) {
     ASSERT_EQ(AVFILE_FESeekIFrame(file.handle, 0), 0);
     ASSERT_EQ(AVFILE_FEReadFrame(file.handle, &frame, nullptr), 0);
     EXPECT_EQ(frame.type, 0u);
-    EXPECT_EQ(frame.ptsUs, 1700000000000000u + 18 * 40000);
+    EXPECT_EQ(uint64_t{frame.ptsUs}, 1700000000000000u + 18 * 40000);
 }
 
 TEST(AvfilePxn, DamagedFilesFailWithoutHangingOrReadingPastTheEnd) {
