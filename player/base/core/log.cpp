@@ -89,6 +89,15 @@ bool LogLevelGate::Enabled(int level, uint32_t nowMs) {
     return level_ != 0 && level >= level_;
 }
 
+std::string LogLocation(const char* sourcePath, int line, const char* method) {
+    const std::string path = sourcePath;
+    const size_t file = path.rfind('/');
+    const size_t folder =
+        file == std::string::npos || file == 0 ? std::string::npos : path.rfind('/', file - 1);
+    const std::string tail = folder == std::string::npos ? path : path.substr(folder + 1);
+    return tail + "[" + std::to_string(line) + "]:" + method;
+}
+
 void InitLogging() {
     static std::once_flag once;
     std::call_once(once, [] {

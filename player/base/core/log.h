@@ -12,6 +12,10 @@
 #include <optional>
 #include <string>
 
+// The location of a call site: "<folder>/<file>[<line>]:<method>", e.g.
+//     LogInfoA(ZV_LOG_LOCATION("CZVMainFrmDlg::InitWindow"), "...");
+#define ZV_LOG_LOCATION(method) zv::LogLocation(__FILE__, __LINE__, method).c_str()
+
 // Level 1 (information). Formatted text is cut at 1038 bytes on a character boundary; a line end is added.
 void LogInfoA(const char* location, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Level 1. Formatted text is cut at 518 characters and written as UTF-8; no line end is added.
@@ -27,6 +31,9 @@ bool LogLevelEnabled(int level);
 void LogWriteLine(const char* location, const char* message);
 
 namespace zv {
+
+// "<folder>/<file>[<line>]:<method>" from a source path's last folder and file name.
+std::string LogLocation(const char* sourcePath, int line, const char* method);
 
 // Sets glog up for the program: program name "RARUVERozova", information log files in the folder "log" of
 // the program folder (created when missing). Called once by start-up.

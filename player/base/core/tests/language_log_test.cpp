@@ -226,3 +226,14 @@ TEST_F(Logging, LinesGoToTheLogFolderAndTheDebugChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogLocation, NamesTheSourceFolderFileLineAndMethod) {
+    EXPECT_EQ(zv::LogLocation("/work/main/player/play/core/pxn_file.cpp", 12, "CPXNFile::OpenPXNFile"),
+              "core/pxn_file.cpp[12]:CPXNFile::OpenPXNFile");
+    EXPECT_EQ(zv::LogLocation("main.cpp", 3, "main"), "main.cpp[3]:main");
+    EXPECT_EQ(zv::LogLocation("/main.cpp", 3, "main"), "/main.cpp[3]:main");
+}
+
+}  // namespace
