@@ -11,6 +11,7 @@
 #include "filelib/src/custommp4.h"
 #include "filelib/src/krd_layout.h"
 #include "filelib/src/lib_log.h"
+#include "filelib/src/regular_file.h"
 #include "filelib/src/writer.h"
 #include "platform/text/utf8.h"
 
@@ -38,7 +39,7 @@ void SetName(Custommp4File* file, const char* path, uint8_t open_mode, uint32_t 
 }
 
 bool OpenForReading(Custommp4File* file, const char* path) {
-    file->stream = std::fopen(path, "rb");
+    file->stream = OpenRegularFile(path, "rb");
     if (file->stream == nullptr) {
         LibLog("open file failed\n");
         return false;
