@@ -177,6 +177,13 @@ int ReadFrameData(Custommp4File* file, void* buffer, uint32_t offset, uint32_t l
     return static_cast<int>(ReadWithAhead(file, buffer, offset, wanted, ahead));
 }
 
+int ReadWholeRecord(Custommp4File* file, void* buffer, uint32_t offset, uint32_t length, uint32_t ahead) {
+    const int got = ReadFrameData(file, buffer, offset, length, ahead);
+    if (static_cast<uint32_t>(got) == length) return got;
+    LibLog("ret len=%d,write length=%u\n", got, length);
+    return -1;
+}
+
 int custommp4_write_data(Custommp4File* file, const void* data, int length) {
     file->read_ahead_length = 0;  // what was read ahead may be overwritten
     if (file->file_pos > kPositionLimit - 1) {
