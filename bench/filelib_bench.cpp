@@ -2,7 +2,9 @@
 //   read   the time-ordered reader over >= 1 GiB of real frames, against a raw sequential read of the
 //          same files in the same cache state (a container cannot reach past 256 MiB, so the frames
 //          fill several containers)
-//   write  the frame writers against a raw sequential write of the same bytes
+//   write  the frame writers against a raw sequential write of the same bytes, in alternating rounds
+//          that each start with the other's files deleted (a write right after another's 1.25 GB is
+//          slowed by the flushing of those pages)
 //   seek   random-second seeks against reading two segments' index tables
 //   open   opening against reading the same number of segment headers
 // Each figure is printed as a ratio: reference time / library time (1.0 = as fast as the reference).
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +112,7 @@ Written WriteContainers(const fs::path& dir, const std::vector<Frame>& frames) {
     return w;
 }
 
+// Writes the same bytes as the frame writers do, into one plain file, and deletes it.
 double RawWrite(const fs::path& dir, const std::vector<Frame>& frames, uint64_t bytes) {
     const fs::path path = dir / "raw.bin";
     const std::vector<uint8_t> voice(320, 0x55);
@@ -125,6 +129,31 @@ double RawWrite(const fs::path& dir, const std::vector<Frame>& frames, uint64_t 
     const double seconds = Seconds(start);
     fs::remove(path);
     return seconds;
+}
+
+// Alternating rounds of the writers and the raw write, each on a page cache freed of the other's
+// files; the best round of each. The containers of the last round are kept for the reading figures.
+struct WriteFigures {
+    Written kept;
+    double writer = 1e9;
+    double raw = 1e9;
+};
+
+WriteFigures CompareWrites(const fs::path& dir, const std::vector<Frame>& frames) {
+    constexpr int kRounds = 4;  // the last round writes the containers last
+    WriteFigures figures;
+    for (int round = 0; round < kRounds; ++round) {
+        const bool writerFirst = round % 2 == 0;
+        if (!writerFirst)
+            figures.raw = std::min(figures.raw, RawWrite(dir, frames, figures.kept.frame_bytes));
+        Written w = WriteContainers(dir, frames);
+        figures.writer = std::min(figures.writer, w.write_seconds);
+        figures.kept = w;
+        if (round + 1 == kRounds) break;
+        for (const fs::path& path : w.files) fs::remove(path);
+        if (writerFirst) figures.raw = std::min(figures.raw, RawWrite(dir, frames, w.frame_bytes));
+    }
+    return figures;
 }
 
 // The kernel's copy into a buffer that starts a few bytes into a page is several times slower when
@@ -242,19 +271,19 @@ int main(int argc, char** argv) {
     const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "zv_filelib_bench";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::freopen("/dev/null", "w", stdout);  // the library's log lines
-    FILE* out = stderr;
+    std::freopen("/dev/null", "w", stderr);  // the library's log lines
+    FILE* out = stdout;
 
     const std::vector<Frame> frames = RealFrames(dir);
     if (frames.empty()) {
         std::fprintf(out, "filelib_bench: ffmpeg could not make the source stream\n");
         return 1;
     }
-    const Written w = WriteContainers(dir, frames);
-    const double rawWrite = RawWrite(dir, frames, w.frame_bytes);
+    const WriteFigures writes = CompareWrites(dir, frames);
+    const Written& w = writes.kept;
     std::fprintf(
         out, "write: %.1f MiB of frames in %zu containers: writer %.2f s, raw write %.2f s, ratio %.2f\n",
-        w.frame_bytes / 1048576.0, w.files.size(), w.write_seconds, rawWrite, rawWrite / w.write_seconds);
+        w.frame_bytes / 1048576.0, w.files.size(), writes.writer, writes.raw, writes.raw / writes.writer);
 
     FramePlaces places;
     uint64_t bytes = 0;

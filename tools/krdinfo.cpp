@@ -1,6 +1,8 @@
 // Prints a recording container's properties and its records in read order.
 //   krdinfo <path> [offset] [key as 64 hex digits]
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,17 @@ std::string FourCC(uint32_t code) {
     return s;
 }
 
+// A container offset: decimal, or hexadecimal after "0x", that fits 32 bits.
+bool ParseOffset(const char* text, uint32_t& offset) {
+    if (std::isdigit(static_cast<unsigned char>(text[0])) == 0) return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 0);
+    if (errno != 0 || *end != '\0' || value > UINT32_MAX) return false;
+    offset = static_cast<uint32_t>(value);
+    return true;
+}
+
 bool ParseKey(const std::string& hex, std::vector<uint8_t>& key) {
     if (hex.size() != 64) return false;
     for (const char c : hex)
@@ -32,11 +45,16 @@ bool ParseKey(const std::string& hex, std::vector<uint8_t>& key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::printf("usage: krdinfo <recording.krd> [container offset] [video key as 64 hex digits]\n");
-        return 0;
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr,
+                     "usage: krdinfo <recording.krd> [container offset] [video key as 64 hex digits]\n");
+        return 2;
     }
-    const uint32_t offset = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0)) : 0;
+    uint32_t offset = 0;
+    if (argc > 2 && !ParseOffset(argv[2], offset)) {
+        std::fprintf(stderr, "krdinfo: the container offset must be a number, not \"%s\"\n", argv[2]);
+        return 2;
+    }
     std::vector<uint8_t> key;
     if (argc > 3 && !ParseKey(argv[3], key)) {
         std::fprintf(stderr, "krdinfo: the key must be 64 hex digits\n");
@@ -75,10 +93,12 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
     ZV_CloseFile(h);
-    if (n < 0)
-        std::printf("read stopped: %d%s\n", n,
-                    n == -2   ? " (a video key is needed)"
-                    : n == -3 ? " (wrong key)"
-                              : "");
+    if (n < 0) {
+        std::fprintf(stderr, "krdinfo: %s: reading stopped at %d%s\n", argv[1], n,
+                     n == -1   ? " (a record is cut short or damaged)"
+                     : n == -2 ? " (a video key is needed)"
+                     : n == -3 ? " (wrong key)"
+                               : "");
+    }
     return n < 0 ? 1 : 0;
 }

@@ -41,9 +41,8 @@ int custommp4_read_one_media_frame_back(Custommp4File* file, uint8_t* buffer, ui
         const AudioIndexEntry& e = file->audio_table[file->current_audio_offset - 1];
         if (!EntryFits(e.offset, e.length, buffer_length, "sample", 2)) return -1;
         if (e.length == 0) LibLog("write length=%u\n", e.length);
-        file->file_pos = e.offset;
-        const int got = custommp4_read_data(file, buffer, static_cast<int>(e.length));
-        if (got != static_cast<int>(e.length)) LibLog("ret len=%d,write length=%u\n", got, e.length);
+        const int got = ReadWholeRecord(file, buffer, e.offset, e.length, 0);
+        if (got < 0) return -1;
         *bMediaType = 1;
         *bkey = 0;
         *framestarttime = static_cast<int>(e.framestarttime);
@@ -52,9 +51,8 @@ int custommp4_read_one_media_frame_back(Custommp4File* file, uint8_t* buffer, ui
     }
     const VideoIndexEntry& e = file->video_table[file->current_video_offset - 1];
     if (!EntryFits(e.offset, e.length, buffer_length, "frame", 2)) return -1;
-    file->file_pos = e.offset;
-    const int got = custommp4_read_data(file, buffer, static_cast<int>(e.length));
-    if (got != static_cast<int>(e.length)) LibLog("ret len=%d,write length=%u\n", got, e.length);
+    const int got = ReadWholeRecord(file, buffer, e.offset, e.length, 0);
+    if (got < 0) return -1;
     *bMediaType = 0;
     *bkey = static_cast<char>(e.bkey);
     *pts = e.pts;

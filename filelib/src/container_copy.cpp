@@ -9,6 +9,7 @@
 #include "filelib/src/custommp4.h"
 #include "filelib/src/krd_layout.h"
 #include "filelib/src/lib_log.h"
+#include "filelib/src/regular_file.h"
 #include "filelib/src/seek.h"
 
 namespace zv::krd {
@@ -245,12 +246,12 @@ std::unique_ptr<Custommp4CopyState> custommp4_make_copy_state(Custommp4File* fil
 }
 
 int custommp4_copy_file(const char* from, const char* to) {
-    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(from, "rb"), std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> in(OpenRegularFile(from, "rb"), std::fclose);
     if (in == nullptr) {
         LibLog("errno=%d,str=%s\n", errno, std::strerror(errno));
         return 0;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(to, "wb"), std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> out(OpenRegularFile(to, "wb"), std::fclose);
     if (out == nullptr) {
         LibLog("errno=%d,str=%s\n", errno, std::strerror(errno));
         return 0;

@@ -11,6 +11,7 @@
 #include "filelib/src/custommp4.h"
 #include "filelib/src/krd_layout.h"
 #include "filelib/src/lib_log.h"
+#include "filelib/src/regular_file.h"
 #include "filelib/src/writer.h"
 #include "platform/text/utf8.h"
 
@@ -38,7 +39,7 @@ void SetName(Custommp4File* file, const char* path, uint8_t open_mode, uint32_t 
 }
 
 bool OpenForReading(Custommp4File* file, const char* path) {
-    file->stream = std::fopen(path, "rb");
+    file->stream = OpenRegularFile(path, "rb");
     if (file->stream == nullptr) {
         LibLog("open file failed\n");
         return false;
@@ -174,6 +175,13 @@ int ReadFrameData(Custommp4File* file, void* buffer, uint32_t offset, uint32_t l
         file->read_ahead = static_cast<uint8_t*>(std::malloc(kReadAheadRoom));
     if (file->read_ahead == nullptr || ahead > kReadAheadRoom) ahead = 0;
     return static_cast<int>(ReadWithAhead(file, buffer, offset, wanted, ahead));
+}
+
+int ReadWholeRecord(Custommp4File* file, void* buffer, uint32_t offset, uint32_t length, uint32_t ahead) {
+    const int got = ReadFrameData(file, buffer, offset, length, ahead);
+    if (static_cast<uint32_t>(got) == length) return got;
+    LibLog("ret len=%d,write length=%u\n", got, length);
+    return -1;
 }
 
 int custommp4_write_data(Custommp4File* file, const void* data, int length) {

@@ -37,6 +37,10 @@ int custommp4_read_data(Custommp4File* file, void* buffer, int length);
 // Reads a frame's bytes at an absolute position, as custommp4_read_data does, and in the same call
 // up to `ahead` bytes that follow it, which later reads of those bytes take from memory.
 int ReadFrameData(Custommp4File* file, void* buffer, uint32_t offset, uint32_t length, uint32_t ahead);
+// Reads a whole record of `length` bytes at `offset` as ReadFrameData does: the length (0 for an empty
+// record), or -1 when the file ends before the record does (a recording cut short), or the record lies
+// beyond the position limit; such a record is never handed out in part.
+int ReadWholeRecord(Custommp4File* file, void* buffer, uint32_t offset, uint32_t length, uint32_t ahead);
 int custommp4_write_data(Custommp4File* file, const void* data, int length);
 
 // A frame beyond the position limit or longer than the buffer is refused with the warning of

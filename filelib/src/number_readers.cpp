@@ -61,8 +61,8 @@ int ReadNumbered(Custommp4File* file, bool video, const Place& place, uint8_t* b
     if (!LoadTable(file, place.segment, video)) return -1;
     *entry = EntryAt(file, place.index, video);
     if (entry->length > kZvFrameBufferSize || entry->offset > kPositionLimit) return -1;
-    file->file_pos = entry->offset;
-    const int got = custommp4_read_data(file, buffer, static_cast<int>(entry->length));
+    const int got = ReadWholeRecord(file, buffer, entry->offset, entry->length, 0);
+    if (got < 0) return -1;
     *framestarttime = static_cast<int>(entry->time);
     if (bkey != nullptr) *bkey = static_cast<char>(entry->bkey);
     return got;
@@ -117,8 +117,8 @@ int ReadOneOfStream(Custommp4File* file, bool video, uint8_t* buffer, uint32_t m
         return 0;
     }
     if (entry->offset > kPositionLimit) return -1;
-    file->file_pos = entry->offset;
-    const int got = custommp4_read_data(file, buffer, static_cast<int>(entry->length));
+    const int got = ReadWholeRecord(file, buffer, entry->offset, entry->length, 0);
+    if (got < 0) return -1;
     ++cursor;
     return got;
 }

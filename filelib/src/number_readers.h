@@ -15,7 +15,7 @@ int custommp4_read_audio_by_number(Custommp4File* file, uint8_t* buffer, int* fr
 // The next attach entry's head (length, then time): 1, 0 none left, -1 a table failed to load.
 int custommp4_read_one_attach_frame(Custommp4File* file, uint64_t* entry_head, int follow_segments);
 // The next frame of one stream alone: bytes, 0 at the end or when longer than max_bytes, -1 on a load
-// failure.
+// failure or a frame the file does not hold whole.
 int custommp4_read_one_video_frame2(Custommp4File* file, uint8_t* buffer, uint32_t max_bytes, uint64_t* pts,
                                     char* bkey);
 int custommp4_read_one_audio_frame2(Custommp4File* file, uint8_t* buffer, uint32_t max_bytes,

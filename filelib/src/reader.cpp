@@ -96,13 +96,14 @@ uint32_t SmallRecordsAhead(const Custommp4File* file, const MdatSegment* seg, ui
     return ahead;
 }
 
-// Reads the record at the cursors, fetching the small records that follow it in the same call.
+// Reads the record at the cursors, fetching the small records that follow it in the same call: its
+// length, or -1 when the file does not hold all of it.
 int ReadFrameAt(Custommp4File* file, const MdatSegment* seg, uint8_t* buffer, uint32_t offset,
                 uint32_t length, bool video) {
     const uint32_t nextVideo = file->current_video_offset + (video ? 1 : 0);
     const uint32_t nextAudio = file->current_audio_offset + (video ? 0 : 1);
     const uint32_t ahead = SmallRecordsAhead(file, seg, nextVideo, nextAudio, offset, length);
-    return ReadFrameData(file, buffer, offset, length, ahead);
+    return ReadWholeRecord(file, buffer, offset, length, ahead);
 }
 
 }  // namespace
@@ -141,6 +142,7 @@ int custommp4_read_one_media_frame2(Custommp4File* file, uint8_t* buffer, uint32
                 if (!EntryFits(e.offset, e.length, buffer_length, "frame", 1)) return -1;
                 if (buffer_length >= 4) std::memset(buffer, 0, 4);
                 got = ReadFrameAt(file, seg, buffer, e.offset, e.length, true);
+                if (got < 0) return -1;
                 if (got > 0 && e.bkey >= 3) {
                     const int result =
                         ZV_ECBDecryptVideoBuffer(file->key, file->key_length, buffer, buffer_length);
@@ -162,6 +164,7 @@ int custommp4_read_one_media_frame2(Custommp4File* file, uint8_t* buffer, uint32
                 const AudioIndexEntry& e = file->audio_table[file->current_audio_offset];
                 if (!EntryFits(e.offset, e.length, buffer_length, "sample", 1)) return -1;
                 got = ReadFrameAt(file, seg, buffer, e.offset, e.length, false);
+                if (got < 0) return -1;
                 if (got > 0) {
                     *bMediaType = 1;
                     *bkey = 0;
@@ -202,6 +205,7 @@ int custommp4_read_one_media_frame(Custommp4File* file, uint8_t* buffer, uint32_
             return -1;
         }
         const int got = ReadFrameAt(file, seg, buffer, e.offset, e.length, true);
+        if (got < 0) return -1;
         *bMediaType = 0;
         *bkey = static_cast<char>(e.bkey);
         *pts = e.pts;
@@ -216,6 +220,7 @@ int custommp4_read_one_media_frame(Custommp4File* file, uint8_t* buffer, uint32_
         return -1;
     }
     const int got = ReadFrameAt(file, seg, buffer, e.offset, e.length, false);
+    if (got < 0) return -1;
     *bMediaType = 1;
     *bkey = 0;
     *framestarttime = static_cast<int>(e.framestarttime);

@@ -9,6 +9,7 @@
 #include "filelib/src/custommp4.h"
 #include "filelib/src/krd_layout.h"
 #include "filelib/src/lib_log.h"
+#include "filelib/src/regular_file.h"
 #include "platform/debug/log.h"
 
 namespace zv::krd {
@@ -138,16 +139,16 @@ int AppendRecord(Custommp4File* file, Stream stream, const void* data, uint32_t 
 bool ChooseStream(Custommp4File* file, const char* path) {
     switch (file->open_mode) {
         case 1:
-            file->stream = std::fopen(path, "wb");
+            file->stream = OpenRegularFile(path, "wb");
             file->open_offset = 0;
             break;
         case 2:
-            file->stream = std::fopen(path, "rb+");
+            file->stream = OpenRegularFile(path, "rb+");
             break;
         case 3:
-            file->stream = std::fopen(path, "rb+");
+            file->stream = OpenRegularFile(path, "rb+");
             if (file->stream == nullptr) {
-                file->stream = std::fopen(path, "wb");
+                file->stream = OpenRegularFile(path, "wb");
                 file->open_offset = 0;
             }
             break;

@@ -109,13 +109,14 @@ TEST(DamagedContainer, BadFrameEntries) {
     const uint64_t table = good.segment_starts[1] + 512;  // video entries of segment 2
     FrameReader r;
 
-    // An offset past the end of the file reads nothing: the frame is passed over.
+    // An offset past the end of the file is refused at every call, like a frame the file ends inside.
     std::vector<uint8_t> past = good.bytes;
     krdfix::PutU32(past, table, static_cast<uint32_t>(past.size() + 1000));
     Handle h(Open(WriteBytes("past.krd", past)));
     ReadAll all = ReadEverything(h.get());
-    EXPECT_EQ(all.last, 0);
-    EXPECT_EQ(all.records.size(), good.rows.size() - 1);
+    EXPECT_EQ(all.last, -1);
+    EXPECT_EQ(all.records.size(), RowsOfFirstSegments(good, 1));
+    EXPECT_EQ(r.Next(h.get()), -1);
 
     // An offset at the position limit is refused at every call.
     std::vector<uint8_t> limit = good.bytes;
@@ -126,15 +127,15 @@ TEST(DamagedContainer, BadFrameEntries) {
     EXPECT_EQ(all.records.size(), RowsOfFirstSegments(good, 1));
     EXPECT_EQ(r.Next(l.get()), -1);
 
-    // A truncated last frame gives the bytes that are there.
+    // A last frame the file ends inside is never handed out in part.
     std::vector<uint8_t> cut = good.bytes;
     const krdfix::Row last = good.rows.back();
     ASSERT_EQ(last.kind, krdfix::kAudio);
     cut.resize(last.offset + 10);
     Handle t(Open(WriteBytes("cut.krd", cut)));
     all = ReadEverything(t.get());
-    ASSERT_EQ(all.records.size(), good.rows.size());
-    EXPECT_EQ(all.records.back().length, 10);
+    EXPECT_EQ(all.last, -1);
+    EXPECT_EQ(all.records.size(), good.rows.size() - 1);
 
     // A table of a later segment that cannot be read is an error, not stale entries.
     std::vector<uint8_t> shortTable = good.bytes;

@@ -31,7 +31,10 @@ mkdir -p seeds
 "$maker" stream out=seeds/small.krd video=h264.h264 packets=h264.packets "${common[@]}" per_segment=4 frames=12
 "$maker" stream out=seeds/small_old.krd video=hevc.hevc packets=hevc.packets codec=H265 layout=old per_segment=3 \
     frames=7 encipher=1
+"$maker" stream out=seeds/small_enc.krd video=h264.h264 packets=h264.packets "${common[@]}" per_segment=5 frames=10 \
+    encipher=1
 rm -f seeds/*.manifest
+head -c -1000 seeds/small.krd >seeds/small_cut.krd
 
 # One key frame each for the picture size, with FFmpeg's own reading of its parameter sets.
 size_case() {

@@ -1,5 +1,5 @@
-// Fuzz target: a container made of the input is opened, sought and read to its end, and the input
-// is parsed for a picture size as H.264 and as H.265.
+// Fuzz target: a container made of the input is opened, sought and read to its end by every reader,
+// and the input is parsed for a picture size as H.264 and as H.265.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 
 #include "filelib/include/zv_file_lib.h"
 #include "filelib/src/custommp4.h"
+#include "filelib/src/number_readers.h"
 #include "filelib/src/seek.h"
 #include "media/picsize/picture_size.h"
 
@@ -25,6 +26,29 @@ void ReadToEnd(Custommp4File* file, std::vector<uint8_t>& buffer) {
     for (int i = 0; i < kMaxRecords; ++i) {
         if (zv::krd::custommp4_read_one_media_frame2(
                 file, buffer.data(), static_cast<uint32_t>(buffer.size()), &time, &bkey, &pts, &kind) < 1) {
+            break;
+        }
+    }
+}
+
+// The readers by number, the attach-head reader and the video-and-audio reader, each to its end.
+void ReadEveryOtherWay(Custommp4File* file, std::vector<uint8_t>& buffer) {
+    int time = 0;
+    int duration = 0;
+    char bkey = 0;
+    char kind = 0;
+    uint64_t head = 0;
+    uint64_t pts = 0;
+    for (int i = 0; i < kMaxRecords; ++i)
+        if (zv::krd::custommp4_read_video_by_number(file, buffer.data(), &time, &duration, &bkey) < 1) break;
+    for (int i = 0; i < kMaxRecords; ++i)
+        if (zv::krd::custommp4_read_audio_by_number(file, buffer.data(), &time, &duration) < 1) break;
+    for (int i = 0; i < kMaxRecords; ++i)
+        if (zv::krd::custommp4_read_one_attach_frame(file, &head, 1) < 1) break;
+    zv::krd::custommp4_rewind(file);
+    for (int i = 0; i < kMaxRecords; ++i) {
+        if (zv::krd::custommp4_read_one_media_frame(file, buffer.data(), static_cast<uint32_t>(buffer.size()),
+                                                    &time, &bkey, &pts, &kind) < 1) {
             break;
         }
     }
@@ -56,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             zv::krd::custommp4_seek_to_next_seg(file);
             zv::krd::custommp4_seek_to_sys_time(file, file->fpot.start_time + target / 1000);
             ReadToEnd(file, buffer);
+            ReadEveryOtherWay(file, buffer);
             zv::krd::custommp4_close(file);
         }
     }
