@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "player/algolink/core/algorithm_link.h"
 #include "player/algolink/core/handle_job.h"
 #include "player/algolink/core/test_server_link.h"
 #include "player/algolink/core/tests/link_test_support.h"
@@ -233,6 +235,40 @@ TEST(TestServerLink, JobsGetAscendingIdsAndAJobWithoutAConnectionSendsNothing) {
     SetJobParam(first, 0, 50003, "$GPSSIMUSPEED,1;dev");
     EXPECT_EQ(first.m_nConnection, 0u);
     EXPECT_EQ(first.execute(), -1);
+}
+
+TEST(ProgramTestServerLink, StartsFromTheInstalledSettingsReportsAndStopsAtShutDown) {
+    ScriptedServer server([](ServerConnection&) {});
+    EXPECT_FALSE(g_RovivSocket.IsOpen());
+    SendConnectToservice(0);  // no settings yet
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+
+    const TestServerSettings settings = ServerSettings(server.Port(), L"车1");
+    SetTestServerSettingsProvider([settings] { return settings; });
+    SendConnectToservice(0);
+    const auto connection = RegisteredConnection(server, 0);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(Eventually([] { return ProgramTestServerLink().RegisteredConnection() != 0; }));
+    EXPECT_TRUE(g_RovivSocket.IsOpen());
+
+    std::byte record[219] = {};
+    const int16_t speed = -1;
+    std::memcpy(record + 13, &speed, sizeof speed);
+    EXPECT_EQ(SendGpsSimuSpeed(record), 0);
+    const std::string report = FrameBytes(50003,
+                                          "$GPSSIMUSPEED,-1;\xE8\xBD\xA6"
+                                          "1");
+    ASSERT_TRUE(connection->WaitForBytes(kRegistration.size() + report.size(), 5s));
+    EXPECT_EQ(connection->Received(), kRegistration + report);
+
+    StopTestServerLink();
+    EXPECT_FALSE(g_RovivSocket.IsOpen());
+    EXPECT_FALSE(g_RovivSocket.IsStart());
+    EXPECT_TRUE(connection->WaitForClose(5s));
+    SendConnectToservice(0);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(server.ConnectionCount(), 1u);
 }
 
 }  // namespace
