@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "player/algolink/core/alg_message.h"
-#include "player/algolink/core/log_at.h"
 #include "player/base/core/log.h"
 
 namespace {
@@ -25,7 +24,7 @@ HandleJob1::HandleJob1(CSocketComm& socket, std::chrono::milliseconds writeTimeo
 int32_t HandleJob1::execute() {
     try {
         if (m_nConnection == 0 || socket_.GetConnectionId() != m_nConnection) {
-            LogInfoA(ZV_ALGOLINK_AT("HandleJob1::execute"), "socket连接断开,不需要发送数据,flag");
+            LogInfoA(ZV_LOG_LOCATION("HandleJob1::execute"), "socket连接断开,不需要发送数据,flag");
             return -1;
         }
         const size_t needed = zv::algolink::AlgFrameBufferSize(m_strData.size());
@@ -49,7 +48,7 @@ int32_t HandleJob1::execute() {
         socket_.CloseConnection(m_nConnection);
         return -1;
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("HandleJob1::execute"), "HandleJob1::execute Exception");
+        LogInfoA(ZV_LOG_LOCATION("HandleJob1::execute"), "HandleJob1::execute Exception");
         return -1;
     }
 }

@@ -11,7 +11,6 @@
 
 #include "player/algolink/core/alg_message.h"
 #include "player/algolink/core/handle_job.h"
-#include "player/algolink/core/log_at.h"
 #include "player/base/core/code_page_string.h"
 #include "player/base/core/log.h"
 #include "player/base/core/text_convert.h"
@@ -90,7 +89,7 @@ bool WriteFilePlayedInfo(const CTestServerLink& link, const PlayedFileMap& windo
     try {
         const std::string folder = WStringToString(link.Settings().saveFilePath);
         if (folder.empty()) {
-            LogInfoA(ZV_ALGOLINK_AT("WriteFilePlayedInfo"),
+            LogInfoA(ZV_LOG_LOCATION("WriteFilePlayedInfo"),
                      "no SaveFilePath, the played-file list is not written");
             return false;
         }
@@ -117,12 +116,12 @@ bool WriteFilePlayedInfo(const CTestServerLink& link, const PlayedFileMap& windo
         file.write(content.data(), static_cast<std::streamsize>(content.size()));
         file.close();
         if (!file) {
-            LogInfoA(ZV_ALGOLINK_AT("WriteFilePlayedInfo"), "cannot write %s", path.c_str());
+            LogInfoA(ZV_LOG_LOCATION("WriteFilePlayedInfo"), "cannot write %s", path.c_str());
             return false;
         }
         return true;
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("WriteFilePlayedInfo"), "WriteFilePlayedInfo Exception");
+        LogInfoA(ZV_LOG_LOCATION("WriteFilePlayedInfo"), "WriteFilePlayedInfo Exception");
         return false;
     }
 }
@@ -134,7 +133,7 @@ int32_t SendFilePlayedInfo(CTestServerLink& link, const FileOrderInfo& info) {
             "," + std::to_string(info.fileWarnType) + "," + info.playStartText + "," + info.playEndText;
         return zv::algolink::SendReport(link, zv::algolink::kAlgFilePlayed, text);
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("SendFilePlayedInfo"), "SendFilePlayedInfo Exception");
+        LogInfoA(ZV_LOG_LOCATION("SendFilePlayedInfo"), "SendFilePlayedInfo Exception");
         return -1;
     }
 }
@@ -149,7 +148,7 @@ int32_t SendGpsSimuSpeed(CTestServerLink& link, std::span<const std::byte> attac
         zv::CutUtf8(text, zv::algolink::kSpeedReportBytes);
         return zv::algolink::SendReport(link, zv::algolink::kAlgGpsSimuSpeed, text);
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("SendGpsSimuSpeed"), "SendGpsSimuSpeed Exception");
+        LogInfoA(ZV_LOG_LOCATION("SendGpsSimuSpeed"), "SendGpsSimuSpeed Exception");
         return -1;
     }
 }

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "player/algolink/core/alg_message.h"
-#include "player/algolink/core/log_at.h"
 #include "player/base/core/log.h"
 #include "player/base/core/text_convert.h"
 
@@ -70,7 +69,7 @@ bool SockAddrIn::CreateFrom(const wchar_t* host, const wchar_t* port, sa_family_
         sin_family = family;
         return !IsNull();
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("SockAddrIn::CreateFrom"), "CreateFrom Exception");
+        LogInfoA(ZV_LOG_LOCATION("SockAddrIn::CreateFrom"), "CreateFrom Exception");
         return false;
     }
 }
@@ -97,7 +96,7 @@ uint16_t CSocketComm::GetPortNumber(const wchar_t* port) {
             return 0;
         return ntohs(static_cast<uint16_t>(found->s_port));
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::GetPortNumber"), "GetPortNumber Exception");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::GetPortNumber"), "GetPortNumber Exception");
         return 0;
     }
 }
@@ -127,7 +126,7 @@ uint32_t CSocketComm::GetIPAddress(const wchar_t* host) {
         ::freeaddrinfo(list);
         return last;
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::GetIPAddress"), "GetIPAddress Exception");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::GetIPAddress"), "GetIPAddress Exception");
         return INADDR_NONE;
     }
 }
@@ -157,7 +156,7 @@ bool CSocketComm::GetLocalName(wchar_t* name, size_t size) {
         zv::CopyWideBounded(name, size, wide);
         return true;
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::GetLocalName"), "GetLocalName Exception");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::GetLocalName"), "GetLocalName Exception");
         return false;
     }
 }
@@ -171,7 +170,7 @@ bool CSocketComm::GetPeerName(SockAddrIn& address) const {
         return ::getpeername(fd, reinterpret_cast<sockaddr*>(static_cast<sockaddr_in*>(&address)), &length) ==
                0;
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::GetPeerName"), "GetPeerName Exception");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::GetPeerName"), "GetPeerName Exception");
         return false;
     }
 }
@@ -213,7 +212,7 @@ bool CSocketComm::ConnectTo(const wchar_t* host, const wchar_t* port, int family
             return false;
         }
 
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::ConnectTo"), "server ip address:%s,port:%d",
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::ConnectTo"), "server ip address:%s,port:%d",
                  DottedText(server.sin_addr).c_str(), ntohs(server.sin_port));
         SockAddrIn local;
         socklen_t length = sizeof(sockaddr_in);
@@ -222,14 +221,14 @@ bool CSocketComm::ConnectTo(const wchar_t* host, const wchar_t* port, int family
         if (strcasecmp(localText.c_str(), "127.0.0.1") != 0 &&
             strcasecmp(localText.c_str(), "0.0.0.0") != 0 &&
             strcasecmp(localText.c_str(), "255.255.255.255") != 0) {
-            LogInfoA(ZV_ALGOLINK_AT("CSocketComm::ConnectTo"), "use getsockname ip");
+            LogInfoA(ZV_LOG_LOCATION("CSocketComm::ConnectTo"), "use getsockname ip");
             m_sockAddr = local;
         } else {
-            LogInfoA(ZV_ALGOLINK_AT("CSocketComm::ConnectTo"), "use networklist ip");
+            LogInfoA(ZV_LOG_LOCATION("CSocketComm::ConnectTo"), "use networklist ip");
         }
         const std::string ownText = DottedText(m_sockAddr.sin_addr);
         if (localAddress != nullptr) zv::CopyUtf8Bounded(localAddress, localAddressSize, ownText);
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::ConnectTo"), "client ip address:%s,port:%d", ownText.c_str(),
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::ConnectTo"), "client ip address:%s,port:%d", ownText.c_str(),
                  ntohs(local.sin_port));
 
         if (local.sin_port == 0) {
@@ -240,7 +239,7 @@ bool CSocketComm::ConnectTo(const wchar_t* host, const wchar_t* port, int family
         m_hSocket.store(fd);
         return true;
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::ConnectTo"), "ConnectTo Exception");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::ConnectTo"), "ConnectTo Exception");
         if (fd >= 0 && m_hSocket.load() != fd) ::close(fd);
         return false;
     }
@@ -251,11 +250,11 @@ void CSocketComm::InitParam(RecvCallback onReceive, CloseCallback onClose) {
         std::lock_guard<std::mutex> guard(callbackLock_);
         if (onReceive) {
             onReceive_ = std::move(onReceive);
-            LogInfoA(ZV_ALGOLINK_AT("CSocketComm::InitParam"), "重新为recvdata赋值");
+            LogInfoA(ZV_LOG_LOCATION("CSocketComm::InitParam"), "重新为recvdata赋值");
         }
         if (onClose) onClose_ = std::move(onClose);
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::InitParam"), "InitParam Exception");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::InitParam"), "InitParam Exception");
     }
 }
 
@@ -273,7 +272,7 @@ bool CSocketComm::WatchComm() {
         }
         return true;
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::WatchComm"), "WatchComm Exception");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::WatchComm"), "WatchComm Exception");
         return false;
     }
 }
@@ -287,11 +286,11 @@ int32_t CSocketComm::ReadFrom(int fd, char* buffer, int32_t size, int32_t timeou
         received = ::recv(fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
     } while (received < 0 && errno == EINTR);
     if (received < 0) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::ReadComm"), "recv error,GetLastError()=%d", errno);
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::ReadComm"), "recv error,GetLastError()=%d", errno);
         return -1;
     }
     if (received == 0) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::ReadComm"), "recv=0");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::ReadComm"), "recv=0");
         return -1;
     }
     return static_cast<int32_t>(received);
@@ -301,7 +300,7 @@ int32_t CSocketComm::ReadComm(char* buffer, int32_t size, int32_t timeoutMs) {
     try {
         return ReadFrom(m_hSocket.load(), buffer, size, timeoutMs);
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::ReadComm"), "ReadComm Exception");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::ReadComm"), "ReadComm Exception");
         return -1;
     }
 }
@@ -327,11 +326,11 @@ int32_t CSocketComm::WriteLocked(const char* data, int32_t length, int32_t timeo
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0 && sent == 0) return 0;
         if (m_hSocket.load() != fd) {
-            LogInfoA(ZV_ALGOLINK_AT("CSocketComm::WriteComm"), "WriteComm send Close");
+            LogInfoA(ZV_LOG_LOCATION("CSocketComm::WriteComm"), "WriteComm send Close");
             return -1;
         }
         if (ready == 0) {
-            LogInfoA(ZV_ALGOLINK_AT("CSocketComm::WriteComm"), "send part data,GetLastError=%d", ETIMEDOUT);
+            LogInfoA(ZV_LOG_LOCATION("CSocketComm::WriteComm"), "send part data,GetLastError=%d", ETIMEDOUT);
             ShutdownLocked();
             return -1;
         }
@@ -340,7 +339,7 @@ int32_t CSocketComm::WriteLocked(const char* data, int32_t length, int32_t timeo
                                              MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (ready > 0 && (errno == EAGAIN || errno == EINTR)) continue;
-            LogInfoA(ZV_ALGOLINK_AT("CSocketComm::WriteComm"), "GetLastError()=%d", errno);
+            LogInfoA(ZV_LOG_LOCATION("CSocketComm::WriteComm"), "GetLastError()=%d", errno);
             ShutdownLocked();
             return -1;
         }
@@ -364,18 +363,18 @@ int32_t CSocketComm::WriteOnto(const char* data, int32_t length, int32_t timeout
     };
     try {
         if (!usable()) {
-            LogInfoA(ZV_ALGOLINK_AT("CSocketComm::WriteComm"), "WriteComm socket Close");
+            LogInfoA(ZV_LOG_LOCATION("CSocketComm::WriteComm"), "WriteComm socket Close");
             return -1;
         }
         if (data == nullptr || length <= 0) return 0;
         std::lock_guard<std::mutex> guard(m_csComm);
         if (!usable()) {
-            LogInfoA(ZV_ALGOLINK_AT("CSocketComm::WriteComm"), "WriteComm send Close");
+            LogInfoA(ZV_LOG_LOCATION("CSocketComm::WriteComm"), "WriteComm send Close");
             return -1;
         }
         return WriteLocked(data, length, timeoutMs);
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::WriteComm"), "CSocketComm::WriteComm Exception");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::WriteComm"), "CSocketComm::WriteComm Exception");
         return -1;
     }
 }
@@ -410,14 +409,14 @@ void CSocketComm::CloseConnection(uint64_t connection) {
 
 void CSocketComm::StopComm() {
     try {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::StopComm"), "enter  StopComm");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::StopComm"), "enter  StopComm");
         ++stopCount_;
         {
             std::lock_guard<std::mutex> connecting(connectingLock_);
             if (connectingFd_ >= 0) ::shutdown(connectingFd_, SHUT_RDWR);
         }
         if (IsOpen()) {
-            LogInfoA(ZV_ALGOLINK_AT("CSocketComm::StopComm"), "CloseComm");
+            LogInfoA(ZV_LOG_LOCATION("CSocketComm::StopComm"), "CloseComm");
             CloseComm();
         }
         std::thread receiver;
@@ -427,7 +426,7 @@ void CSocketComm::StopComm() {
             started_ = false;
         }
         if (receiver.joinable()) {
-            LogInfoA(ZV_ALGOLINK_AT("CSocketComm::StopComm"), "kill Thread");
+            LogInfoA(ZV_LOG_LOCATION("CSocketComm::StopComm"), "kill Thread");
             if (receiver.get_id() == std::this_thread::get_id()) {
                 // Called from a callback of the receive thread: it ends when the callback returns, and it no
                 // longer reads the descriptor.
@@ -439,11 +438,11 @@ void CSocketComm::StopComm() {
             receiverActive_ = false;
             if (retiredFd_ >= 0) ::close(retiredFd_);
             retiredFd_ = -1;
-            LogInfoA(ZV_ALGOLINK_AT("CSocketComm::StopComm"), "leave  kill Thread");
+            LogInfoA(ZV_LOG_LOCATION("CSocketComm::StopComm"), "leave  kill Thread");
         }
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::StopComm"), "leave  StopComm");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::StopComm"), "leave  StopComm");
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::StopComm"), "StopComm Exception");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::StopComm"), "StopComm Exception");
     }
 }
 
@@ -465,9 +464,9 @@ void CSocketComm::Run() {
         while (StillOpen(connection)) {
             uint8_t headerBytes[kAlgHeaderSize];
             if (!ReadExactly(fd, reinterpret_cast<char*>(headerBytes), sizeof headerBytes)) {
-                LogInfoA(ZV_ALGOLINK_AT("CSocketComm::Run"), StillOpen(connection)
-                                                                 ? "读取字节头时与服务器连接断开"
-                                                                 : "读取字节头失败且sock已经关闭");
+                LogInfoA(ZV_LOG_LOCATION("CSocketComm::Run"), StillOpen(connection)
+                                                                  ? "读取字节头时与服务器连接断开"
+                                                                  : "读取字节头失败且sock已经关闭");
                 break;
             }
             const AlgFrameHeader header = ParseAlgHeader(headerBytes);
@@ -476,16 +475,16 @@ void CSocketComm::Run() {
                 continue;
             }
             if (header.length > kAlgMaxBodyLength) {
-                LogInfoA(ZV_ALGOLINK_AT("CSocketComm::Run"), "body length %u of type %u out of range",
+                LogInfoA(ZV_LOG_LOCATION("CSocketComm::Run"), "body length %u of type %u out of range",
                          header.length, header.type);
                 break;
             }
             body.assign(size_t{header.length} + 1, 0);
             if (!ReadExactly(fd, body.data(), header.length)) {
-                LogInfoA(ZV_ALGOLINK_AT("CSocketComm::Run"), StillOpen(connection)
-                                                                 ? "读取数据内容时与服务器连接断开"
-                                                                 : "读取数据内容失败且sock已经关闭");
-                LogInfoA(ZV_ALGOLINK_AT("CSocketComm::Run"), "接收到异常数据退出");
+                LogInfoA(ZV_LOG_LOCATION("CSocketComm::Run"), StillOpen(connection)
+                                                                  ? "读取数据内容时与服务器连接断开"
+                                                                  : "读取数据内容失败且sock已经关闭");
+                LogInfoA(ZV_LOG_LOCATION("CSocketComm::Run"), "接收到异常数据退出");
                 break;
             }
             RecvCallback onReceive;
@@ -498,7 +497,7 @@ void CSocketComm::Run() {
                           static_cast<int32_t>(header.length));
         }
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::Run"), "CSocketComm::Run Exception");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::Run"), "CSocketComm::Run Exception");
     }
     // However the loop ended, this connection is over: close it so that the owner sees it closed, then tell
     // the owner once.
@@ -510,7 +509,7 @@ int CSocketComm::SocketThreadProc(CSocketComm* self) {
     try {
         self->Run();
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CSocketComm::SocketThreadProc"), "SocketThreadProc Exception");
+        LogInfoA(ZV_LOG_LOCATION("CSocketComm::SocketThreadProc"), "SocketThreadProc Exception");
     }
     return 1;
 }

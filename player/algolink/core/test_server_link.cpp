@@ -5,7 +5,6 @@
 #include <array>
 
 #include "player/algolink/core/alg_message.h"
-#include "player/algolink/core/log_at.h"
 #include "player/base/core/log.h"
 
 namespace zv::algolink {
@@ -35,7 +34,7 @@ uint64_t CTestServerLink::RegisteredConnection() const {
 
 void CTestServerLink::SendConnectToservice(int32_t flag) {
     try {
-        LogInfoA(ZV_ALGOLINK_AT("CTestServerLink::SendConnectToservice"), "iflag=%d", flag);
+        LogInfoA(ZV_LOG_LOCATION("CTestServerLink::SendConnectToservice"), "iflag=%d", flag);
         if (!Settings().IsConfigured()) return;
         std::lock_guard<std::mutex> guard(lock_);
         if (stopped_) return;
@@ -44,20 +43,20 @@ void CTestServerLink::SendConnectToservice(int32_t flag) {
         if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token stop) { LinkThread(stop); });
         wake_.notify_all();
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CTestServerLink::SendConnectToservice"), "SendConnectToservice Exception");
+        LogInfoA(ZV_LOG_LOCATION("CTestServerLink::SendConnectToservice"), "SendConnectToservice Exception");
     }
 }
 
 void CTestServerLink::OnDataReceived(int32_t type, const char* /*body*/, int32_t length) {
     try {
-        LogInfoA(ZV_ALGOLINK_AT("CTestServerLink::OnDataReceived"), "type:%d,length:%d", type, length);
+        LogInfoA(ZV_LOG_LOCATION("CTestServerLink::OnDataReceived"), "type:%d,length:%d", type, length);
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CTestServerLink::OnDataReceived"), "OnDataReceived except");
+        LogInfoA(ZV_LOG_LOCATION("CTestServerLink::OnDataReceived"), "OnDataReceived except");
     }
 }
 
 void CTestServerLink::OnSocketClosed(int32_t code) {
-    LogInfoA(ZV_ALGOLINK_AT("CTestServerLink::OnSocketClosed"), "code:%d", code);
+    LogInfoA(ZV_LOG_LOCATION("CTestServerLink::OnSocketClosed"), "code:%d", code);
     std::lock_guard<std::mutex> guard(lock_);
     if (stopped_) return;
     dropped_ = true;
@@ -103,14 +102,14 @@ bool CTestServerLink::ConnectAndRegister(int32_t flag) {
     try {
         const TestServerSettings settings = Settings();
         if (socket_.IsOpen()) {
-            LogInfoA(ZV_ALGOLINK_AT("CTestServerLink::SendConnectToservice"), "already connect to server");
+            LogInfoA(ZV_LOG_LOCATION("CTestServerLink::SendConnectToservice"), "already connect to server");
             return true;
         }
         const std::wstring port = std::to_wstring(settings.port);
         char localAddress[20] = {};
         if (!socket_.ConnectTo(settings.serverAddress.c_str(), port.c_str(), AF_INET, 0, localAddress,
                                sizeof localAddress)) {
-            LogInfoA(ZV_ALGOLINK_AT("CTestServerLink::SendConnectToservice"),
+            LogInfoA(ZV_LOG_LOCATION("CTestServerLink::SendConnectToservice"),
                      "CEstablishSocket,ConnectTo Fail, Need Reconnect=%d", flag);
             socket_.StopComm();
             return false;
@@ -131,10 +130,10 @@ bool CTestServerLink::ConnectAndRegister(int32_t flag) {
             return true;
         }
         socket_.StopComm();
-        LogInfoA(ZV_ALGOLINK_AT("CTestServerLink::SendConnectToservice"), "写入数据1999异常");
+        LogInfoA(ZV_LOG_LOCATION("CTestServerLink::SendConnectToservice"), "写入数据1999异常");
         return false;
     } catch (...) {
-        LogInfoA(ZV_ALGOLINK_AT("CTestServerLink::SendConnectToservice"), "SendConnectToservice Exception");
+        LogInfoA(ZV_LOG_LOCATION("CTestServerLink::SendConnectToservice"), "SendConnectToservice Exception");
         return false;
     }
 }
