@@ -34,41 +34,6 @@ int DIRADERU_MemoryUnitMediaFile(EngineHandleSlot) {
     return -1;
 }
 
-int DIRADERU_CreateMp4FileInit(EngineHandleSlot, const VideoDecodeParam*, const char*, uint64_t) {
-    return -1;
-}
-int DIRADERU_WriteMp4VideoData(EngineHandleSlot, const uint8_t*, uint32_t, uint32_t, uint64_t, int32_t) {
-    return -1;
-}
-int DIRADERU_WriteMp4AudioData(EngineHandleSlot, const uint8_t*, uint32_t, uint64_t, int32_t) {
-    return -1;
-}
-int DIRADERU_CloseMp4File(EngineHandleSlot) {
-    return -1;
-}
-
-int DIRADERU_ConvertPCMToAACInit(EngineHandleSlot, const AudioDecodeParam*) {
-    return 0;
-}
-int DIRADERU_ConvertPCMToAACGetEncConfig(EngineHandleSlot, uint8_t*, int32_t*) {
-    return 0;
-}
-int DIRADERU_ConvertPCMToAACEncode(EngineHandleSlot, const uint8_t*, uint32_t, uint8_t*, int32_t*) {
-    return 0;
-}
-int DIRADERU_ConvertPCMToAACUnit(EngineHandleSlot) {
-    return 0;
-}
-int DIRADERU_ConvertAudioToPCMInit(EngineHandleSlot, const AudioDecodeParam*) {
-    return 0;
-}
-int DIRADERU_ConvertAudioToPCMDecord(EngineHandleSlot, const uint8_t*, int32_t, uint8_t*, int32_t*) {
-    return 0;
-}
-int DIRADERU_ConvertAudioToPCMUnit(EngineHandleSlot) {
-    return 0;
-}
-
 int CommonFilePlay_PlayMediaFile(EngineHandleSlot, const char*, void*, PlayerEventCallback, void*) {
     return -1;
 }

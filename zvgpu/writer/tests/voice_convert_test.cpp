@@ -1,0 +1,203 @@
+// Voice frames to AAC and to PCM through the conversion exports, on ffmpeg-encoded voice streams; the AAC is
+// written to MP4 and judged by ffprobe and ffmpeg's decode.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "platform/voice/tests/voice_fixtures.h"
+#include "platform/voice/voice_codec.h"
+#include "zvgpu/include/zvgpu.h"
+#include "zvgpu/tests/video_fixture.h"
+#include "zvgpu/writer/tests/probe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zv::voice::test::CutFrames;
+using zv::voice::test::Headed;
+using zv::voice::test::ReadFixture;
+using zv::voice::test::ReferencePcm;
+using zv::voice::test::StreamFrames;
+
+// A fixture of make_writer_fixtures.sh.
+std::vector<uint8_t> ReadWriterFixture(const std::string& name) {
+    const char* build = std::getenv("ZV_BUILD_DIR");
+    std::ifstream in(std::string(build ? build : ".") + "/fixtures/writer/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<int16_t> Samples(const std::vector<uint8_t>& bytes) {
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// The amplitude of one frequency over samples [begin, begin + count).
+double ToneAmplitude(const std::vector<int16_t>& pcm, int rate, double hz, size_t begin, size_t count) {
+    double re = 0, im = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / rate;
+        re += pcm[begin + i] * std::cos(phase);
+        im += pcm[begin + i] * std::sin(phase);
+    }
+    return 2 * std::hypot(re, im) / static_cast<double>(count);
+}
+
+struct VoiceStream {
+    const char* name;
+    int32_t compress;
+    int32_t rate;
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<int16_t> reference;  // ffmpeg's decode of the voice
+};
+
+std::vector<VoiceStream> VoiceStreams() {
+    std::vector<VoiceStream> streams = {
+        {"alaw", 11, 8000, StreamFrames("alaw", 320), ReferencePcm("alaw")},
+        {"mulaw", 12, 8000, StreamFrames("mulaw", 320), ReferencePcm("mulaw")},
+        {"g726_32", 3, 8000, StreamFrames("g726_32", 80), ReferencePcm("g726_32")},
+        {"alaw 16 kHz", 11, 16000, CutFrames(ReadWriterFixture("alaw16k.bin"), 320),
+         Samples(ReadWriterFixture("alaw16k.ref.pcm"))},
+    };
+    // Headed frames, as recordings store them, but for the first stream.
+    for (size_t i = 1; i < streams.size(); ++i) {
+        for (auto& frame : streams[i].frames) frame = Headed(frame);
+    }
+    return streams;
+}
+
+// Each voice stream becomes the AAC stream the writer declares (8 kHz mono, whatever the voice's rate),
+// lasting as long as the voice less what the encoder still holds at release (the part-filled frame and its
+// one frame of look-ahead), and keeping the voice's two tones.
+TEST(VoiceToAac, TranscodedVoiceKeepsItsLengthAndTones) {
+    const fs::path dir = fs::temp_directory_path() / ("zvgpu-aac-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const auto video = zvgpu::test::ReadAccessUnits("h264_720.h264");
+    for (const VoiceStream& s : VoiceStreams()) {
+        SCOPED_TRACE(s.name);
+        const fs::path out = dir / "voice.mp4";
+        void* writer = nullptr;
+        const VideoDecodeParam videoParam{1280, 720, 0, 25, 0};
+        ASSERT_GE(DIRADERU_CreateMp4FileInit(&writer, &videoParam, out.c_str(), 0), 0);
+        ASSERT_GE(DIRADERU_WriteMp4VideoData(&writer, video[0].data.data(),
+                                             static_cast<uint32_t>(video[0].data.size()), 5, 0, 0),
+                  0);
+
+        void* transcoder = nullptr;
+        const AudioDecodeParam param{1, s.rate, 0, s.compress};
+        ASSERT_EQ(DIRADERU_ConvertPCMToAACInit(&transcoder, &param), 1);
+        uint8_t config[10] = {};
+        int32_t configLength = 0;
+        EXPECT_EQ(DIRADERU_ConvertPCMToAACGetEncConfig(&transcoder, config, &configLength), 1);
+        ASSERT_GE(configLength, 2);
+        EXPECT_EQ(config[0], 0x15);
+        EXPECT_EQ(config[1], 0x88);
+
+        int produced = 0;
+        for (const auto& frame : s.frames) {
+            uint8_t aac[4096];
+            int32_t aacLength = -1;
+            const int r = DIRADERU_ConvertPCMToAACEncode(
+                &transcoder, frame.data(), static_cast<uint32_t>(frame.size()), aac, &aacLength);
+            if (r == 0) {
+                EXPECT_EQ(aacLength, 0);
+                continue;
+            }
+            ASSERT_GT(aacLength, 0);
+            ASSERT_GE(DIRADERU_WriteMp4AudioData(&writer, aac, static_cast<uint32_t>(aacLength), 0, 0), 0);
+            ++produced;
+        }
+        EXPECT_EQ(DIRADERU_ConvertPCMToAACUnit(&transcoder), 1);
+        EXPECT_EQ(DIRADERU_CloseMp4File(&writer), 0);
+
+        const auto audio = zvgpu::test::ProbeStream(out, "a", "codec_name,sample_rate,channels,duration");
+        EXPECT_EQ(audio.at("codec_name"), "aac");
+        EXPECT_EQ(audio.at("sample_rate"), "8000");
+        EXPECT_EQ(audio.at("channels"), "1");
+        const double voiceSeconds = static_cast<double>(s.reference.size()) / s.rate;
+        const double held = 2 * 1024.0 / 8000;
+        EXPECT_LE(std::stod(audio.at("duration")), voiceSeconds);
+        EXPECT_GT(std::stod(audio.at("duration")), voiceSeconds - held);
+        EXPECT_NEAR(produced * 1024.0 / 8000, std::stod(audio.at("duration")), 1e-6);
+
+        const std::vector<int16_t> pcm = Samples(zvgpu::test::CommandBytes(
+            "ffmpeg -v error -i " + zvgpu::test::Quoted(out) + " -map 0:a -f s16le -ac 1 -ar 8000 -"));
+        ASSERT_GE(pcm.size(), 6000u);
+        for (double hz : {440.0, 1230.0}) {
+            const double ours = ToneAmplitude(pcm, 8000, hz, 2000, 4000);
+            const double theirs =
+                ToneAmplitude(s.reference, s.rate, hz, static_cast<size_t>(s.rate) / 4, s.rate / 2);
+            EXPECT_NEAR(20 * std::log10(ours / theirs), 0, 1) << hz << " Hz";
+        }
+    }
+    fs::remove_all(dir);
+}
+
+// A codec code outside the table refuses the set-up but leaves a transcoder that the unit export frees;
+// a second set-up on an occupied slot releases the first transcoder.
+TEST(VoiceToAac, UnknownCodecFailsTheSetUpAndStillReleases) {
+    for (int32_t code : {13, -1}) {
+        SCOPED_TRACE(code);
+        void* slot = nullptr;
+        const AudioDecodeParam param{1, 8000, 0, code};
+        EXPECT_EQ(DIRADERU_ConvertPCMToAACInit(&slot, &param), 0);
+        ASSERT_NE(slot, nullptr);
+        const auto frame = StreamFrames("alaw", 320)[0];
+        uint8_t aac[4096];
+        int32_t aacLength = 0;
+        EXPECT_EQ(DIRADERU_ConvertPCMToAACEncode(&slot, frame.data(), 320, aac, &aacLength), 0);
+        const AudioDecodeParam good{1, 8000, 0, 11};
+        EXPECT_EQ(DIRADERU_ConvertPCMToAACInit(&slot, &good), 1);
+        EXPECT_EQ(DIRADERU_ConvertPCMToAACUnit(&slot), 1);
+    }
+}
+
+std::vector<int16_t> DecodeToPcm(void** slot, const std::vector<uint8_t>& frame) {
+    std::vector<uint8_t> bytes(2 * HI_VOICE_MAX_FRAME_SAMPLES);
+    int32_t length = -1;
+    if (DIRADERU_ConvertAudioToPCMDecord(slot, frame.data(), static_cast<int32_t>(frame.size()), bytes.data(),
+                                         &length) != 1) {
+        return {};
+    }
+    std::vector<int16_t> pcm(static_cast<size_t>(length) / 2);
+    std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
+    return pcm;
+}
+
+// The PCM decoder takes raw payloads whole (322 bytes is no multiple of 10), headed frames without their
+// header, and codes above 12 as G.726 at 32 kbit/s.
+TEST(VoiceToPcm, DecodesWholeFramesRawOrHeaded) {
+    const auto alaw = ReadFixture("alaw.bin");
+    const auto alawReference = ReferencePcm("alaw");
+    void* slot = nullptr;
+    const AudioDecodeParam param{1, 8000, 0, 11};
+    ASSERT_EQ(DIRADERU_ConvertAudioToPCMInit(&slot, &param), 1);
+    const std::vector<uint8_t> raw(alaw.begin(), alaw.begin() + 322);
+    EXPECT_EQ(DecodeToPcm(&slot, raw),
+              std::vector<int16_t>(alawReference.begin(), alawReference.begin() + 322));
+    const std::vector<uint8_t> payload(alaw.begin() + 322, alaw.begin() + 642);
+    EXPECT_EQ(DecodeToPcm(&slot, Headed(payload)),
+              std::vector<int16_t>(alawReference.begin() + 322, alawReference.begin() + 642));
+    EXPECT_EQ(DIRADERU_ConvertAudioToPCMUnit(&slot), 1);
+
+    void* g726 = nullptr;
+    const AudioDecodeParam unknown{1, 8000, 0, 13};
+    ASSERT_EQ(DIRADERU_ConvertAudioToPCMInit(&g726, &unknown), 1);
+    std::vector<int16_t> decoded;
+    for (const auto& frame : StreamFrames("g726_32", 80)) {
+        const auto pcm = DecodeToPcm(&g726, Headed(frame));
+        decoded.insert(decoded.end(), pcm.begin(), pcm.end());
+    }
+    EXPECT_EQ(decoded, ReferencePcm("g726_32"));
+    EXPECT_EQ(DIRADERU_ConvertAudioToPCMUnit(&g726), 1);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "zvgpu/include/zvgpu.h"
+
+struct AVFormatContext;
+struct AVStream;
+
+namespace zvgpu {
+
+// Writes a recording's H.264/H.265 access units (Annex B) and AAC frames into an MP4 or AVI file without
+// re-encoding. The writer keeps its own time line: each video frame lasts the difference of the caller's
+// microsecond times (the frame rate's duration when that is missing or beyond a second), and audio frames
+// count 1,024 samples at 8 kHz from where the video stood when the first one came. Nothing is written before
+// the first key frame. One thread at a time.
+class CZVMp4Convert {
+public:
+    CZVMp4Convert();
+    ~CZVMp4Convert();
+    CZVMp4Convert(const CZVMp4Convert&) = delete;
+    CZVMp4Convert& operator=(const CZVMp4Convert&) = delete;
+
+    // Opens an AVI file when the path names one (".avi", ".AVI"), else MP4, and writes its header: the
+    // header's result (0 or more) when the file is open, negative otherwise.
+    int CreateMp4File(const char* path, const VideoDecodeParam& param);
+    // Writes one access unit (frame type 3 or more: a key frame) at time t in microseconds: the write result,
+    // negative on failure, -1 for a frame dropped before the first key frame.
+    int WriteMp4VideoFile(const uint8_t* frame, uint32_t size, uint32_t frameType, uint64_t t);
+    // Writes one AAC frame, raw or behind an ADTS header: the write result, -1 when refused.
+    int WriteMp4AudioFile(const uint8_t* frame, uint32_t length);
+    // Writes the trailer and closes the file; the writer then waits for a key frame again. 0.
+    int CloseMp4File();
+
+private:
+    AVStream* add_stream(int codecId, int width, int height);
+    int WriteHeader();
+    void ReleaseOutput();
+    int64_t VideoTimestamp(uint64_t microseconds) const;
+
+    bool m_bAvi = false;
+    uint64_t m_lastVideoTime = 0;  // microseconds, 0 = none yet
+    int m_videoType = 0;
+    int m_videoFrames = 0;
+    uint32_t m_audioSamples = 0;  // at 8 kHz
+    int m_vi = -1;
+    int m_ai = -1;
+    bool m_waitKeyFrame = true;
+    int m_frameRate = 25;
+    int64_t m_msPerFrame = 40;
+    uint64_t m_videoTime = 0;  // microseconds: the durations of the video frames written
+    bool m_headerWritten = false;
+    bool m_fileOpen = false;
+    int64_t m_lastVideoPts = -1;  // AVI only: the last video timestamp written, in the stream's time base
+    AVFormatContext* m_pOc = nullptr;
+};
+
+}  // namespace zvgpu
