@@ -74,68 +74,75 @@ std::vector<VoiceStream> VoiceStreams() {
     return streams;
 }
 
-// Each voice stream becomes the AAC stream the writer declares (8 kHz mono, whatever the voice's rate),
-// lasting as long as the voice less what the encoder still holds at release (the part-filled frame and its
-// one frame of look-ahead), and keeping the voice's two tones.
+// Transcodes a voice stream into a file holding one key frame and the AAC; the number of AAC frames.
+int TranscodeInto(const fs::path& out, const VoiceStream& s, const zvgpu::test::AccessUnit& key) {
+    void* writer = nullptr;
+    const VideoDecodeParam videoParam{1280, 720, 0, 25, 0};
+    EXPECT_GE(DIRADERU_CreateMp4FileInit(&writer, &videoParam, out.c_str(), 0), 0);
+    EXPECT_GE(
+        DIRADERU_WriteMp4VideoData(&writer, key.data.data(), static_cast<uint32_t>(key.data.size()), 5, 0, 0),
+        0);
+
+    void* transcoder = nullptr;
+    const AudioDecodeParam param{1, s.rate, 0, s.compress};
+    EXPECT_EQ(DIRADERU_ConvertPCMToAACInit(&transcoder, &param), 1);
+    uint8_t config[10] = {};
+    int32_t configLength = 0;
+    EXPECT_EQ(DIRADERU_ConvertPCMToAACGetEncConfig(&transcoder, config, &configLength), 1);
+    EXPECT_GE(configLength, 2);
+    EXPECT_EQ(config[0], 0x15);
+    EXPECT_EQ(config[1], 0x88);
+
+    int produced = 0;
+    for (const auto& frame : s.frames) {
+        uint8_t aac[4096];
+        int32_t aacLength = -1;
+        if (DIRADERU_ConvertPCMToAACEncode(&transcoder, frame.data(), static_cast<uint32_t>(frame.size()),
+                                           aac, &aacLength) == 0) {
+            EXPECT_EQ(aacLength, 0);
+            continue;
+        }
+        EXPECT_GT(aacLength, 0);
+        EXPECT_GE(DIRADERU_WriteMp4AudioData(&writer, aac, static_cast<uint32_t>(aacLength), 0, 0), 0);
+        ++produced;
+    }
+    EXPECT_EQ(DIRADERU_ConvertPCMToAACUnit(&transcoder), 1);
+    EXPECT_EQ(DIRADERU_CloseMp4File(&writer), 0);
+    return produced;
+}
+
+// Each voice stream becomes the AAC stream the writer declares (8 kHz mono, whatever the voice's rate) in
+// both containers, lasting as long as the voice less what the encoder still holds at release (the part-filled
+// frame and its one frame of look-ahead), and keeping the voice's two tones.
 TEST(VoiceToAac, TranscodedVoiceKeepsItsLengthAndTones) {
     const fs::path dir = fs::temp_directory_path() / ("zvgpu-aac-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const auto video = zvgpu::test::ReadAccessUnits("h264_720.h264");
     for (const VoiceStream& s : VoiceStreams()) {
-        SCOPED_TRACE(s.name);
-        const fs::path out = dir / "voice.mp4";
-        void* writer = nullptr;
-        const VideoDecodeParam videoParam{1280, 720, 0, 25, 0};
-        ASSERT_GE(DIRADERU_CreateMp4FileInit(&writer, &videoParam, out.c_str(), 0), 0);
-        ASSERT_GE(DIRADERU_WriteMp4VideoData(&writer, video[0].data.data(),
-                                             static_cast<uint32_t>(video[0].data.size()), 5, 0, 0),
-                  0);
+        for (const char* container : {"voice.mp4", "voice.avi"}) {
+            SCOPED_TRACE(std::string(s.name) + " in " + container);
+            const fs::path out = dir / container;
+            const int produced = TranscodeInto(out, s, video[0]);
 
-        void* transcoder = nullptr;
-        const AudioDecodeParam param{1, s.rate, 0, s.compress};
-        ASSERT_EQ(DIRADERU_ConvertPCMToAACInit(&transcoder, &param), 1);
-        uint8_t config[10] = {};
-        int32_t configLength = 0;
-        EXPECT_EQ(DIRADERU_ConvertPCMToAACGetEncConfig(&transcoder, config, &configLength), 1);
-        ASSERT_GE(configLength, 2);
-        EXPECT_EQ(config[0], 0x15);
-        EXPECT_EQ(config[1], 0x88);
+            const auto audio = zvgpu::test::ProbeStream(out, "a", "codec_name,sample_rate,channels,duration");
+            EXPECT_EQ(audio.at("codec_name"), "aac");
+            EXPECT_EQ(audio.at("sample_rate"), "8000");
+            EXPECT_EQ(audio.at("channels"), "1");
+            const double duration = std::stod(audio.at("duration"));
+            const double voiceSeconds = static_cast<double>(s.reference.size()) / s.rate;
+            EXPECT_LE(duration, voiceSeconds);
+            EXPECT_GT(duration, voiceSeconds - 2 * 1024.0 / 8000);
+            EXPECT_NEAR(duration, produced * 1024.0 / 8000, 1e-6);
 
-        int produced = 0;
-        for (const auto& frame : s.frames) {
-            uint8_t aac[4096];
-            int32_t aacLength = -1;
-            const int r = DIRADERU_ConvertPCMToAACEncode(
-                &transcoder, frame.data(), static_cast<uint32_t>(frame.size()), aac, &aacLength);
-            if (r == 0) {
-                EXPECT_EQ(aacLength, 0);
-                continue;
+            const std::vector<int16_t> pcm = Samples(zvgpu::test::CommandBytes(
+                "ffmpeg -v error -i " + zvgpu::test::Quoted(out) + " -map 0:a -f s16le -ac 1 -ar 8000 -"));
+            ASSERT_GE(pcm.size(), 6000u);
+            for (double hz : {440.0, 1230.0}) {
+                const double ours = ToneAmplitude(pcm, 8000, hz, 2000, 4000);
+                const double theirs =
+                    ToneAmplitude(s.reference, s.rate, hz, static_cast<size_t>(s.rate) / 4, s.rate / 2);
+                EXPECT_NEAR(20 * std::log10(ours / theirs), 0, 1) << hz << " Hz";
             }
-            ASSERT_GT(aacLength, 0);
-            ASSERT_GE(DIRADERU_WriteMp4AudioData(&writer, aac, static_cast<uint32_t>(aacLength), 0, 0), 0);
-            ++produced;
-        }
-        EXPECT_EQ(DIRADERU_ConvertPCMToAACUnit(&transcoder), 1);
-        EXPECT_EQ(DIRADERU_CloseMp4File(&writer), 0);
-
-        const auto audio = zvgpu::test::ProbeStream(out, "a", "codec_name,sample_rate,channels,duration");
-        EXPECT_EQ(audio.at("codec_name"), "aac");
-        EXPECT_EQ(audio.at("sample_rate"), "8000");
-        EXPECT_EQ(audio.at("channels"), "1");
-        const double voiceSeconds = static_cast<double>(s.reference.size()) / s.rate;
-        const double held = 2 * 1024.0 / 8000;
-        EXPECT_LE(std::stod(audio.at("duration")), voiceSeconds);
-        EXPECT_GT(std::stod(audio.at("duration")), voiceSeconds - held);
-        EXPECT_NEAR(produced * 1024.0 / 8000, std::stod(audio.at("duration")), 1e-6);
-
-        const std::vector<int16_t> pcm = Samples(zvgpu::test::CommandBytes(
-            "ffmpeg -v error -i " + zvgpu::test::Quoted(out) + " -map 0:a -f s16le -ac 1 -ar 8000 -"));
-        ASSERT_GE(pcm.size(), 6000u);
-        for (double hz : {440.0, 1230.0}) {
-            const double ours = ToneAmplitude(pcm, 8000, hz, 2000, 4000);
-            const double theirs =
-                ToneAmplitude(s.reference, s.rate, hz, static_cast<size_t>(s.rate) / 4, s.rate / 2);
-            EXPECT_NEAR(20 * std::log10(ours / theirs), 0, 1) << hz << " Hz";
         }
     }
     fs::remove_all(dir);
