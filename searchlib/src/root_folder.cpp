@@ -1,10 +1,6 @@
 #include "searchlib/src/root_folder.h"
 
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
 #include <algorithm>
-#include <filesystem>
 
 namespace zv::search {
 namespace {
@@ -27,28 +23,6 @@ bool UsableIndexName(const std::string& name) {
 }
 
 }  // namespace
-
-RootFolder::RootFolder(std::string root) : root_(std::move(root)) {
-    if (root_.empty() || root_.back() != '/') root_ += '/';
-}
-
-std::string RootFolder::PathOf(const std::string& name) {
-    const std::string exact = root_ + name;
-    struct stat st {};
-    if (::stat(exact.c_str(), &st) == 0) return exact;
-    if (!listing_) {
-        listing_.emplace();
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
-            listing_->push_back(it->path().filename().string());
-        }
-        std::sort(listing_->begin(), listing_->end());
-    }
-    for (const std::string& entry : *listing_) {
-        if (::strcasecmp(entry.c_str(), name.c_str()) == 0) return root_ + entry;
-    }
-    return exact;
-}
 
 IndexNames ReadIndexNames(RootFolder& root, const FileOpener& open) {
     IndexNames names{"index00.bin", "index01.bin"};
