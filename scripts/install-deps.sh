@@ -9,6 +9,8 @@ packages=(
     g++ cmake ninja-build pkg-config git
     # tests, fuzzing and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth openssl
+    # a recorder's FAT card made from an image and mounted through FUSE, and a locale with a decimal comma
+    dosfstools mtools fusefat locales
     # media
     ffmpeg libavcodec-dev libavformat-dev libavutil-dev libavfilter-dev libavdevice-dev
     libswscale-dev libswresample-dev libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-wqy-zenhei
@@ -30,4 +32,11 @@ if ((${#missing[@]} > 0)); then
     [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The storage pane's tests show numbers under a German locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    sudo_cmd=()
+    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

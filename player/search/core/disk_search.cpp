@@ -1,0 +1,115 @@
+// The index search over the recorder roots: one count, one search, and every segment filed.
+#include <algorithm>
+#include <new>
+
+#include "player/base/core/log.h"
+#include "player/base/core/text_convert.h"
+#include "player/search/core/search_record_file.h"
+
+namespace {
+
+constexpr const char* kDiskLocation = "search/disk_search.cpp:CSearchRecordFile::SearchRecordFile";
+constexpr const char* kFolderLocation = "search/disk_search.cpp:CSearchRecordFile::SearchFolderRecordFile";
+
+}  // namespace
+
+void CSearchRecordFile::SearchWindow(uint32_t& start, uint32_t& end) const {
+    uint64_t seconds = 0;
+    SYSTEMTIME first{};
+    first.wYear = 2000;
+    first.wMonth = 1;
+    first.wDay = 1;
+    SystemTimeToTime(first, seconds);
+    start = static_cast<uint32_t>(seconds);
+
+    // Thirty years on, with the day held to the month: 29 February has no counterpart in most years.
+    SYSTEMTIME last = m_fnNow();
+    last.wYear = static_cast<uint16_t>(last.wYear + 30);
+    const int days = DaysInMonth(last.wYear, last.wMonth);
+    if (last.wDay > days) last.wDay = static_cast<uint16_t>(days);
+    SystemTimeToTime(last, seconds);
+    end = static_cast<uint32_t>(seconds);
+}
+
+bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t type, bool diskSearch) {
+    const char* location = diskSearch ? kDiskLocation : kFolderLocation;
+    RecSearchParam param{};
+    param.channel_mask = static_cast<uint16_t>(zv::search::RecordChannelMask() & 0xFFFF);
+    param.type_mask = static_cast<uint8_t>(type & 0xFF);
+    SearchWindow(param.start_time, param.end_time);
+
+    std::vector<char*> roots;
+    for (std::string& root : m_ppRootBuf) roots.push_back(root.data());
+    const int rootCount = static_cast<int>(roots.size());
+    m_pRecfileinfo.reset();
+
+    int found = 0;
+    {
+        std::lock_guard library(zv::search::SearchLibraryLock());
+        const int count = std::max(0, m_library.getFileCount(roots.data(), rootCount, &param));
+        m_pRecfileinfo.reset(new (std::nothrow) RecFileInfo[static_cast<size_t>(count) + 1]());
+        if (!m_pRecfileinfo) {
+            LogInfoA(location, "[SRF] SearchRecordFile: new m_pRecfileinfo failed");
+            return false;
+        }
+        // The disk search always shows what it found now; the folder search keeps the old results until
+        // the new ones are there.
+        if (diskSearch) ClearResults();
+        found = m_library.searchFile(roots.data(), rootCount, &param, m_pRecfileinfo.get(), count + 1);
+    }
+    if (found == 0) {
+        if (diskSearch) LogInfoA(location, "[SRF] SearchRecordFile: no files found");
+        return false;
+    }
+    if (found < 0) {
+        LogWarnA(location, "[SRF] SearchRecordFile: the record array is too small for the result (%d)\n",
+                 found);
+        return false;
+    }
+    if (!diskSearch) ClearResults();
+
+    for (int i = 0; i < found; ++i) {
+        RecFileInfo record = m_pRecfileinfo[i];
+        if (param.start_time != 0 && record.start_time < param.start_time)
+            record.start_time = param.start_time;
+        if (param.end_time != 0 && record.endtime > param.end_time) record.endtime = param.end_time;
+        if (record.start_time == 0 || record.endtime == 0 || record.endtime < record.start_time) continue;
+        SYSTEMTIME start{};
+        TimeToSystemTime(record.start_time, start);
+        AddRecordToMap(start, DeviceKeyOf(record), record, false);
+    }
+    std::lock_guard lock(m_csResult);
+    for (const auto& device : m_mapDeviceRecord) keys.push_back(device.first);
+    return true;
+}
+
+bool CSearchRecordFile::SearchRecordFile(std::vector<std::string>& keys, uint32_t type, uint64_t start,
+                                         uint64_t end) {
+    LogInfoA(kDiskLocation, "[SRF] SearchRecordFile START type=%d start=%llu end=%llu",
+             static_cast<int>(type), static_cast<unsigned long long>(start),
+             static_cast<unsigned long long>(end));
+    if (!GetDriveReMovabel()) {
+        LogInfoA(kDiskLocation, "[SRF] SearchRecordFile: GetDriveReMovabel returned false");
+        return false;
+    }
+    m_ppRootBuf.clear();
+    for (size_t i = 0; i < lstDriveReMovabel.size(); ++i) {
+        const std::string root = WStringToString(lstDriveReMovabel[i].strPath);
+        if (i >= kMaxRoots) {
+            LogWarnA(kDiskLocation, "[SRF] SearchRecordFile: root[%d]=%s left out, at most %d roots\n",
+                     static_cast<int>(i), root.c_str(), kMaxRoots);
+            continue;
+        }
+        m_ppRootBuf.push_back(root);
+        LogInfoA(kDiskLocation, "[SRF] SearchRecordFile: root[%d]=%s", static_cast<int>(i), root.c_str());
+    }
+    return RunIndexSearch(keys, type, true);
+}
+
+bool CSearchRecordFile::SearchFolderRecordFile(std::vector<std::string>& keys, const std::wstring& folder,
+                                               uint32_t type, uint64_t, uint64_t) {
+    lstDriveReMovabel.clear();
+    lstDriveReMovabel.push_back({0, folder});
+    m_ppRootBuf.assign(1, WStringToString(folder));
+    return RunIndexSearch(keys, type, false);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The search results: recordings by device key, year, month, day and channel, and where each came from.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "searchlib/include/zvsearch.h"
+
+// Byte 64 of a record: where the result came from, and so how its file path is built and how it is opened.
+enum class RecordSourceKind : uint8_t {
+    kIndexDisk = 0,   // the index of a recorder disk (root ptn_no, "yom%05d.krd", at the record's offset)
+    kUploaded = 2,    // the uploaded-files folder
+    kSingleFile = 3,  // a file the operator opened
+    kDownloaded = 6,  // the client's download folder
+    kBackup = 7,      // a backup folder
+};
+
+// The device key of the recorder's own log entries.
+inline constexpr const char* kDeviceLogKey = "*ZV*";
+
+// One recorder root: kind 0 an index disk ("INDEX00.bin", "INDEX01.bin", "ZIVAZAD"), 1 a disk of ".rpo"
+// files; the folder without its trailing "/".
+struct RecorderRootInfo {
+    int nKind = 0;
+    std::wstring strPath;
+};
+
+struct ChannelRecordList {
+    std::list<RecFileInfo> lstRecFile;  // in filing order
+    bool bEventList = false;            // made by a filing from the event search
+};
+using DayRecordMap = std::map<uint8_t, ChannelRecordList>;  // by channel
+
+struct MonthRecordEntry {
+    std::map<uint16_t, DayRecordMap> mapDay;
+    std::set<uint16_t> setDay;  // the days that hold records
+};
+using MonthRecordMap = std::map<uint16_t, MonthRecordEntry>;
+
+struct DeviceRecordEntry {
+    int nKind = 1;  // 1 recordings, 2 the device log
+    std::map<uint16_t, MonthRecordMap> mapYear;
+};
+using DeviceRecordMap = std::map<std::string, DeviceRecordEntry>;
+
+// Physical disk number -> the mount points (with their trailing "/") of its FAT volumes, in discovery order.
+using DiskVolumeMap = std::map<int, std::vector<std::wstring>>;
+
+// The device key of a record: its car_num up to the first zero byte, at most 15 bytes.
+std::string DeviceKeyOf(const RecFileInfo& record);

@@ -1,0 +1,76 @@
+#include "player/search/core/search_record_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+std::atomic<bool> g_bDriveScanBusy{false};
+
+namespace {
+
+SYSTEMTIME LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    SYSTEMTIME time{};
+    time.wYear = static_cast<uint16_t>(local.tm_year + 1900);
+    time.wMonth = static_cast<uint16_t>(local.tm_mon + 1);
+    time.wDayOfWeek = static_cast<uint16_t>(local.tm_wday);
+    time.wDay = static_cast<uint16_t>(local.tm_mday);
+    time.wHour = static_cast<uint16_t>(local.tm_hour);
+    time.wMinute = static_cast<uint16_t>(local.tm_min);
+    time.wSecond = static_cast<uint16_t>(std::min(local.tm_sec, 59));
+    return time;
+}
+
+}  // namespace
+
+std::string DeviceKeyOf(const RecFileInfo& record) {
+    return std::string(record.car_num, ::strnlen(record.car_num, sizeof record.car_num));
+}
+
+CSearchRecordFile::CSearchRecordFile(zv::volume::VolumeSource* volumes, zv::search::SearchLibrary library)
+    : m_pVolumes(volumes), m_library(library), m_fnNow(LocalNow) {}
+
+CSearchRecordFile::~CSearchRecordFile() = default;
+
+zv::volume::VolumeSource& CSearchRecordFile::Volumes() const {
+    static zv::volume::SystemVolumes machine;
+    return m_pVolumes ? *m_pVolumes : machine;
+}
+
+void CSearchRecordFile::AddRecordToMap(const SYSTEMTIME& start, std::string deviceKey, RecFileInfo record,
+                                       bool alarm) {
+    std::lock_guard lock(m_csResult);
+    auto device = m_mapDeviceRecord.find(deviceKey);
+    if (device == m_mapDeviceRecord.end()) {
+        DeviceRecordEntry entry;
+        entry.nKind = deviceKey == kDeviceLogKey ? 2 : 1;
+        device = m_mapDeviceRecord.emplace(std::move(deviceKey), std::move(entry)).first;
+    }
+    MonthRecordEntry& month = device->second.mapYear[start.wYear][start.wMonth];
+    auto day = month.mapDay.find(start.wDay);
+    if (day == month.mapDay.end()) {
+        day = month.mapDay.emplace(start.wDay, DayRecordMap()).first;
+        month.setDay.insert(start.wDay);
+    }
+    auto channel = day->second.find(record.chnno);
+    if (channel == day->second.end()) {
+        channel = day->second.emplace(record.chnno, ChannelRecordList()).first;
+        channel->second.bEventList = alarm;
+    }
+    channel->second.lstRecFile.push_back(record);
+}
+
+bool CSearchRecordFile::GetDeviceRecordEntry(const std::string& deviceKey, DeviceRecordEntry& out) {
+    std::lock_guard lock(m_csResult);
+    const auto device = m_mapDeviceRecord.find(deviceKey);
+    if (device == m_mapDeviceRecord.end()) return false;
+    out = device->second;
+    return true;
+}
+
+void CSearchRecordFile::ClearResults() {
+    std::lock_guard lock(m_csResult);
+    m_mapDeviceRecord.clear();
+}
