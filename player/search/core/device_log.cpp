@@ -39,15 +39,15 @@ const wchar_t* const kLogTypeKeys[7][14] = {
 };
 
 void AddToRing(DeviceLogRing& ring, const DeviceLogRecord& record) {
-    ring.slots[ring.nextWrite] = record;
+    ring.records[ring.nextWrite] = record;
     if (ring.count < kLogRingSize) ++ring.count;
     ring.nextWrite = static_cast<uint16_t>((ring.nextWrite + 1) % kLogRingSize);
 }
 
-// Orders a ring's slots by time when they are out of order; records of equal times keep their order.
+// Orders a ring's records by time when they are out of order; records of equal times keep their order.
 void SortRing(DeviceLogRing& ring) {
-    DeviceLogRecord* first = ring.slots;
-    DeviceLogRecord* last = ring.slots + ring.count;
+    DeviceLogRecord* first = ring.records;
+    DeviceLogRecord* last = ring.records + ring.count;
     const bool ordered =
         std::is_sorted(first, last, [](const auto& a, const auto& b) { return a.time < b.time; });
     if (!ordered) std::stable_sort(first, last, [](const auto& a, const auto& b) { return a.time < b.time; });
@@ -63,7 +63,7 @@ bool Matches(const DeviceLogQuery& query, const DeviceLogRecord& record) {
 
 void Collect(const DeviceLogRing& ring, const DeviceLogQuery& query, DeviceLogQueryResult& out) {
     for (int i = 0; i < ring.count; ++i) {
-        const DeviceLogRecord& record = ring.slots[i];
+        const DeviceLogRecord& record = ring.records[i];
         if (record.type != kEmptyLogSlot && Matches(query, record)) out.records[out.count++] = record;
     }
 }
@@ -110,8 +110,8 @@ void PutField(RecFileInfo& entry, size_t offset, const std::wstring& text, size_
 
 DeviceLogBuffer::DeviceLogBuffer() {
     for (DeviceLogRing* ring : {&ring1, &ring2}) {
-        std::memset(ring->slots, 0, sizeof ring->slots);
-        for (DeviceLogRecord& slot : ring->slots) slot.type = kEmptyLogSlot;
+        std::memset(ring->records, 0, sizeof ring->records);
+        for (DeviceLogRecord& slot : ring->records) slot.type = kEmptyLogSlot;
     }
 }
 

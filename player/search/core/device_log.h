@@ -19,7 +19,7 @@ inline constexpr int kLogRingSize = 512;
 struct DeviceLogRing {
     uint16_t nextWrite = 0;
     uint16_t count = 0;
-    DeviceLogRecord slots[kLogRingSize];
+    DeviceLogRecord records[kLogRingSize];
 };
 
 // Ring 1 holds log types 1-15, ring 2 log type 0 (alarm inputs and motion detection).
