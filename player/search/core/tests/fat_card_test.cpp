@@ -1,0 +1,105 @@
+// A real FAT card: an image made by mkfs.vfat, filled by mcopy and mounted read-only through FUSE, found by
+// the volume layer and searched end to end by its upper-case listing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "player/search/core/search_record_file.h"
+#include "player/search/core/tests/search_test_support.h"
+#include "searchlib/tests/index_fixture.h"
+
+namespace zv::search::test {
+namespace {
+namespace fs = std::filesystem;
+
+bool Shell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class FatCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        struct stat st {};
+        if (::stat("/dev/fuse", &st) != 0) GTEST_SKIP() << "no /dev/fuse: a FAT image cannot be mounted here";
+        if (!Shell("command -v mkfs.vfat && command -v mcopy && command -v mmd && command -v fusefat")) {
+            GTEST_SKIP() << "dosfstools, mtools and fusefat are needed";
+        }
+        const std::string image = dir / "card.img";
+        const std::string mtools = "MTOOLS_SKIP_CHECK=1 ";
+        ASSERT_TRUE(Shell("truncate -s 16M '" + image + "' && mkfs.vfat '" + image + "'"));
+
+        zvtest::IndexImage index;
+        index.AddFile(1,
+                      {{Seconds(2024, 3, 1, 8), Seconds(2024, 3, 1, 9), 0x01, 0, 0, 1000, 0, 0, "TRUCK7"}});
+        index.AddFile(2,
+                      {{Seconds(2024, 3, 2, 8), Seconds(2024, 3, 2, 9), 0x01, 0, 0, 1000, 0, 0, "TRUCK7"}});
+        zvtest::WriteBytes(dir / "index00.bin", index.Bytes());
+        zvtest::WriteBytes(dir / "index01.bin", index.Bytes());
+        std::string log(37, '\0');
+        log[0] = 0x11;
+        const uint32_t time = Seconds(2024, 3, 1, 7);
+        for (int i = 0; i < 4; ++i) log[1 + i] = static_cast<char>((time >> (8 * i)) & 0xFF);
+        std::memcpy(&log[5], "power on", 8);
+        std::ofstream(dir / "log.bin", std::ios::binary) << log;
+        for (const char* name : {"index00.bin", "index01.bin", "log.bin"}) {
+            ASSERT_TRUE(Shell(mtools + "mcopy -i '" + image + "' '" + (dir / name) + "' ::" + name));
+        }
+        ASSERT_TRUE(Shell(mtools + "mmd -i '" + image + "' ::ZIVAZAD"));
+
+        mountPoint = dir / "mnt";
+        fs::create_directories(mountPoint);
+        if (!Shell("fusefat -o ro '" + image + "' '" + mountPoint + "'")) {
+            GTEST_SKIP() << "fusefat could not mount the image here";
+        }
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted) Shell("fusermount -u '" + mountPoint + "'");
+    }
+
+    zvtest::TempDir dir;
+    std::string mountPoint;
+    bool mounted = false;
+};
+
+TEST_F(FatCard, IsFoundAndSearchedByItsUpperCaseNames) {
+    std::vector<std::string> listing;
+    for (const auto& entry : fs::directory_iterator(mountPoint)) listing.push_back(entry.path().filename());
+    std::sort(listing.begin(), listing.end());
+    EXPECT_EQ(listing, (std::vector<std::string>{"INDEX00.BIN", "INDEX01.BIN", "LOG.BIN", "ZIVAZAD"}));
+
+    std::ofstream(dir / "mountinfo") << "1 0 0:20 / /proc rw - proc proc rw\n"
+                                        "2 0 0:61 / "
+                                     << mountPoint << " ro,nosuid - fuse.fusefat fusefat ro,user_id=0\n";
+    zv::volume::SystemVolumes layer({dir / "mountinfo", "/sys", "/run/udev/data"});
+    CSearchRecordFile search(&layer);
+    SetRecordChannelMask(0xFFFF);
+    std::vector<std::string> keys;
+    ASSERT_TRUE(search.SearchRecordFile(keys, 31, 0, 0));
+    EXPECT_EQ(keys, std::vector<std::string>{"TRUCK7"});
+    EXPECT_EQ(search.GetCurDiskId(), 0);  // a FUSE volume has no block device
+    EXPECT_EQ(search.GetRootPathByIndex(0), StringToWString(mountPoint));
+    DeviceRecordEntry entry;
+    ASSERT_TRUE(search.GetDeviceRecordEntry("TRUCK7", entry));
+    EXPECT_EQ(entry.mapYear.at(2024).at(3).setDay, (std::set<uint16_t>{1, 2}));
+    int total = 0, free = 0, type = -1;
+    search.GetDiskSpaceInfo(total, free, type);
+    EXPECT_GT(free, 0);
+    EXPECT_EQ(type, zv::volume::kDriveUnknown);
+
+    search.SetCurDiskId(-1);
+    search.SearchDeviceLogOnDisk(0, 0);
+    ASSERT_TRUE(search.GetDeviceRecordEntry(kDeviceLogKey, entry));
+    const RecFileInfo& first = entry.mapYear.at(2024).at(3).mapDay.at(1).at(1).lstRecFile.front();
+    EXPECT_STREQ(reinterpret_cast<const char*>(&first) + 20, "power on");
+}
+
+}  // namespace
+}  // namespace zv::search::test
