@@ -36,7 +36,11 @@ bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t 
     RecSearchParam param{};
     param.channel_mask = static_cast<uint16_t>(zv::search::RecordChannelMask() & 0xFFFF);
     param.type_mask = static_cast<uint8_t>(type & 0xFF);
-    SearchWindow(param.start_time, param.end_time);
+    uint32_t windowStart = 0;
+    uint32_t windowEnd = 0;
+    SearchWindow(windowStart, windowEnd);
+    param.start_time = windowStart;
+    param.end_time = windowEnd;
 
     std::vector<char*> roots;
     for (std::string& root : m_ppRootBuf) roots.push_back(root.data());

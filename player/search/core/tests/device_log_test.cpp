@@ -105,8 +105,8 @@ TEST_F(DeviceLog, LoadsTwoRingsAndAnswersNewestFirst) {
         const std::vector<DeviceLogRecord> found = Query();
         ASSERT_EQ(found.size(), c.expected.size());
         for (size_t i = 0; i < found.size(); ++i) {
-            EXPECT_EQ(found[i].type, c.expected[i].first) << i;
-            EXPECT_EQ(found[i].time, c.expected[i].second) << i;
+            EXPECT_EQ(+found[i].type, c.expected[i].first) << i;
+            EXPECT_EQ(+found[i].time, c.expected[i].second) << i;
         }
     }
 }
@@ -120,9 +120,9 @@ TEST_F(DeviceLog, ARingKeepsTheLast512AndQueriesFilterByTypeAndTime) {
     ASSERT_EQ(search.ReadDeviceLogFile(path), 0);
     std::vector<DeviceLogRecord> all = Query();
     ASSERT_EQ(all.size(), 513u);  // 512 of ring 1 (which holds log type 3 too) and 1 of ring 2
-    EXPECT_EQ(all[0].time, t0 + 2000);
-    EXPECT_EQ(all[2].time, t0 + 599);
-    EXPECT_EQ(all.back().time, t0 + 89);  // the oldest 89 were overwritten
+    EXPECT_EQ(+all[0].time, t0 + 2000);
+    EXPECT_EQ(+all[2].time, t0 + 599);
+    EXPECT_EQ(+all.back().time, t0 + 89);  // the oldest 89 were overwritten
 
     EXPECT_EQ(Query({0, 0x30, 0, 0xFFFFFFFF}).size(), 1u);  // type and time
     EXPECT_EQ(Query({0, 0x10, t0 + 590, t0 + 2000}).size(), 10u);
@@ -177,9 +177,9 @@ TEST_F(DeviceLog, FilesEntriesWithTrimmedTextsCutOnCharacterBoundaries) {
     EXPECT_EQ(text(entries[1], 0), zv::WideToCodePage936(GetLangString(L"Log_UnknownType")));
     EXPECT_EQ(text(entries[2], 20), std::string(31, 'x'));
     EXPECT_EQ(text(entries[3], 20), " a");
-    EXPECT_EQ(entries[3].chnno, 1);
-    EXPECT_EQ(entries[3].source_kind, 0);
-    EXPECT_EQ(entries[3].start_time, t0);
+    EXPECT_EQ(+entries[3].chnno, 1);
+    EXPECT_EQ(+entries[3].source_kind, 0);
+    EXPECT_EQ(+entries[3].start_time, t0);
     EXPECT_EQ(DeviceKeyOf(entries[3]), "*ZV*");
 
     // A type text longer than its field is cut after a whole character.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -34,6 +35,12 @@ protected:
         return folder.string() + "/";
     }
     static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+    // Total GiB, free MiB and drive type.
+    static std::array<int, 3> SpaceOf(const CSearchRecordFile& search) {
+        int total = 0, free = 0, type = 0;
+        search.GetDiskSpaceInfo(total, free, type);
+        return {total, free, type};
+    }
     static std::wstring WithoutSlash(const std::string& text) {
         return Wide(text.substr(0, text.size() - 1));
     }
@@ -116,11 +123,7 @@ TEST_F(DiskDiscovery, ChosenDiskGoneKeepsTheStateAndNewDisksNeedAFullScan) {
     volumes.space[card] = {7ull << 30, 2048ull << 20};
     CSearchRecordFile search(&volumes);
     ASSERT_TRUE(search.GetDriveReMovabel());
-    int total = 0, free = 0, type = 0;
-    search.GetDiskSpaceInfo(total, free, type);
-    EXPECT_EQ(total, 7);
-    EXPECT_EQ(free, 2048);
-    EXPECT_EQ(type, zv::volume::kDriveRemovable);
+    EXPECT_EQ(SpaceOf(search), (std::array<int, 3>{7, 2048, zv::volume::kDriveRemovable}));
 
     // A disk plugged in later is not seen while a disk is current.
     const std::string later = Card("later", {"FC00009.RPO"});
@@ -131,13 +134,14 @@ TEST_F(DiskDiscovery, ChosenDiskGoneKeepsTheStateAndNewDisksNeedAFullScan) {
     ASSERT_TRUE(search.GetDriveReMovabel());
     EXPECT_EQ(search.GetCurDiskId(), 1);
     EXPECT_EQ(search.GetRootPathByIndex(0), WithoutSlash(later));
-    search.GetDiskSpaceInfo(total, free, type);
-    EXPECT_EQ(total, 0);  // no space known for this one
-    EXPECT_EQ(free, 0);
+    EXPECT_EQ(SpaceOf(search), (std::array<int, 3>{0, 0, zv::volume::kDriveRemovable}));  // no space known
 
+    volumes.space[later] = {2ull << 30, 10ull << 20};
+    search.SumDiskSpace();
     search.SetCurDiskId(9);
     EXPECT_FALSE(search.GetDriveReMovabel());
     EXPECT_EQ(search.GetRootPathByIndex(0), WithoutSlash(later));
+    EXPECT_EQ(SpaceOf(search), (std::array<int, 3>{2, 10, zv::volume::kDriveRemovable}));
     EXPECT_FALSE(g_bDriveScanBusy.load());
 }
 
@@ -152,11 +156,8 @@ TEST_F(DiskDiscovery, SpaceSumsTheRootsOnlyInWholeGibAndMib) {
     volumes.space[notRoot] = {100ull << 30, 100ull << 20};
     CSearchRecordFile search(&volumes);
     ASSERT_TRUE(search.GetDriveReMovabel());
-    int total = 0, free = 0, type = 0;
-    search.GetDiskSpaceInfo(total, free, type);
-    EXPECT_EQ(total, 8);
-    EXPECT_EQ(free, 150);
-    EXPECT_EQ(type, zv::volume::kDriveFixed);  // of the last root
+    EXPECT_EQ(SpaceOf(search),
+              (std::array<int, 3>{8, 150, zv::volume::kDriveFixed}));  // type of the last root
 }
 
 TEST_F(DiskDiscovery, ASecondScanIsRefusedAtOnceAndEveryWayOutFreesTheFlag) {

@@ -86,10 +86,10 @@ TEST_F(DiskSearch, FilesTheSegmentsOfTheWholeWindowWithTheirTimesMended) {
     std::vector<std::string> keys{"old"};
     ASSERT_TRUE(search.SearchRecordFile(keys, 0x11F, 0, 60));
     EXPECT_EQ(keys, (std::vector<std::string>{"old", "A", "B"}));  // appended, ascending
-    EXPECT_EQ(FakeLibrary::param.channel_mask, 3);
-    EXPECT_EQ(FakeLibrary::param.type_mask, 0x1F);
-    EXPECT_EQ(FakeLibrary::param.start_time, windowStart);
-    EXPECT_EQ(FakeLibrary::param.end_time, Seconds(2054, 6, 15));
+    EXPECT_EQ(+FakeLibrary::param.channel_mask, 3);
+    EXPECT_EQ(+FakeLibrary::param.type_mask, 0x1F);
+    EXPECT_EQ(+FakeLibrary::param.start_time, windowStart);
+    EXPECT_EQ(+FakeLibrary::param.end_time, Seconds(2054, 6, 15));
     EXPECT_EQ(FakeLibrary::roots, std::vector<std::string>{(base / "card").string()});
 
     DeviceRecordEntry a;
@@ -97,8 +97,8 @@ TEST_F(DiskSearch, FilesTheSegmentsOfTheWholeWindowWithTheirTimesMended) {
     ASSERT_EQ(a.mapYear.size(), 1u);
     const auto& list = a.mapYear.at(2000).at(1).mapDay.at(1).at(1).lstRecFile;
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list.front().start_time, windowStart);
-    EXPECT_EQ(list.front().source_kind, static_cast<uint8_t>(RecordSourceKind::kIndexDisk));
+    EXPECT_EQ(+list.front().start_time, windowStart);
+    EXPECT_EQ(+list.front().source_kind, static_cast<uint8_t>(RecordSourceKind::kIndexDisk));
     DeviceRecordEntry b;
     ASSERT_TRUE(search.GetDeviceRecordEntry("B", b));
     EXPECT_EQ(b.mapYear.at(2024).at(6).setDay, (std::set<uint16_t>{2}));
@@ -156,8 +156,8 @@ TEST_F(DiskSearch, TheWindowEndsThirtyYearsOnWithTheDayHeldToTheMonth) {
     search.SetClock([] { return At(2028, 2, 29); });
     std::vector<std::string> keys;
     search.SearchRecordFile(keys, 31, 0, 0);
-    EXPECT_EQ(FakeLibrary::param.end_time, Seconds(2058, 2, 28));
-    EXPECT_GT(FakeLibrary::param.end_time, 0x80000000u);  // past 2038, unsigned
+    EXPECT_EQ(+FakeLibrary::param.end_time, Seconds(2058, 2, 28));
+    EXPECT_GT(+FakeLibrary::param.end_time, 0x80000000u);  // past 2038, unsigned
 }
 
 TEST_F(DiskSearch, OnlyTheFirstTwentyRootsAreAsked) {
@@ -194,7 +194,7 @@ TEST(DiskSearchWithTheLibrary, FilesWhatTheIndexHolds) {
     ASSERT_TRUE(search.GetDeviceRecordEntry("TRUCK7", entry));
     EXPECT_EQ(entry.mapYear.at(2024).at(3).setDay, (std::set<uint16_t>{1, 2}));
     const RecFileInfo& second = entry.mapYear.at(2024).at(3).mapDay.at(2).at(2).lstRecFile.front();
-    EXPECT_EQ(second.ptn_no, 0);
+    EXPECT_EQ(+second.ptn_no, 0);
     EXPECT_EQ(search.GetRootPathByIndex(second.ptn_no), StringToWString(card.path()));
 
     SetRecordChannelMask(0x0001);

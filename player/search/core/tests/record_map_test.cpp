@@ -77,7 +77,7 @@ TEST(SearchResultsMap, FilesByDeviceYearMonthDayAndChannel) {
         EXPECT_EQ(list.bEventList, c.alarm);
         uint16_t previous = 0;
         for (const RecFileInfo& record : list.lstRecFile) {
-            EXPECT_GT(record.fileno, previous);  // filing order
+            EXPECT_GT(+record.fileno, previous);  // filing order
             previous = record.fileno;
         }
     }
