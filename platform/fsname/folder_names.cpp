@@ -24,17 +24,17 @@ const std::vector<std::string>& FolderNames::Listing() {
 }
 
 std::optional<std::string> FolderNames::Find(const std::string& name) {
-    const std::string exact = folder_ + name;
+    const std::string exact = JoinPath(folder_, name);
     struct stat st {};
     if (::stat(exact.c_str(), &st) == 0) return exact;
     for (const std::string& entry : Listing()) {
-        if (::strcasecmp(entry.c_str(), name.c_str()) == 0) return folder_ + entry;
+        if (::strcasecmp(entry.c_str(), name.c_str()) == 0) return JoinPath(folder_, entry);
     }
     return std::nullopt;
 }
 
 std::string FolderNames::PathOf(const std::string& name) {
-    return Find(name).value_or(folder_ + name);
+    return Find(name).value_or(JoinPath(folder_, name));
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

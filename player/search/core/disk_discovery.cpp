@@ -127,7 +127,7 @@ bool CSearchRecordFile::ExistsRpoFile(zv::fsname::FolderNames& folder) const {
         matched = true;
         LogInfoA(kRpoLocation, "fileName:%s", name.c_str());
         struct stat st {};
-        const std::string path = folder.Folder() + name;
+        const std::string path = zv::fsname::JoinPath(folder.Folder(), name);
         if (::stat(path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
             LogInfoA(kRpoLocation, "Direcory");
