@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kDiskLocation = "search/disk_search.cpp:CSearchRecordFile::SearchRecordFile";
+constexpr uint32_t kSecondsPerDay = 86400;
 constexpr const char* kFolderLocation = "search/disk_search.cpp:CSearchRecordFile::SearchFolderRecordFile";
 
 }  // namespace
@@ -72,14 +73,21 @@ bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t 
     }
     if (!diskSearch) ClearResults();
 
+    SYSTEMTIME start{};
+    uint32_t dayStart = 0;
+    bool dated = false;
     for (int i = 0; i < found; ++i) {
         RecFileInfo record = m_pRecfileinfo[i];
         if (param.start_time != 0 && record.start_time < param.start_time)
             record.start_time = param.start_time;
         if (param.end_time != 0 && record.endtime > param.end_time) record.endtime = param.end_time;
         if (record.start_time == 0 || record.endtime == 0 || record.endtime < record.start_time) continue;
-        SYSTEMTIME start{};
-        TimeToSystemTime(record.start_time, start);
+        // The records come by start time: the date is worked out once a day.
+        if (!dated || record.start_time - dayStart >= kSecondsPerDay) {
+            TimeToSystemTime(record.start_time, start);
+            dated = true;
+            dayStart = record.start_time - (start.wHour * 3600u + start.wMinute * 60u + start.wSecond);
+        }
         AddRecordToMap(start, DeviceKeyOf(record), record, false);
     }
     std::lock_guard lock(m_csResult);

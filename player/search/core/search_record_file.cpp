@@ -42,21 +42,26 @@ zv::volume::VolumeSource& CSearchRecordFile::Volumes() const {
 void CSearchRecordFile::AddRecordToMap(const SYSTEMTIME& start, std::string deviceKey, RecFileInfo record,
                                        bool alarm) {
     std::lock_guard lock(m_csResult);
-    auto device = m_mapDeviceRecord.find(deviceKey);
-    if (device == m_mapDeviceRecord.end()) {
-        DeviceRecordEntry entry;
-        entry.nKind = deviceKey == kDeviceLogKey ? 2 : 1;
-        device = m_mapDeviceRecord.emplace(std::move(deviceKey), std::move(entry)).first;
+    LastFiledDay& last = m_lastFiledDay;
+    if (!last.channels || last.day != start.wDay || last.month != start.wMonth || last.year != start.wYear ||
+        last.key != deviceKey) {
+        auto device = m_mapDeviceRecord.find(deviceKey);
+        if (device == m_mapDeviceRecord.end()) {
+            DeviceRecordEntry entry;
+            entry.nKind = deviceKey == kDeviceLogKey ? 2 : 1;
+            device = m_mapDeviceRecord.emplace(deviceKey, std::move(entry)).first;
+        }
+        MonthRecordEntry& month = device->second.mapYear[start.wYear][start.wMonth];
+        auto day = month.mapDay.find(start.wDay);
+        if (day == month.mapDay.end()) {
+            day = month.mapDay.emplace(start.wDay, DayRecordMap()).first;
+            month.setDay.insert(start.wDay);
+        }
+        last = {std::move(deviceKey), start.wYear, start.wMonth, start.wDay, &day->second};
     }
-    MonthRecordEntry& month = device->second.mapYear[start.wYear][start.wMonth];
-    auto day = month.mapDay.find(start.wDay);
-    if (day == month.mapDay.end()) {
-        day = month.mapDay.emplace(start.wDay, DayRecordMap()).first;
-        month.setDay.insert(start.wDay);
-    }
-    auto channel = day->second.find(record.chnno);
-    if (channel == day->second.end()) {
-        channel = day->second.emplace(record.chnno, ChannelRecordList()).first;
+    auto channel = last.channels->find(record.chnno);
+    if (channel == last.channels->end()) {
+        channel = last.channels->emplace(record.chnno, ChannelRecordList()).first;
         channel->second.bEventList = alarm;
     }
     channel->second.lstRecFile.push_back(record);
@@ -72,5 +77,6 @@ bool CSearchRecordFile::GetDeviceRecordEntry(const std::string& deviceKey, Devic
 
 void CSearchRecordFile::ClearResults() {
     std::lock_guard lock(m_csResult);
+    m_lastFiledDay = {};
     m_mapDeviceRecord.clear();
 }

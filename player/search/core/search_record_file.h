@@ -91,6 +91,16 @@ private:
     std::unique_ptr<RecFileInfo[]> m_pRecfileinfo;
     std::vector<std::string> m_ppRootBuf;  // the roots as UTF-8, as the index search library takes them
     DeviceRecordMap m_mapDeviceRecord;
+    // The channels of the day that the last filing went to: a run of records of one device and day (the
+    // order the index search returns) skips the lookups. Guarded by m_csResult; whatever removes entries
+    // from the map resets it (ClearResults).
+    struct LastFiledDay {
+        std::string key;
+        uint16_t year = 0;
+        uint16_t month = 0;
+        uint16_t day = 0;
+        DayRecordMap* channels = nullptr;
+    } m_lastFiledDay;
     int m_nTotalGB = 0;
     int m_nFreeMB = 0;
     int m_nDriveType = 0;
