@@ -56,6 +56,14 @@ TEST(SearchResultsMap, FilesByDeviceYearMonthDayAndChannel) {
          2,
          2,
          false},
+        {"devices and days in turn",
+         {{"A", 3, 1, false}, {"B", 3, 1, false}, {"A", 3, 1, false}, {"A", 4, 1, false}, {"A", 3, 1, false}},
+         "A",
+         1,
+         {3, 4},
+         1,
+         3,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
