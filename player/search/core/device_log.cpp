@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr const char* kReadLocation = "search/device_log.cpp:CSearchRecordFile::ReadDeviceLogFile";
-
 // Log type -> subtype -> language key; null where a subtype has none.
 const wchar_t* const kLogTypeKeys[7][14] = {
     {L"Log_InputBegin", L"Log_InputEnd", L"Log_MTDBegin", L"Log_MTDEnd"},
@@ -123,7 +121,8 @@ int32_t CSearchRecordFile::ReadDeviceLogFile(const std::string& path) {
     if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        LogWarnA(kReadLocation, "not a regular file: %s\n", path.c_str());
+        LogWarnA(ZV_LOG_LOCATION("CSearchRecordFile::ReadDeviceLogFile"), "not a regular file: %s\n",
+                 path.c_str());
         ::close(fd);
         return -1;
     }

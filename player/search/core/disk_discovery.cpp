@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr const char* kScanLocation = "search/disk_discovery.cpp:CSearchRecordFile::GetDriveReMovabel";
-constexpr const char* kRpoLocation = "search/disk_discovery.cpp:CSearchRecordFile::bExistsRpoFile";
-
 unsigned long long NowSeconds() {
     return static_cast<unsigned long long>(std::time(nullptr));
 }
@@ -39,10 +36,12 @@ bool EndsWithRpo(const std::string& name) {
 bool CSearchRecordFile::GetDriveReMovabel() {
     ScanFlag flag;
     if (!flag.Taken()) {
-        LogInfoA(kScanLocation, "[SRF] GetDriveReMovabel: already searching, return");
+        LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::GetDriveReMovabel"),
+                 "[SRF] GetDriveReMovabel: already searching, return");
         return false;
     }
-    LogInfoA(kScanLocation, "[SRF] GetDriveReMovabel START time=%llu", NowSeconds());
+    LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::GetDriveReMovabel"),
+             "[SRF] GetDriveReMovabel START time=%llu", NowSeconds());
 
     if (m_nCurDiskId == -1) {
         lstDriveReMovabel.clear();
@@ -51,14 +50,16 @@ bool CSearchRecordFile::GetDriveReMovabel() {
             if (volume.system || !zv::volume::IsFatFileSystem(volume.fsType)) continue;
             m_mapDiskVolume[volume.diskNumber].push_back(StringToWString(volume.mountPoint));
         }
-        LogInfoA(kScanLocation, "[SRF] GetDriveReMovabel: discovered physical disks=%d time=%llu",
+        LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::GetDriveReMovabel"),
+                 "[SRF] GetDriveReMovabel: discovered physical disks=%d time=%llu",
                  static_cast<int>(m_mapDiskVolume.size()), NowSeconds());
         if (!m_mapDiskVolume.empty()) {
             m_nCurDiskId = m_mapDiskVolume.begin()->first;
             for (const std::wstring& volume : m_mapDiskVolume.begin()->second) AddRecorderRoot(volume);
         }
         SumDiskSpace();
-        LogInfoA(kScanLocation, "[SRF] GetDriveReMovabel DONE lstDriveReMovabel size=%d time=%llu",
+        LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::GetDriveReMovabel"),
+                 "[SRF] GetDriveReMovabel DONE lstDriveReMovabel size=%d time=%llu",
                  static_cast<int>(lstDriveReMovabel.size()), NowSeconds());
         return true;
     }
@@ -66,13 +67,15 @@ bool CSearchRecordFile::GetDriveReMovabel() {
     const int current = m_nCurDiskId;
     const auto disk = m_mapDiskVolume.find(current);
     if (disk == m_mapDiskVolume.end()) {
-        LogInfoA(kScanLocation, "[SRF] GetDriveReMovabel: cur id %d not found", current);
+        LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::GetDriveReMovabel"),
+                 "[SRF] GetDriveReMovabel: cur id %d not found", current);
         return false;
     }
     lstDriveReMovabel.clear();
     for (const std::wstring& volume : disk->second) AddRecorderRoot(volume);
     SumDiskSpace();
-    LogInfoA(kScanLocation, "[SRF] GetDriveReMovabel END (cur id path count=%d) time=%llu",
+    LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::GetDriveReMovabel"),
+             "[SRF] GetDriveReMovabel END (cur id path count=%d) time=%llu",
              static_cast<int>(disk->second.size()), NowSeconds());
     return true;
 }
@@ -125,17 +128,19 @@ bool CSearchRecordFile::ExistsRpoFile(zv::fsname::FolderNames& folder) const {
     for (const std::string& name : folder.Listing()) {
         if (!EndsWithRpo(name)) continue;
         matched = true;
-        LogInfoA(kRpoLocation, "fileName:%s", name.c_str());
+        LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::bExistsRpoFile"), "fileName:%s", name.c_str());
         struct stat st {};
         const std::string path = zv::fsname::JoinPath(folder.Folder(), name);
         if (::stat(path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            LogInfoA(kRpoLocation, "Direcory");
+            LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::bExistsRpoFile"), "Direcory");
             continue;
         }
         if (S_ISREG(st.st_mode)) return true;
     }
-    if (!matched) LogInfoA(kRpoLocation, "Find File Fail:%s*.rpo", folder.Folder().c_str());
+    if (!matched)
+        LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::bExistsRpoFile"), "Find File Fail:%s*.rpo",
+                 folder.Folder().c_str());
     return false;
 }
 

@@ -8,9 +8,7 @@
 
 namespace {
 
-constexpr const char* kDiskLocation = "search/disk_search.cpp:CSearchRecordFile::SearchRecordFile";
 constexpr uint32_t kSecondsPerDay = 86400;
-constexpr const char* kFolderLocation = "search/disk_search.cpp:CSearchRecordFile::SearchFolderRecordFile";
 
 }  // namespace
 
@@ -33,7 +31,8 @@ void CSearchRecordFile::SearchWindow(uint32_t& start, uint32_t& end) const {
 }
 
 bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t type, bool diskSearch) {
-    const char* location = diskSearch ? kDiskLocation : kFolderLocation;
+    const char* method =
+        diskSearch ? "CSearchRecordFile::SearchRecordFile" : "CSearchRecordFile::SearchFolderRecordFile";
     RecSearchParam param{};
     param.channel_mask = static_cast<uint16_t>(zv::search::RecordChannelMask() & 0xFFFF);
     param.type_mask = static_cast<uint8_t>(type & 0xFF);
@@ -54,7 +53,7 @@ bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t 
         const int count = std::max(0, m_library.getFileCount(roots.data(), rootCount, &param));
         m_pRecfileinfo.reset(new (std::nothrow) RecFileInfo[static_cast<size_t>(count) + 1]());
         if (!m_pRecfileinfo) {
-            LogInfoA(location, "[SRF] SearchRecordFile: new m_pRecfileinfo failed");
+            LogInfoA(ZV_LOG_LOCATION(method), "[SRF] SearchRecordFile: new m_pRecfileinfo failed");
             return false;
         }
         // The disk search always shows what it found now; the folder search keeps the old results until
@@ -63,12 +62,12 @@ bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t 
         found = m_library.searchFile(roots.data(), rootCount, &param, m_pRecfileinfo.get(), count + 1);
     }
     if (found == 0) {
-        if (diskSearch) LogInfoA(location, "[SRF] SearchRecordFile: no files found");
+        if (diskSearch) LogInfoA(ZV_LOG_LOCATION(method), "[SRF] SearchRecordFile: no files found");
         return false;
     }
     if (found < 0) {
-        LogWarnA(location, "[SRF] SearchRecordFile: the record array is too small for the result (%d)\n",
-                 found);
+        LogWarnA(ZV_LOG_LOCATION(method),
+                 "[SRF] SearchRecordFile: the record array is too small for the result (%d)\n", found);
         return false;
     }
     if (!diskSearch) ClearResults();
@@ -97,23 +96,26 @@ bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t 
 
 bool CSearchRecordFile::SearchRecordFile(std::vector<std::string>& keys, uint32_t type, uint64_t start,
                                          uint64_t end) {
-    LogInfoA(kDiskLocation, "[SRF] SearchRecordFile START type=%d start=%llu end=%llu",
-             static_cast<int>(type), static_cast<unsigned long long>(start),
-             static_cast<unsigned long long>(end));
+    LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::SearchRecordFile"),
+             "[SRF] SearchRecordFile START type=%d start=%llu end=%llu", static_cast<int>(type),
+             static_cast<unsigned long long>(start), static_cast<unsigned long long>(end));
     if (!GetDriveReMovabel()) {
-        LogInfoA(kDiskLocation, "[SRF] SearchRecordFile: GetDriveReMovabel returned false");
+        LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::SearchRecordFile"),
+                 "[SRF] SearchRecordFile: GetDriveReMovabel returned false");
         return false;
     }
     m_ppRootBuf.clear();
     for (size_t i = 0; i < lstDriveReMovabel.size(); ++i) {
         const std::string root = WStringToString(lstDriveReMovabel[i].strPath);
         if (i >= kMaxRoots) {
-            LogWarnA(kDiskLocation, "[SRF] SearchRecordFile: root[%d]=%s left out, at most %d roots\n",
-                     static_cast<int>(i), root.c_str(), kMaxRoots);
+            LogWarnA(ZV_LOG_LOCATION("CSearchRecordFile::SearchRecordFile"),
+                     "[SRF] SearchRecordFile: root[%d]=%s left out, at most %d roots\n", static_cast<int>(i),
+                     root.c_str(), kMaxRoots);
             continue;
         }
         m_ppRootBuf.push_back(root);
-        LogInfoA(kDiskLocation, "[SRF] SearchRecordFile: root[%d]=%s", static_cast<int>(i), root.c_str());
+        LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::SearchRecordFile"),
+                 "[SRF] SearchRecordFile: root[%d]=%s", static_cast<int>(i), root.c_str());
     }
     return RunIndexSearch(keys, type, true);
 }

@@ -66,6 +66,6 @@ void WmiGetHardDiskInfo(std::map<int, HardDiskInfo>& out, int& count, int askedI
             out.emplace(disk.nIndex, std::move(disk));
         }
     } catch (const std::exception&) {
-        LogInfoA("search/hard_disk_info.cpp:WmiGetHardDiskInfo", "WmiGetHardDiskInfo except");
+        LogInfoA(ZV_LOG_LOCATION("WmiGetHardDiskInfo"), "WmiGetHardDiskInfo except");
     }
 }
