@@ -48,6 +48,7 @@ bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t 
     m_pRecfileinfo.reset();
 
     int found = 0;
+    DeviceRecordMap previous;  // the results this search replaces, freed after the locks
     {
         std::lock_guard library(zv::search::SearchLibraryLock());
         const int count = std::max(0, m_library.getFileCount(roots.data(), rootCount, &param));
@@ -58,7 +59,7 @@ bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t 
         }
         // The disk search always shows what it found now; the folder search keeps the old results until
         // the new ones are there.
-        if (diskSearch) ClearResults();
+        if (diskSearch) previous = TakeResults();
         found = m_library.searchFile(roots.data(), rootCount, &param, m_pRecfileinfo.get(), count + 1);
     }
     if (found == 0) {
@@ -70,7 +71,7 @@ bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t 
                  "[SRF] SearchRecordFile: the record array is too small for the result (%d)\n", found);
         return false;
     }
-    if (!diskSearch) ClearResults();
+    if (!diskSearch) previous = TakeResults();
 
     SYSTEMTIME start{};
     uint32_t dayStart = 0;

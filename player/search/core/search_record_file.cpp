@@ -75,8 +75,14 @@ bool CSearchRecordFile::GetDeviceRecordEntry(const std::string& deviceKey, Devic
     return true;
 }
 
-void CSearchRecordFile::ClearResults() {
+DeviceRecordMap CSearchRecordFile::TakeResults() {
+    DeviceRecordMap taken;
     std::lock_guard lock(m_csResult);
     m_lastFiledDay = {};
-    m_mapDeviceRecord.clear();
+    taken.swap(m_mapDeviceRecord);
+    return taken;
+}
+
+void CSearchRecordFile::ClearResults() {
+    TakeResults();  // freed here, outside the results lock
 }

@@ -82,6 +82,8 @@ private:
     bool RunIndexSearch(std::vector<std::string>& keys, uint32_t type, bool clearBeforeSearch);
     void FileDeviceLog(const DeviceLogQueryResult& result);
     bool ReadAndQueryDeviceLog(const std::string& path, DeviceLogQueryResult& result);
+    // Empties the results map and hands its old content over, to be freed outside the locks.
+    DeviceRecordMap TakeResults();
     void ClearResults();
     zv::volume::VolumeSource& Volumes() const;
 
