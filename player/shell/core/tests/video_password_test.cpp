@@ -72,9 +72,13 @@ TEST_F(ProgramFolderTest, SavedPasswordDecipheresWithOpensslAndRestoresTheKey) {
         EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
 
         const std::string hostKey = OpensslKey(GetComputerNameInfo());
-        const std::string plain =
-            CommandOutput("printf '%s' " + hex + " | xxd -r -p | openssl enc -d -aes-256-cbc -K " + hostKey +
-                          " -iv " + Hex("QRMX590317742608"));
+        std::string cipher;
+        for (size_t at = 0; at < hex.size(); at += 2)
+            cipher += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+        const std::filesystem::path cipherFile = folder_ / "cipher.bin";
+        WriteBytes(cipherFile, cipher);
+        const std::string plain = CommandOutput("openssl enc -d -aes-256-cbc -in " + cipherFile.string() +
+                                                " -K " + hostKey + " -iv " + Hex("QRMX590317742608"));
         ASSERT_EQ(plain.size(), password.size() + 10);
         EXPECT_EQ(plain.substr(0, password.size()), password);
 
