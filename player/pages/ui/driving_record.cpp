@@ -73,8 +73,8 @@ void CZVDrivingRecord::PlayOrPause() {
 }
 
 void CZVDrivingRecord::PlayOneRecordFile(std::wstring path) {
-    LogInfoW("pages/ui/driving_record.cpp[84]:CZVDrivingRecord::PlayOneRecordFile", L"play %ls\n",
-             path.c_str());
+    LogInfoA("pages/ui/driving_record.cpp[84]:CZVDrivingRecord::PlayOneRecordFile", "play %s",
+             WStringToString(path).c_str());
     Note(L"PlayOneRecordFile");
     m_playedFiles.push_back(std::move(path));
 }
