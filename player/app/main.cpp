@@ -17,14 +17,15 @@
 #include "player/base/core/text_convert.h"
 #include "player/base/ui/message_dialog.h"
 #include "player/shell/core/config_encoding.h"
+#include "player/shell/core/log_location.h"
 #include "player/shell/core/single_instance.h"
 #include "player/shell/core/system_config.h"
 #include "player/shell/core/video_password.h"
 #include "player/shell/ui/main_frame.h"
 
-namespace {
+#define ZV_LOG_FILE "app/main.cpp"
 
-constexpr char kWhere[] = "app/main.cpp[0]:main";
+namespace {
 
 // The crash report of glog's failure signal handler: a file of the log folder named by the start time, made
 // only when there is something to write (open and write are safe inside a signal handler).
@@ -55,7 +56,7 @@ void MakeFolder(const std::wstring& folder) {
 
 // Start-up failed in a way the operator must learn of: the log and a message box.
 int StartFailed(const std::string& reason) {
-    LogWarnA(kWhere, "start-up failed: %s\n", reason.c_str());
+    LogWarnA(ZV_WHERE("StartFailed"), "start-up failed: %s\n", reason.c_str());
     std::fprintf(stderr, "QAROPlayer: %s\n", reason.c_str());
     const std::wstring text = GetLangString(L"Main_Msg_StartFailed") + L"\n" + StringToWString(reason);
     const std::wstring caption = GetLangString(L"Main_Msg_ClueOn");
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
     InitOpenSsl();
     LoadSystemConfig();
     zv::SetLanguageFile(folder + L"/Language/SvrLanguage.ini");
-    LogInfoA(kWhere, "started in %s", WStringToString(folder).c_str());
+    LogInfoA(ZV_WHERE("main"), "started in %s", WStringToString(folder).c_str());
 
     int code = 0;
     {
@@ -113,6 +114,6 @@ int main(int argc, char** argv) {
     }
     zv::ChildProcesses::Instance().EndAllOfName("ffmpeg");
     zv::ChildProcesses::Instance().EndAllOfName("ffprobe");
-    LogInfoA(kWhere, "ended");
+    LogInfoA(ZV_WHERE("main"), "ended");
     return code;
 }
