@@ -200,8 +200,8 @@ void LoadSystemConfig() {
 }
 
 bool SaveSystemConfig() {
-    const SystemConfigInfo& info = g_SysTemInfo;
-    return SaveEdits([&info](zv::IniText& text) {
+    return SaveEdits([](zv::IniText& text) {
+        const SystemConfigInfo& info = g_SysTemInfo;
         SetInt(text, L"Language", info.nLanguage);
         SetInt(text, L"MapType", info.nMapType);
         SetInt(text, L"ConvertGPS", info.bConvertGPS);
@@ -235,8 +235,8 @@ bool SaveSystemConfig() {
 }
 
 bool SaveCloseTimeConfig() {
-    const SystemConfigInfo& info = g_SysTemInfo;
-    return SaveEdits([&info](zv::IniText& text) {
+    return SaveEdits([](zv::IniText& text) {
+        const SystemConfigInfo& info = g_SysTemInfo;
         text.Set(kSection, L"Equalize", info.strEqualize);
         SetInt(text, L"Voice", info.nVoice);
         SetInt(text, L"MEDIAINFO", info.bMediaInfo);

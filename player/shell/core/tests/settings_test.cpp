@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -322,6 +323,20 @@ TEST_F(ProgramFolderTest, MapKeyIsStoredAsStandardBase64) {
         LoadSystemConfig();
         EXPECT_EQ(g_SysTemInfo.strGoogleKey, key);
     }
+}
+
+TEST_F(ProgramFolderTest, LowPassValueUsesADotWhateverTheLocale) {
+    if (!std::setlocale(LC_ALL, "de_DE.utf8")) GTEST_SKIP() << "no German locale";
+    g_SysTemInfo.fLowPassValue = 0.3f;
+    const bool saved = SaveSystemConfig();
+    const std::optional<std::wstring> stored =
+        zv::IniFile::Load(zv::GetConfigFile())->Get(L"CONFIG", L"LOWPASSVALUE");
+    WriteConfig(L"[CONFIG]\r\nLOWPASSVALUE=0.6\r\nSnapPath=/s\r\nSaveFilePath=/c\r\n");
+    LoadSystemConfig();
+    std::setlocale(LC_ALL, "C");
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(stored, L"0.3");
+    EXPECT_FLOAT_EQ(g_SysTemInfo.fLowPassValue, 0.6f);
 }
 
 TEST(Base64, DecodeSkipsLineEndsAndTakesForeignCharactersAsZero) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "player/base/core/language_text.h"
+#include "player/shell/ui/about_dlg.h"
 #include "player/shell/ui/custom_messages.h"
 #include "player/shell/ui/main_frame.h"
 #include "player/shell/ui/main_frame_menu.h"
@@ -92,6 +93,27 @@ TEST_F(MainFrameTest, OpenFileMessageCarriesALongPathWhole) {
     PostMessage(Hwnd(), WM_GSENSOR_FILTER, 0, 0, MakePayload<int>(6));
     ASSERT_TRUE(PumpMessagesUntil([this] { return Called(L"OnGSensorFilterMsg:6"); }));
     ASSERT_EQ(frame_->GetDrivingRecord().PlayedFiles(), (std::vector<std::wstring>{path, L"/d.krd"}));
+}
+
+TEST_F(MainFrameTest, MouseMessagesNameTheControlUnderTheMouseToThePage) {
+    CControlUI* play = Control(L"Driving_Btn_Play");
+    const RECT pos = play->GetPos();
+    const LPARAM where = MakeLParam((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
+    SendMessage(Hwnd(), WM_RBUTTONUP, 0, where);
+    EXPECT_TRUE(Called(L"OnRButtonUpMsg:Driving_Btn_Play"));
+    // The control still gets its own click.
+    SendMessage(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+    SendMessage(Hwnd(), WM_LBUTTONUP, 0, where);
+    EXPECT_TRUE(Called(L"OnLButtonDownMsg:Driving_Btn_Play"));
+    EXPECT_TRUE(Called(L"OnNotify:click:Driving_Btn_Play"));
+}
+
+TEST_F(MainFrameTest, SystemCloseRunsTheClosePath) {
+    const std::wstring question = GetLangString(L"Main_Msg_Close");
+    Later(300, [&] { ClickNamed(FindWindow(L"UIMessageDialog", question.c_str()), "MessageBox_Cancel"); });
+    SendMessage(Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(IsWindow(Hwnd()));
+    EXPECT_FALSE(Called(L"StopPlayBack"));
 }
 
 TEST_F(MainFrameTest, PasswordRequestsFromManyThreadsShowOneBox) {
@@ -197,6 +219,26 @@ TEST_F(MainFrameTest, CloseAsksThenWritesTheNineKeysAndEndsTheLoop) {
         Utf16File(
             L"[CONFIG]\r\nMapType=1\r\nEqualize=1,0,0\r\nVoice=55\r\nMEDIAINFO=0\r\nSEARCHTIMETYPE=1\r\n"
             L"BEFORETIME=3\r\nAFTERTIME=4\r\nBKENABLECONVERT=1\r\nBKECONVERTTYPE=2\r\n"));
+}
+
+TEST_F(ShellWindowTest, CustomLogoShowsInTitleAndAbout) {
+    const std::filesystem::path logo = folder_ / "custom.png";
+    std::filesystem::copy(
+        std::filesystem::path(WStringToString(ZV_PROGRAM_SKINS)) / "UI/MessageDialog/BK.png", logo);
+    CZVMainFrmDlg frame;
+    frame.CreateAndShow(true, SW_SHOW, 0, nullptr);
+    CControlUI* title = frame.GetPaintManager()->FindControl(L"MainFrm_Label_Title");
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !title->GetBkImage().empty(); }));
+    EXPECT_EQ(title->GetBkImage(), StringToWString(logo.string()));
+    EXPECT_EQ(title->GetText(), L"");
+    CZVAbout about;
+    about.CreateAndShow(true, SW_SHOW, 0, nullptr);
+    CControlUI* picture = about.GetPaintManager()->FindControl(L"AboutPng");
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !picture->GetBkImage().empty(); }));
+    EXPECT_EQ(picture->GetBkImage(), StringToWString(logo.string()));
+    DestroyWindow(about.GetHWND());
+    DestroyWindow(frame.GetHWND());
+    PumpMessages();
 }
 
 }  // namespace
