@@ -82,6 +82,15 @@ TEST_F(MainFrameTest, FillsTheWorkAreaAndRoutesPageButtonsAndKeys) {
     PumpMessages();
     EXPECT_FALSE(Control(L"MainFrm_BtRestore")->IsVisible());
     EXPECT_TRUE(Control(L"MainFrm_BtMax")->IsVisible());
+
+    // A language change retexts the frame and has the page reload its texts and map.
+    zv::SetLanguageIndex(0);
+    frame_->UpdateLanguageText();
+    EXPECT_EQ(Control(L"MainFrm_Btn_Log")->GetText(), L"\x65E5\x5FD7");
+    EXPECT_TRUE(Called(L"SetDrivingRecordText"));
+    EXPECT_TRUE(Called(L"UpdateMapType:0"));
+    PumpMessages();
+    SaveShot(Hwnd(), "main_frame_chinese.png");
 }
 
 TEST_F(MainFrameTest, OpenFileMessageCarriesALongPathWhole) {
