@@ -23,11 +23,11 @@ const wchar_t* const kLanguageItems[] = {L"ProjectSet_Combox_Chinese", L"Project
 const wchar_t* const kMapItems[] = {L"ProjectSet_Combox_Gaode", L"ProjectSet_Combox_Google",
                                     L"ProjectSet_Combox_MapInfo", L"ProjectSet_Combox_OpenStreetMap"};
 
-// Check boxes whose text is the language text of the key.
+// Controls whose text is the language text of a key: check boxes, buttons and labels.
 const struct {
     const wchar_t* control;
     const wchar_t* key;
-} kCheckBoxTexts[] = {
+} kControlTexts[] = {
     {L"Project_CheckBox_GPS", L"ProjectSet_CheckBox_GPS"},
     {L"Project_CheckBox_OSD", L"Project_CheckBox_OSD"},
     {L"Project_CheckBox_MediaInfo", L"Project_CheckBox_MediaInfo"},
@@ -39,12 +39,6 @@ const struct {
     {L"Project_Enable_SkipFrame", L"Project_Enable_SkipFrame"},
     {L"Project_Btn_OK", L"Main_Btn_OK"},
     {L"Project_Btn_Cancel", L"Main_Btn_Cancel"},
-};
-
-const struct {
-    const wchar_t* label;
-    const wchar_t* key;
-} kLabelTexts[] = {
     {L"Project_Label_SystemSet", L"ProjectSet_Label_SysTemSet"},
     {L"Project_Label_Lang", L"ProjectSet_Label_Language"},
     {L"Project_Label_SnapPath", L"Project_Label_SnapPath"},
@@ -196,12 +190,9 @@ void CZVMainSetDlg::ShowSettings() {
 }
 
 void CZVMainSetDlg::SetDialogText() {
-    for (const auto& entry : kCheckBoxTexts)
+    for (const auto& entry : kControlTexts)
         if (CControlUI* control = m_PaintManager.FindControl(entry.control))
             control->SetText(GetLangString(entry.key));
-    for (const auto& entry : kLabelTexts)
-        if (CControlUI* label = m_PaintManager.FindControl(entry.label))
-            label->SetText(GetLangString(entry.key));
 }
 
 void CZVMainSetDlg::UpdateMapKeyRow(int language, int mapType, bool showGeo) {
