@@ -110,7 +110,7 @@ void CZVDrivingRecord::OnBackupProgressMsg() {
     Note(L"OnBackupProgressMsg");
 }
 
-void CZVDrivingRecord::OnRecordLogMsg(LPARAM) {
+void CZVDrivingRecord::OnRecordLogMsg(std::unique_ptr<CControlUI>) {
     Note(L"OnRecordLogMsg");
 }
 

@@ -3,6 +3,7 @@
 // frame hands it and notes each call, so that the frame's routing can be seen working. The play windows,
 // the search and the other pages fill it in.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ public:
     void OnSetPlaySliderMsg();
     void OnSetMediaAttachInfo();
     void OnBackupProgressMsg();
-    void OnRecordLogMsg(LPARAM row);
+    // A new row for the record-log list, which takes it.
+    void OnRecordLogMsg(std::unique_ptr<CControlUI> row);
     void OnGSensorFilterMsg(int mask);
     void OnWarnFilterMsg(int mask);
 

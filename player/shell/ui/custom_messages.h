@@ -6,7 +6,8 @@
 
 #include "platform/win/win_types.h"
 
-// A new row for the record-log list (lParam: the row; the list takes it). Main frame.
+// A new row for the record-log list (payload: std::unique_ptr<CControlUI>, the row; the list takes it).
+// Main frame.
 inline constexpr UINT WM_RECORDLOG_ADDROW = zv::win::WM_USER + 239;
 // Media information waits in the play window's queue. The play window itself.
 inline constexpr UINT WM_PLAYWND_MEDIAINFO = zv::win::WM_USER + 260;

@@ -54,10 +54,18 @@ private:
     void SetTitleRowsVisible(bool visible);
     void SetMaxRestoreButtons(bool maximised);
 
-    void OnPageMouseMessage(UINT message, LPARAM lParam);
-    void OnDropFiles(LPARAM lParam);
-    void OnOpenRecordFile();
-    void OnFilterMessage(UINT message);
+    // The hook's handlers, one per message (or kind of message).
+    LRESULT OnPageMouseMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnDropFiles(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnRecordLogRow(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnPlayProgress(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnMediaAttachInfo(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnFilterMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnOpenRecordFile(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnBackupFinished(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnCombineTimeExceeded(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnVideoPasswordPrompt(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnAnalysisTimeInvalid(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     void ShowNotice(const wchar_t* textKey, const wchar_t* captionKey);
 
     CZVDrivingRecord m_DrivingRecord;

@@ -1,4 +1,9 @@
-// The main frame's message hook: the page's mouse messages, dropped files and the program's own messages.
+// The main frame's message hook: the page's mouse messages, dropped files and the program's own messages,
+// one row per message with its handler. A handler leaves handled TRUE to stop the message there, or clears it
+// to let the paint manager and the standard handling see it too.
+#include <algorithm>
+
+#include "platform/skin/message_route.h"
 #include "player/base/core/language_text.h"
 #include "player/base/ui/message_dialog.h"
 #include "player/shell/core/system_config.h"
@@ -7,56 +12,39 @@
 
 using namespace zv::win;
 
-BOOL CZVMainFrmDlg::MainFrameMessageHook(UINT message, WPARAM, LPARAM lParam) {
-    switch (message) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONUP:
-            OnPageMouseMessage(message, lParam);
-            return FALSE;
-        case WM_DROPFILES:
-            OnDropFiles(lParam);
-            return TRUE;
-        case WM_RECORDLOG_ADDROW:
-            m_DrivingRecord.OnRecordLogMsg(lParam);
-            return TRUE;
-        case WM_PLAY_PROGRESS:
-            m_DrivingRecord.OnSetPlaySliderMsg();
-            return TRUE;
-        case WM_MEDIA_ATTACHINFO:
-            m_DrivingRecord.OnSetMediaAttachInfo();
-            return TRUE;
-        case WM_GSENSOR_FILTER:
-        case WM_IOWARN_FILTER:
-            OnFilterMessage(message);
-            return FALSE;
-        case WM_OPEN_RECORD_FILE:
-            OnOpenRecordFile();
-            return FALSE;
-        case WM_BACKUP_FINISHED:
-            m_DrivingRecord.OnBackupProgressMsg();
-            return FALSE;
-        case WM_BACKUP_COMBINE_TIMEEXCEED:
-            ShowNotice(L"Backup_Combine_TimeExceed", L"Main_Msg_ClueOn");
-            return FALSE;
-        case WM_VIDEO_PASSWORD_PROMPT:
-            PromptVideoPassword();
-            return FALSE;
-        case WM_ANALYSIS_TIME_INVALID:
-            ShowNotice(L"CheckTimeValid", L"CheckTimeValid");
-            return FALSE;
-        default:
-            return FALSE;
-    }
+BOOL CZVMainFrmDlg::MainFrameMessageHook(UINT message, WPARAM wParam, LPARAM lParam) {
+    using Frame = CZVMainFrmDlg;
+    static constexpr MessageRoute<Frame> kRoutes[] = {
+        {WM_LBUTTONDOWN, &Frame::OnPageMouseMessage},
+        {WM_LBUTTONDBLCLK, &Frame::OnPageMouseMessage},
+        {WM_RBUTTONUP, &Frame::OnPageMouseMessage},
+        {WM_DROPFILES, &Frame::OnDropFiles},
+        {WM_RECORDLOG_ADDROW, &Frame::OnRecordLogRow},
+        {WM_PLAY_PROGRESS, &Frame::OnPlayProgress},
+        {WM_MEDIA_ATTACHINFO, &Frame::OnMediaAttachInfo},
+        {WM_GSENSOR_FILTER, &Frame::OnFilterMessage},
+        {WM_IOWARN_FILTER, &Frame::OnFilterMessage},
+        {WM_OPEN_RECORD_FILE, &Frame::OnOpenRecordFile},
+        {WM_BACKUP_FINISHED, &Frame::OnBackupFinished},
+        {WM_BACKUP_COMBINE_TIMEEXCEED, &Frame::OnCombineTimeExceeded},
+        {WM_VIDEO_PASSWORD_PROMPT, &Frame::OnVideoPasswordPrompt},
+        {WM_ANALYSIS_TIME_INVALID, &Frame::OnAnalysisTimeInvalid},
+    };
+    const auto row = std::ranges::find(kRoutes, message, &MessageRoute<Frame>::message);
+    if (row == std::end(kRoutes)) return FALSE;
+    BOOL handled = TRUE;
+    (this->*row->handler)(message, wParam, lParam, handled);
+    return handled;
 }
 
 // The name of the control under the mouse inside the page goes to the page; the click goes on as usual.
-void CZVMainFrmDlg::OnPageMouseMessage(UINT message, LPARAM lParam) {
+LRESULT CZVMainFrmDlg::OnPageMouseMessage(UINT message, WPARAM, LPARAM lParam, BOOL& handled) {
+    handled = FALSE;
     CControlUI* root = m_DrivingRecord.GetRoot();
-    if (!m_hWnd || !root) return;
-    CControlUI* control =
-        m_PaintManager.FindSubControlByPoint(root, POINT{XFromLParam(lParam), YFromLParam(lParam)});
-    if (!control) return;
+    if (!m_hWnd || !root) return 0;
+    const POINT point{XFromLParam(lParam), YFromLParam(lParam)};
+    CControlUI* control = m_PaintManager.FindSubControlByPoint(root, point);
+    if (!control) return 0;
     const CDuiString name = control->GetName();
     if (message == WM_LBUTTONDOWN) {
         m_DrivingRecord.OnLButtonDownMsg(name);
@@ -65,28 +53,72 @@ void CZVMainFrmDlg::OnPageMouseMessage(UINT message, LPARAM lParam) {
     } else {
         m_DrivingRecord.OnRButtonUpMsg(name);
     }
+    return 0;
 }
 
-void CZVMainFrmDlg::OnDropFiles(LPARAM lParam) {
-    auto files = TakeMessagePayloadAs<std::vector<std::wstring>>();
-    if (!files) return;
-    m_DrivingRecord.OnDropFilesMsg(files->value, POINT{XFromLParam(lParam), YFromLParam(lParam)});
+LRESULT CZVMainFrmDlg::OnDropFiles(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    if (auto files = TakeMessagePayloadAs<std::vector<std::wstring>>())
+        m_DrivingRecord.OnDropFilesMsg(files->value, POINT{XFromLParam(lParam), YFromLParam(lParam)});
+    return 0;
 }
 
-void CZVMainFrmDlg::OnOpenRecordFile() {
-    auto path = TakeMessagePayloadAs<std::wstring>();
-    if (!path || path->value.empty()) return;
-    m_DrivingRecord.PlayOneRecordFile(std::move(path->value));
+LRESULT CZVMainFrmDlg::OnRecordLogRow(UINT, WPARAM, LPARAM, BOOL&) {
+    if (auto row = TakeMessagePayloadAs<std::unique_ptr<CControlUI>>())
+        m_DrivingRecord.OnRecordLogMsg(std::move(row->value));
+    return 0;
 }
 
-void CZVMainFrmDlg::OnFilterMessage(UINT message) {
+LRESULT CZVMainFrmDlg::OnPlayProgress(UINT, WPARAM, LPARAM, BOOL&) {
+    m_DrivingRecord.OnSetPlaySliderMsg();
+    return 0;
+}
+
+LRESULT CZVMainFrmDlg::OnMediaAttachInfo(UINT, WPARAM, LPARAM, BOOL&) {
+    m_DrivingRecord.OnSetMediaAttachInfo();
+    return 0;
+}
+
+LRESULT CZVMainFrmDlg::OnFilterMessage(UINT message, WPARAM, LPARAM, BOOL& handled) {
+    handled = FALSE;
     auto mask = TakeMessagePayloadAs<int>();
-    if (!mask) return;
+    if (!mask) return 0;
     if (message == WM_GSENSOR_FILTER) {
         m_DrivingRecord.OnGSensorFilterMsg(mask->value);
     } else {
         m_DrivingRecord.OnWarnFilterMsg(mask->value);
     }
+    return 0;
+}
+
+LRESULT CZVMainFrmDlg::OnOpenRecordFile(UINT, WPARAM, LPARAM, BOOL& handled) {
+    handled = FALSE;
+    auto path = TakeMessagePayloadAs<std::wstring>();
+    if (path && !path->value.empty()) m_DrivingRecord.PlayOneRecordFile(std::move(path->value));
+    return 0;
+}
+
+LRESULT CZVMainFrmDlg::OnBackupFinished(UINT, WPARAM, LPARAM, BOOL& handled) {
+    handled = FALSE;
+    m_DrivingRecord.OnBackupProgressMsg();
+    return 0;
+}
+
+LRESULT CZVMainFrmDlg::OnCombineTimeExceeded(UINT, WPARAM, LPARAM, BOOL& handled) {
+    handled = FALSE;
+    ShowNotice(L"Backup_Combine_TimeExceed", L"Main_Msg_ClueOn");
+    return 0;
+}
+
+LRESULT CZVMainFrmDlg::OnVideoPasswordPrompt(UINT, WPARAM, LPARAM, BOOL& handled) {
+    handled = FALSE;
+    PromptVideoPassword();
+    return 0;
+}
+
+LRESULT CZVMainFrmDlg::OnAnalysisTimeInvalid(UINT, WPARAM, LPARAM, BOOL& handled) {
+    handled = FALSE;
+    ShowNotice(L"CheckTimeValid", L"CheckTimeValid");
+    return 0;
 }
 
 void CZVMainFrmDlg::ShowNotice(const wchar_t* textKey, const wchar_t* captionKey) {

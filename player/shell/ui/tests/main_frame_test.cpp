@@ -99,9 +99,12 @@ TEST_F(MainFrameTest, OpenFileMessageCarriesALongPathWhole) {
     PostMessage(Hwnd(), WM_OPEN_RECORD_FILE, 0, 0);  // no payload: nothing
     PostMessage(Hwnd(), WM_DROPFILES, 0, 0,
                 MakePayload<std::vector<std::wstring>>(std::vector<std::wstring>{L"/d.krd"}));
+    PostMessage(Hwnd(), WM_RECORDLOG_ADDROW, 0, 0,
+                MakePayload<std::unique_ptr<CControlUI>>(std::make_unique<CListLabelElementUI>()));
     PostMessage(Hwnd(), WM_GSENSOR_FILTER, 0, 0, MakePayload<int>(6));
     ASSERT_TRUE(PumpMessagesUntil([this] { return Called(L"OnGSensorFilterMsg:6"); }));
     ASSERT_EQ(frame_->GetDrivingRecord().PlayedFiles(), (std::vector<std::wstring>{path, L"/d.krd"}));
+    EXPECT_TRUE(Called(L"OnRecordLogMsg"));
 }
 
 TEST_F(MainFrameTest, MouseMessagesNameTheControlUnderTheMouseToThePage) {
