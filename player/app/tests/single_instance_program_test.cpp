@@ -97,8 +97,14 @@ TEST_F(ProgramCopy, LaterStartHandsItsRecordingToTheFirst) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // more than two hand-off timer turns
     EXPECT_EQ(Read(firstErrors).find("movie.mp4"), std::string::npos);
 
-    End(first_);
+    // A crash leaves its report in the log folder, and the lock goes with the process.
+    ::kill(first_, SIGSEGV);
+    Wait(first_);
     first_ = -1;
+    std::string report;
+    for (const auto& entry : fs::directory_iterator(folder_ / "log"))
+        if (entry.path().filename().string().starts_with("crash-")) report = Read(entry.path());
+    EXPECT_NE(report.find("SIGSEGV"), std::string::npos);
     zv::InstanceLock lock;
     EXPECT_EQ(lock.Acquire((folder_ / "QAROPlayer.dat").string(), nullptr),
               zv::InstanceLock::Result::kAcquired);
