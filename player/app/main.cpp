@@ -1,8 +1,10 @@
 // The program: one instance per program folder, its settings and texts, the main frame and the message loop.
 #include <fcntl.h>
 #include <glog/logging.h>
+#include <signal.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <ctime>
@@ -47,6 +49,33 @@ void InstallCrashReport(const std::string& logFolder) {
     std::snprintf(g_crashReportPath, sizeof g_crashReportPath, "%s%s", logFolder.c_str(), name);
     google::InstallFailureSignalHandler();
     google::InstallFailureWriter(&WriteCrashReport);
+}
+
+// SIGTERM and SIGINT (a logout, Ctrl+C) end the program as its own close does: the message loop is left and
+// the orderly end runs. The handler only writes a byte into a pipe that the UI thread watches.
+int g_endPipe[2] = {-1, -1};
+
+void OnEndSignal(int) {
+    const char byte = 1;
+    if (::write(g_endPipe[1], &byte, 1) < 0) return;
+}
+
+void EndOnSignals() {
+    if (::pipe2(g_endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(g_endPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char byte = 0;
+        while (::read(g_endPipe[0], &byte, 1) > 0) {
+        }
+        LogInfoA(ZV_WHERE("EndOnSignals"), "asked to end by a signal");
+        zv::win::PostQuitMessage(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = &OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 void MakeFolder(const std::wstring& folder) {
@@ -95,6 +124,7 @@ int main(int argc, char** argv) {
 
     zv::InitLogging();
     InstallCrashReport(WStringToString(folder) + "/log/");
+    EndOnSignals();
     CPaintManagerUI::SetResourcePath(folder + L"/SKin/");
     zv::SetConfigFile(folder + L"/Congfig/SysTemConfig.ini");
     ConvertConfigToUnicode(zv::GetConfigFile());

@@ -110,6 +110,18 @@ TEST_F(ProgramCopy, LaterStartHandsItsRecordingToTheFirst) {
               zv::InstanceLock::Result::kAcquired);
 }
 
+TEST_F(ProgramCopy, TermSignalEndsInOrder) {
+    const fs::path errors = folder_ / "first.err";
+    first_ = Start("", errors);
+    ASSERT_TRUE(WaitFor([&] { return Read(errors).find("started in") != std::string::npos; }));
+    ::kill(first_, SIGTERM);
+    EXPECT_EQ(Wait(first_), 0);
+    first_ = -1;
+    EXPECT_NE(Read(errors).find("main:ended"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(folder_ / "log"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("crash-")) << entry.path();
+}
+
 TEST_F(ProgramCopy, FolderInTheLockFilesPlaceIsReported) {
     fs::create_directories(folder_ / "QAROPlayer.dat");
     const fs::path errors = folder_ / "blocked.err";
