@@ -8,8 +8,6 @@
 #include <cstring>
 #include <cwctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "player/base/core/log.h"
 #include "player/base/core/string_split.h"
@@ -49,10 +47,27 @@ std::wstring DecodeIniBytes(const std::string& bytes) {
     return StringToWString(bytes);
 }
 
+// The file's bytes; nothing when it can't be read or is no regular file (opened without waiting, so that a
+// pipe in its place can't hang the reader).
 std::optional<std::string> ReadBytes(const std::wstring& path) {
-    std::ifstream file(WStringToString(path), std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const int fd = ::open(WStringToString(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        bytes.emplace();
+        char buffer[16384];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                bytes.reset();
+                break;
+            }
+            bytes->append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return bytes;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

@@ -2,6 +2,7 @@
 // and the algorithm-server setting tests.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,6 +241,15 @@ TEST_F(ProgramFolderTest, MissingFileGivesDefaultsAndWritesTheDefaultFolders) {
     const zv::IniFile ini = *zv::IniFile::Load(zv::GetConfigFile());
     EXPECT_EQ(ini.Get(L"CONFIG", L"SaveFilePath"), StringToWString((folder_ / "BackUpFile").string()));
     EXPECT_FALSE(ini.Get(L"CONFIG", L"GOOGLEKEY"));  // an empty key is no line
+}
+
+TEST_F(ProgramFolderTest, PipeInPlaceOfTheFileGivesDefaultsWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(ConfigPath().c_str(), 0600), 0);
+    EXPECT_EQ(DetectFileEncoding(zv::GetConfigFile()), 0);
+    EXPECT_EQ(ConvertConfigToUnicode(zv::GetConfigFile()), 1);
+    LoadSystemConfig();
+    EXPECT_EQ(g_SysTemInfo.nRecordChn, 65535);
+    EXPECT_FALSE(SaveSystemConfig());  // a pipe is never replaced by a settings file
 }
 
 TEST_F(ProgramFolderTest, RecordChannelsZeroMeansAll) {
