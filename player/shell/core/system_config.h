@@ -51,6 +51,8 @@ struct SystemConfigInfo {
     int bBackUpConvCompType = 0;
     int backUpCompType = 0;
     int nMaxFour2OneTime = 7200;
+
+    bool operator==(const SystemConfigInfo&) const = default;
 };
 
 // The UI thread's record.

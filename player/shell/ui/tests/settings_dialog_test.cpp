@@ -53,6 +53,7 @@ TEST_F(SettingsDialogTest, ProgressLengthIsCheckedBeforeAnythingIsApplied) {
         g_SysTemInfo.nProgressLength = 20;
         g_SysTemInfo.bConvertGPS = 0;
         const std::string fileBefore = ReadBytes(ConfigPath());
+        const SystemConfigInfo recordBefore = g_SysTemInfo;
         Open();
         Box(L"Project_CheckBox_GPS")->SetCheck(true, false);
         Combo(L"Project_Combox_Lang")->SelectItem(3);
@@ -65,9 +66,8 @@ TEST_F(SettingsDialogTest, ProgressLengthIsCheckedBeforeAnythingIsApplied) {
             EXPECT_NE(ReadBytes(ConfigPath()), fileBefore);
         } else {
             EXPECT_EQ(error, L"The progress length must be a multiple of 5 and at most 1440 minutes.");
-            EXPECT_EQ(g_SysTemInfo.nProgressLength, 20);
-            EXPECT_EQ(g_SysTemInfo.bConvertGPS, 0);
-            EXPECT_EQ(g_SysTemInfo.nLanguage, 2);
+            EXPECT_TRUE(g_SysTemInfo == recordBefore);
+            EXPECT_EQ(zv::GetLanguageIndex(), 2u);
             EXPECT_EQ(ReadBytes(ConfigPath()), fileBefore);
         }
         zv::SetLanguageIndex(2);
