@@ -19,13 +19,10 @@
 #include "player/base/core/text_convert.h"
 #include "player/base/ui/message_dialog.h"
 #include "player/shell/core/config_encoding.h"
-#include "player/shell/core/log_location.h"
 #include "player/shell/core/single_instance.h"
 #include "player/shell/core/system_config.h"
 #include "player/shell/core/video_password.h"
 #include "player/shell/ui/main_frame.h"
-
-#define ZV_LOG_FILE "app/main.cpp"
 
 namespace {
 
@@ -67,7 +64,7 @@ void EndOnSignals() {
         char byte = 0;
         while (::read(g_endPipe[0], &byte, 1) > 0) {
         }
-        LogInfoA(ZV_WHERE("EndOnSignals"), "asked to end by a signal");
+        LogInfoA(ZV_LOG_LOCATION("EndOnSignals"), "asked to end by a signal");
         zv::win::PostQuitMessage(0);
     });
     struct sigaction action {};
@@ -85,7 +82,7 @@ void MakeFolder(const std::wstring& folder) {
 
 // Start-up failed in a way the operator must learn of: the log and a message box.
 int StartFailed(const std::string& reason) {
-    LogWarnA(ZV_WHERE("StartFailed"), "start-up failed: %s\n", reason.c_str());
+    LogWarnA(ZV_LOG_LOCATION("StartFailed"), "start-up failed: %s\n", reason.c_str());
     std::fprintf(stderr, "QAROPlayer: %s\n", reason.c_str());
     const std::wstring text = GetLangString(L"Main_Msg_StartFailed") + L"\n" + StringToWString(reason);
     const std::wstring caption = GetLangString(L"Main_Msg_ClueOn");
@@ -133,7 +130,7 @@ int main(int argc, char** argv) {
     InitOpenSsl();
     LoadSystemConfig();
     zv::SetLanguageFile(folder + L"/Language/SvrLanguage.ini");
-    LogInfoA(ZV_WHERE("main"), "started in %s", WStringToString(folder).c_str());
+    LogInfoA(ZV_LOG_LOCATION("main"), "started in %s", WStringToString(folder).c_str());
 
     int code = 0;
     {
@@ -144,6 +141,6 @@ int main(int argc, char** argv) {
     }
     zv::ChildProcesses::Instance().EndAllOfName("ffmpeg");
     zv::ChildProcesses::Instance().EndAllOfName("ffprobe");
-    LogInfoA(ZV_WHERE("main"), "ended");
+    LogInfoA(ZV_LOG_LOCATION("main"), "ended");
     return code;
 }

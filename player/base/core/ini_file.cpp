@@ -13,10 +13,6 @@
 #include "player/base/core/string_split.h"
 #include "player/base/core/text_convert.h"
 
-#define ZV_STRINGIFY(x) #x
-#define ZV_LINE_TEXT(x) ZV_STRINGIFY(x)
-#define ZV_WHERE(method) "base/core/ini_file.cpp[" ZV_LINE_TEXT(__LINE__) "]:" method
-
 namespace zv {
 namespace {
 
@@ -230,8 +226,8 @@ bool WriteFileAtomically(const std::wstring& path, std::string_view bytes, int m
     std::string temp = target.string() + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        LogWarnA(ZV_WHERE("WriteFileAtomically"), "%s: can't make a temporary file: %s\n", target.c_str(),
-                 std::strerror(errno));
+        LogWarnA(ZV_LOG_LOCATION("WriteFileAtomically"), "%s: can't make a temporary file: %s\n",
+                 target.c_str(), std::strerror(errno));
         return false;
     }
     struct stat old {};
@@ -241,7 +237,7 @@ bool WriteFileAtomically(const std::wstring& path, std::string_view bytes, int m
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
-        LogWarnA(ZV_WHERE("WriteFileAtomically"), "%s: write failed: %s\n", target.c_str(),
+        LogWarnA(ZV_LOG_LOCATION("WriteFileAtomically"), "%s: write failed: %s\n", target.c_str(),
                  std::strerror(written ? errno : writeError));
         ::unlink(temp.c_str());
         return false;

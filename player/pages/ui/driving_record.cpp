@@ -73,7 +73,7 @@ void CZVDrivingRecord::PlayOrPause() {
 }
 
 void CZVDrivingRecord::PlayOneRecordFile(std::wstring path) {
-    LogInfoA("pages/ui/driving_record.cpp[76]:CZVDrivingRecord::PlayOneRecordFile", "play %s",
+    LogInfoA(ZV_LOG_LOCATION("CZVDrivingRecord::PlayOneRecordFile"), "play %s",
              WStringToString(path).c_str());
     Note(L"PlayOneRecordFile");
     m_playedFiles.push_back(std::move(path));

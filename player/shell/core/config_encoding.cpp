@@ -12,9 +12,6 @@
 #include "player/base/core/ini_file.h"
 #include "player/base/core/log.h"
 #include "player/base/core/text_convert.h"
-#include "player/shell/core/log_location.h"
-
-#define ZV_LOG_FILE "shell/core/config_encoding.cpp"
 
 namespace {
 
@@ -55,10 +52,11 @@ int ConvertConfigToUnicode(const std::wstring& path) {
     std::wstring text = HasSectionLine(bytes) ? std::wstring() : std::wstring(L"[CONFIG]\n");
     text += zv::CodePage936ToWide(bytes);
     if (!zv::WriteUtf16TextFile(path, text)) {
-        LogWarnA(ZV_WHERE("ConvertConfigToUnicode"), "%s: not converted\n", WStringToString(path).c_str());
+        LogWarnA(ZV_LOG_LOCATION("ConvertConfigToUnicode"), "%s: not converted\n",
+                 WStringToString(path).c_str());
         return 0;
     }
-    LogInfoA(ZV_WHERE("ConvertConfigToUnicode"), "%s: converted from code page 936",
+    LogInfoA(ZV_LOG_LOCATION("ConvertConfigToUnicode"), "%s: converted from code page 936",
              WStringToString(path).c_str());
     return 1;
 }

@@ -10,9 +10,6 @@
 #include <cstring>
 
 #include "player/base/core/log.h"
-#include "player/shell/core/log_location.h"
-
-#define ZV_LOG_FILE "shell/core/single_instance.cpp"
 
 namespace zv {
 
@@ -58,14 +55,14 @@ bool SharedMemoryBlock::Create() {
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 ||
         (info.st_size < static_cast<off_t>(sizeof(Layout)) && ::ftruncate(fd, sizeof(Layout)) != 0)) {
-        LogWarnA(ZV_WHERE("SharedMemoryBlock::Create"), "Could not create file mapping object (%d).\n",
+        LogWarnA(ZV_LOG_LOCATION("SharedMemoryBlock::Create"), "Could not create file mapping object (%d).\n",
                  errno);
         if (fd >= 0) ::close(fd);
         return false;
     }
     void* view = ::mmap(nullptr, sizeof(Layout), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (view == MAP_FAILED) {
-        LogWarnA(ZV_WHERE("SharedMemoryBlock::Create"), "Could not map view of file (%d).\n", errno);
+        LogWarnA(ZV_LOG_LOCATION("SharedMemoryBlock::Create"), "Could not map view of file (%d).\n", errno);
         ::close(fd);
         return false;
     }

@@ -10,10 +10,7 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/shell/core/base64.h"
-#include "player/shell/core/log_location.h"
 #include "player/shell/core/video_password.h"
-
-#define ZV_LOG_FILE "shell/core/system_config.cpp"
 
 SystemConfigInfo g_SysTemInfo;
 
@@ -90,7 +87,7 @@ bool SaveEdits(const std::function<void(zv::IniText&)>& edit) {
     const std::wstring path = zv::GetConfigFile();
     std::optional<zv::IniText> text = zv::IniText::Read(path);
     if (!text) {
-        LogWarnA(ZV_WHERE("SaveEdits"), "%s: can't be read, settings not saved\n",
+        LogWarnA(ZV_LOG_LOCATION("SaveEdits"), "%s: can't be read, settings not saved\n",
                  WStringToString(path).c_str());
         return false;
     }

@@ -23,10 +23,7 @@
 #include "player/base/core/log.h"
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
-#include "player/shell/core/log_location.h"
 #include "player/shell/core/system_config.h"
-
-#define ZV_LOG_FILE "shell/core/video_password.cpp"
 
 namespace {
 
@@ -66,7 +63,7 @@ std::vector<uint8_t> RunCipher(const uint8_t* input, size_t length, const uint8_
         EVP_CipherFinal_ex(context.get(), out.data() + written, &last) == 1;
     if (!done) {
         OPENSSL_cleanse(out.data(), out.size());
-        LogCryptoError(encrypt ? ZV_WHERE("AesEncrypt") : ZV_WHERE("AesDecrypt"));
+        LogCryptoError(encrypt ? ZV_LOG_LOCATION("AesEncrypt") : ZV_LOG_LOCATION("AesDecrypt"));
         return {};
     }
     out.resize(static_cast<size_t>(written + last));
@@ -143,7 +140,7 @@ void ClearVideoPassword() {
 std::string GetComputerNameInfo() {
     const std::string host = PlainHostName();
     if (host.empty()) {
-        LogInfoA(ZV_WHERE("GetComputerNameInfo"), "gethostname Fail");
+        LogInfoA(ZV_LOG_LOCATION("GetComputerNameInfo"), "gethostname Fail");
         return "0";
     }
     const std::string canonical = CanonicalName(host);
@@ -177,18 +174,19 @@ void SaveUserVideoPasswordToLocalFile(const std::string& password) {
     ClearSecret(plain);
     OPENSSL_cleanse(hostKey, sizeof hostKey);
     if (!ok) {
-        LogInfoA(ZV_WHERE("SaveUserVideoPasswordToLocalFile"), "password not saved: encryption failed");
+        LogInfoA(ZV_LOG_LOCATION("SaveUserVideoPasswordToLocalFile"),
+                 "password not saved: encryption failed");
         return;
     }
     if (cipher.size() > kMaxCipherBytes) {
-        LogInfoA(ZV_WHERE("SaveUserVideoPasswordToLocalFile"),
+        LogInfoA(ZV_LOG_LOCATION("SaveUserVideoPasswordToLocalFile"),
                  "password not saved: %zu cipher bytes, at most %zu", cipher.size(), kMaxCipherBytes);
         return;
     }
     const std::string path = GetDeviceKeyFilePath();
     if (!zv::WriteFileAtomically(StringToWString(path), HexText(cipher), 0600)) {
-        LogInfoA(ZV_WHERE("SaveUserVideoPasswordToLocalFile"), "passwordFile:%s write err,getLastErr:%d",
-                 path.c_str(), errno);
+        LogInfoA(ZV_LOG_LOCATION("SaveUserVideoPasswordToLocalFile"),
+                 "passwordFile:%s write err,getLastErr:%d", path.c_str(), errno);
     }
 }
 
@@ -210,8 +208,8 @@ std::vector<uint8_t> GetLocalSavedPasswordContent() {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT)
-            LogInfoA(ZV_WHERE("GetLocalSavedPasswordContent"), "passwordFile:%s open err:%d", path.c_str(),
-                     errno);
+            LogInfoA(ZV_LOG_LOCATION("GetLocalSavedPasswordContent"), "passwordFile:%s open err:%d",
+                     path.c_str(), errno);
         return {};
     }
     struct stat info {};
@@ -220,13 +218,13 @@ std::vector<uint8_t> GetLocalSavedPasswordContent() {
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) length = ::read(fd, text.data(), text.size());
     ::close(fd);
     if (length <= 0) {
-        LogInfoA(ZV_WHERE("GetLocalSavedPasswordContent"), "passwordFile:%s empty or unreadable",
+        LogInfoA(ZV_LOG_LOCATION("GetLocalSavedPasswordContent"), "passwordFile:%s empty or unreadable",
                  path.c_str());
         return {};
     }
     if (static_cast<size_t>(length) > kMaxFileChars) {
-        LogInfoA(ZV_WHERE("GetLocalSavedPasswordContent"), "passwordFile:%s longer than %zu characters",
-                 path.c_str(), kMaxFileChars);
+        LogInfoA(ZV_LOG_LOCATION("GetLocalSavedPasswordContent"),
+                 "passwordFile:%s longer than %zu characters", path.c_str(), kMaxFileChars);
         return {};
     }
     if (length % 2 != 0) return {};

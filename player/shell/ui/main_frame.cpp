@@ -163,7 +163,7 @@ void CZVMainFrmDlg::OnCloseButton() {
     m_DrivingRecord.ReleasePlayDecoder();
     zv::ChildProcesses::Instance().EndAllOfName("ffmpeg");
     zv::ChildProcesses::Instance().EndAllOfName("ffprobe");
-    LogInfoA("shell/ui/main_frame.cpp[159]:CZVMainFrmDlg::OnCloseButton", "closing");
+    LogInfoA(ZV_LOG_LOCATION("CZVMainFrmDlg::OnCloseButton"), "closing");
     Close(1);
 }
 
