@@ -110,10 +110,10 @@ TEST_F(ProgramCopy, LaterStartHandsItsRecordingToTheFirst) {
               zv::InstanceLock::Result::kAcquired);
 }
 
-TEST_F(ProgramCopy, TermSignalEndsInOrder) {
+TEST_F(ProgramCopy, PlaysItsOwnCommandLineFileAndEndsInOrderOnTermSignal) {
     const fs::path errors = folder_ / "first.err";
-    first_ = Start("", errors);
-    ASSERT_TRUE(WaitFor([&] { return Read(errors).find("started in") != std::string::npos; }));
+    first_ = Start("/media/first.krd", errors);
+    ASSERT_TRUE(WaitFor([&] { return Read(errors).find("play /media/first.krd") != std::string::npos; }));
     ::kill(first_, SIGTERM);
     EXPECT_EQ(Wait(first_), 0);
     first_ = -1;
