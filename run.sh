@@ -5,4 +5,4 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 scripts/build.sh
-exec build/bin/krdinfo "$@"
+exec build/bin/QAROPlayer "$@"

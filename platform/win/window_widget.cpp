@@ -6,12 +6,17 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 
 #include "platform/win/window_qt.h"
 
 namespace zv::win {
+namespace {
+// The place a window had before it was maximised.
+constexpr char kRestoreGeometry[] = "zvRestoreGeometry";
+}  // namespace
 
 BOOL ShowWindow(HWND hwnd, int command) {
     if (!IsWindow(hwnd)) return FALSE;
@@ -27,12 +32,20 @@ BOOL ShowWindow(HWND hwnd, int command) {
                 widget->showMinimized();
                 break;
             case SW_SHOWMAXIMIZED:
+                if (!widget->isMaximized()) widget->setProperty(kRestoreGeometry, widget->geometry());
                 widget->showMaximized();
+                // Without a window manager a frameless window keeps its size: fill the work area here.
+                if (widget->isWindow() && widget->screen())
+                    widget->setGeometry(widget->screen()->availableGeometry());
                 break;
             case SW_RESTORE:
-            case SW_SHOWNORMAL:
+            case SW_SHOWNORMAL: {
+                const bool wasMaximized = widget->isMaximized();
                 widget->showNormal();
+                const QVariant geometry = widget->property(kRestoreGeometry);
+                if (wasMaximized && geometry.isValid()) widget->setGeometry(geometry.toRect());
                 break;
+            }
             default:
                 widget->show();
                 break;

@@ -1,9 +1,15 @@
 #include "player/base/core/ini_file.h"
 
-#include <cwctype>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <cwctype>
+#include <filesystem>
+
+#include "player/base/core/log.h"
 #include "player/base/core/string_split.h"
 #include "player/base/core/text_convert.h"
 
@@ -31,15 +37,68 @@ std::wstring Unquote(std::wstring_view value) {
     return std::wstring(value);
 }
 
+std::wstring DecodeIniBytes(const std::string& bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return Utf16LeToWide(std::string_view(bytes).substr(2));
+    if (bytes.starts_with("\xEF\xBB\xBF")) return StringToWString(bytes.substr(3));
+    return StringToWString(bytes);
+}
+
+// The file's bytes; nothing when it can't be read or is no regular file (opened without waiting, so that a
+// pipe in its place can't hang the reader).
+std::optional<std::string> ReadBytes(const std::wstring& path) {
+    const int fd = ::open(WStringToString(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        bytes.emplace();
+        char buffer[16384];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                bytes.reset();
+                break;
+            }
+            bytes->append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The section name of a "[name]" line, lower-case; nothing for any other line.
+std::optional<std::wstring> SectionOf(std::wstring_view line) {
+    line = Trim(line);
+    if (line.empty() || line.front() != L'[') return std::nullopt;
+    const size_t close = line.find(L']');
+    if (close == std::wstring_view::npos) return std::nullopt;
+    return Lower(Trim(line.substr(1, close - 1)));
+}
+
+bool IsKeyLine(std::wstring_view line, const std::wstring& lowerKey) {
+    line = Trim(line);
+    if (line.empty() || line.front() == L';') return false;
+    const size_t equals = line.find(L'=');
+    return equals != std::wstring_view::npos && Lower(Trim(line.substr(0, equals))) == lowerKey;
+}
+
 }  // namespace
 
 std::optional<IniFile> IniFile::Load(const std::wstring& path) {
-    std::ifstream file(WStringToString(path), std::ios::binary);
-    if (!file) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.starts_with("\xFF\xFE")) return Parse(Utf16LeToWide(std::string_view(bytes).substr(2)));
-    if (bytes.starts_with("\xEF\xBB\xBF")) return Parse(StringToWString(bytes.substr(3)));
-    return Parse(StringToWString(bytes));
+    const std::optional<std::string> bytes = ReadBytes(path);
+    if (!bytes) return std::nullopt;
+    return Parse(DecodeIniBytes(*bytes));
 }
 
 IniFile IniFile::Parse(std::wstring_view text) {
@@ -74,8 +133,116 @@ std::optional<std::wstring> IniFile::Get(std::wstring_view section, std::wstring
 
 int IniFile::GetInt(std::wstring_view section, std::wstring_view key, int fallback) const {
     const std::optional<std::wstring> value = Get(section, key);
-    if (!value) return fallback;
+    if (!value || value->empty()) return fallback;
     return WStringToInt(*value);
+}
+
+IniText::IniText(std::wstring text) : text_(std::move(text)) {}
+
+std::optional<IniText> IniText::Read(const std::wstring& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(WStringToString(path), error)) return IniText();
+    const std::optional<std::string> bytes = ReadBytes(path);
+    if (!bytes) return std::nullopt;
+    return IniText(DecodeIniBytes(*bytes));
+}
+
+IniText::Place IniText::Find(std::wstring_view section, std::wstring_view key) const {
+    const std::wstring lowerSection = Lower(Trim(section));
+    const std::wstring lowerKey = Lower(Trim(key));
+    Place place;
+    bool inSection = false;
+    size_t begin = 0;
+    while (begin < text_.size()) {
+        size_t next = text_.find(L'\n', begin);
+        const size_t end = next == std::wstring::npos ? text_.size() : next;
+        next = next == std::wstring::npos ? text_.size() : next + 1;
+        const std::wstring_view line = std::wstring_view(text_).substr(begin, end - begin);
+        if (const std::optional<std::wstring> name = SectionOf(line)) {
+            if (place.sectionFound) break;  // the first section of the name counts
+            inSection = *name == lowerSection;
+            if (inSection) {
+                place.sectionFound = true;
+                place.sectionEnd = next;
+            }
+        } else if (inSection) {
+            if (IsKeyLine(line, lowerKey)) {
+                size_t lineEnd = end;
+                if (lineEnd > begin && text_[lineEnd - 1] == L'\r') --lineEnd;
+                place.key = Line{begin, lineEnd};
+                return place;
+            }
+            if (!Trim(line).empty()) place.sectionEnd = next;
+        }
+        begin = next;
+    }
+    return place;
+}
+
+void IniText::Set(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
+    const std::wstring line = std::wstring(key) + L"=" + std::wstring(value);
+    const Place place = Find(section, key);
+    if (place.key) {
+        text_.replace(place.key->begin, place.key->end - place.key->begin, line);
+        return;
+    }
+    if (place.sectionFound) {
+        std::wstring insert = line + L"\r\n";
+        if (place.sectionEnd > 0 && text_[place.sectionEnd - 1] != L'\n') insert = L"\r\n" + insert;
+        text_.insert(place.sectionEnd, insert);
+        return;
+    }
+    if (!text_.empty() && text_.back() != L'\n') text_ += L"\r\n";
+    text_ += L"[" + std::wstring(section) + L"]\r\n" + line + L"\r\n";
+}
+
+void IniText::Remove(std::wstring_view section, std::wstring_view key) {
+    const Place place = Find(section, key);
+    if (!place.key) return;
+    size_t end = place.key->end;
+    if (end < text_.size() && text_[end] == L'\r') ++end;
+    if (end < text_.size() && text_[end] == L'\n') ++end;
+    text_.erase(place.key->begin, end - place.key->begin);
+}
+
+bool IniText::Save(const std::wstring& path) const {
+    return WriteUtf16TextFile(path, text_);
+}
+
+bool WriteUtf16TextFile(const std::wstring& path, std::wstring_view text) {
+    std::wstring crlf;
+    crlf.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) crlf += L'\r';
+        crlf += text[i];
+    }
+    return WriteFileAtomically(path, "\xFF\xFE" + WideToUtf16Le(crlf));
+}
+
+bool WriteFileAtomically(const std::wstring& path, std::string_view bytes, int mode) {
+    const std::filesystem::path target(WStringToString(path));
+    std::error_code error;
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
+    std::string temp = target.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        LogWarnA(ZV_LOG_LOCATION("WriteFileAtomically"), "%s: can't make a temporary file: %s\n",
+                 target.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat old {};
+    if (mode < 0) mode = ::stat(target.c_str(), &old) == 0 ? static_cast<int>(old.st_mode & 07777) : 0644;
+    const bool written =
+        ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+        LogWarnA(ZV_LOG_LOCATION("WriteFileAtomically"), "%s: write failed: %s\n", target.c_str(),
+                 std::strerror(written ? errno : writeError));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zv

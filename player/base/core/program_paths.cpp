@@ -14,6 +14,9 @@ struct Paths {
     std::mutex lock;
     std::optional<std::wstring> programFolder;
     std::optional<std::wstring> languageFile;
+    std::optional<std::wstring> configFile;
+    std::optional<std::wstring> infoDir;
+    std::wstring cmdLineFile;
 };
 
 Paths& GetPaths() {
@@ -29,6 +32,23 @@ std::wstring ExecutableFolder() {
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return {};
     return StringToWString(exe.parent_path().string());
+}
+
+// The path set, or the default under the program folder.
+std::wstring PathOrDefault(std::optional<std::wstring> Paths::*member, const wchar_t* relative) {
+    {
+        Paths& paths = GetPaths();
+        std::lock_guard<std::mutex> lock(paths.lock);
+        if (paths.*member) return *(paths.*member);
+    }
+    const std::wstring folder = GetProgramFolder();
+    return folder.empty() ? std::wstring() : folder + relative;
+}
+
+void SetPath(std::optional<std::wstring> Paths::*member, std::wstring path) {
+    Paths& paths = GetPaths();
+    std::lock_guard<std::mutex> lock(paths.lock);
+    paths.*member = std::move(path);
 }
 
 }  // namespace
@@ -49,13 +69,7 @@ void SetProgramFolder(std::wstring folder) {
 }
 
 std::wstring GetLanguageFile() {
-    {
-        Paths& paths = GetPaths();
-        std::lock_guard<std::mutex> lock(paths.lock);
-        if (paths.languageFile) return *paths.languageFile;
-    }
-    const std::wstring folder = GetProgramFolder();
-    return folder.empty() ? std::wstring() : folder + L"/Language/SvrLanguage.ini";
+    return PathOrDefault(&Paths::languageFile, L"/Language/SvrLanguage.ini");
 }
 
 void SetLanguageFile(std::wstring path) {
@@ -63,6 +77,35 @@ void SetLanguageFile(std::wstring path) {
     std::lock_guard<std::mutex> lock(paths.lock);
     paths.languageFile = std::move(path);
     g_languageFileGeneration.fetch_add(1, std::memory_order_release);
+}
+
+std::wstring GetConfigFile() {
+    return PathOrDefault(&Paths::configFile, L"/Congfig/SysTemConfig.ini");
+}
+
+void SetConfigFile(std::wstring path) {
+    SetPath(&Paths::configFile, std::move(path));
+}
+
+std::wstring GetInfoDir() {
+    return PathOrDefault(&Paths::infoDir, L"/Info/");
+}
+
+void SetInfoDir(std::wstring folder) {
+    if (!folder.empty() && folder.back() != L'/') folder += L'/';
+    SetPath(&Paths::infoDir, std::move(folder));
+}
+
+std::wstring GetCmdLineFile() {
+    Paths& paths = GetPaths();
+    std::lock_guard<std::mutex> lock(paths.lock);
+    return paths.cmdLineFile;
+}
+
+void SetCmdLineFile(std::wstring path) {
+    Paths& paths = GetPaths();
+    std::lock_guard<std::mutex> lock(paths.lock);
+    paths.cmdLineFile = std::move(path);
 }
 
 uint32_t LanguageFileGeneration() {

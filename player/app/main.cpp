@@ -1,0 +1,146 @@
+// The program: one instance per program folder, its settings and texts, the main frame and the message loop.
+#include <fcntl.h>
+#include <glog/logging.h>
+#include <signal.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/skin/skin.h"
+#include "platform/win/window_api.h"
+#include "player/base/core/child_processes.h"
+#include "player/base/core/language_text.h"
+#include "player/base/core/log.h"
+#include "player/base/core/program_paths.h"
+#include "player/base/core/text_convert.h"
+#include "player/base/ui/message_dialog.h"
+#include "player/shell/core/config_encoding.h"
+#include "player/shell/core/single_instance.h"
+#include "player/shell/core/system_config.h"
+#include "player/shell/core/video_password.h"
+#include "player/shell/ui/main_frame.h"
+
+namespace {
+
+// The crash report of glog's failure signal handler: a file of the log folder named by the start time, made
+// only when there is something to write (open and write are safe inside a signal handler).
+char g_crashReportPath[4096];
+int g_crashReport = -1;
+
+void WriteCrashReport(const char* data, size_t size) {
+    if (g_crashReport < 0)
+        g_crashReport = ::open(g_crashReportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (g_crashReport >= 0 && ::write(g_crashReport, data, size) < 0) return;
+}
+
+void InstallCrashReport(const std::string& logFolder) {
+    char name[64];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(name, sizeof name, "crash-%Y%m%d-%H%M%S.txt", &local);
+    std::snprintf(g_crashReportPath, sizeof g_crashReportPath, "%s%s", logFolder.c_str(), name);
+    google::InstallFailureSignalHandler();
+    google::InstallFailureWriter(&WriteCrashReport);
+}
+
+// SIGTERM and SIGINT (a logout, Ctrl+C) end the program as its own close does: the message loop is left and
+// the orderly end runs. The handler only writes a byte into a pipe that the UI thread watches.
+int g_endPipe[2] = {-1, -1};
+
+void OnEndSignal(int) {
+    const char byte = 1;
+    if (::write(g_endPipe[1], &byte, 1) < 0) return;
+}
+
+void EndOnSignals() {
+    if (::pipe2(g_endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(g_endPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char byte = 0;
+        while (::read(g_endPipe[0], &byte, 1) > 0) {
+        }
+        LogInfoA(ZV_LOG_LOCATION("EndOnSignals"), "asked to end by a signal");
+        zv::win::PostQuitMessage(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = &OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+void MakeFolder(const std::wstring& folder) {
+    std::error_code ignored;
+    std::filesystem::create_directories(WStringToString(folder), ignored);
+}
+
+// Start-up failed in a way the operator must learn of: the log and a message box.
+int StartFailed(const std::string& reason) {
+    LogWarnA(ZV_LOG_LOCATION("StartFailed"), "start-up failed: %s\n", reason.c_str());
+    std::fprintf(stderr, "QAROPlayer: %s\n", reason.c_str());
+    const std::wstring text = GetLangString(L"Main_Msg_StartFailed") + L"\n" + StringToWString(reason);
+    const std::wstring caption = GetLangString(L"Main_Msg_ClueOn");
+    ShowMessageDialog(nullptr, text.c_str(), caption.c_str(), 0, 16);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The map pages' web engine shares its GL contexts with the windows; this must precede the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    zv::win::InitApplication(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    zv::SharedMemoryBlock handOff;
+    handOff.Create();
+    const std::wstring cmdLineFile = argc > 1 ? StringToWString(argv[1]) : std::wstring();
+    zv::SetCmdLineFile(cmdLineFile);
+    const std::wstring folder = zv::GetProgramFolder();
+    const std::string lockPath = WStringToString(folder) + "/QAROPlayer.dat";
+
+    zv::InstanceLock lock;
+    std::string error;
+    switch (lock.Acquire(lockPath, &error)) {
+        case zv::InstanceLock::Result::kHeldByAnother:
+            // The first instance plays the recording within half a second.
+            if (zv::IsHandOffPath(cmdLineFile)) handOff.Write(WStringToString(cmdLineFile));
+            return 0;
+        case zv::InstanceLock::Result::kFailed:
+            return StartFailed(error);
+        case zv::InstanceLock::Result::kAcquired:
+            handOff.Clear();  // left over by a run that ended before taking it
+            break;
+    }
+
+    zv::InitLogging();
+    InstallCrashReport(WStringToString(folder) + "/log/");
+    EndOnSignals();
+    CPaintManagerUI::SetResourcePath(folder + L"/SKin/");
+    zv::SetConfigFile(folder + L"/Congfig/SysTemConfig.ini");
+    ConvertConfigToUnicode(zv::GetConfigFile());
+    zv::SetInfoDir(folder + L"/Info/");
+    MakeFolder(zv::GetInfoDir());
+    InitOpenSsl();
+    LoadSystemConfig();
+    zv::SetLanguageFile(folder + L"/Language/SvrLanguage.ini");
+    LogInfoA(ZV_LOG_LOCATION("main"), "started in %s", WStringToString(folder).c_str());
+
+    int code = 0;
+    {
+        CZVMainFrmDlg mainFrame;
+        mainFrame.SetHandOffBlock(&handOff);
+        mainFrame.CreateAndShow(true, zv::win::SW_SHOWMAXIMIZED, 0x100, nullptr);
+        code = CPaintManagerUI::MessageLoop();
+    }
+    zv::ChildProcesses::Instance().EndAllOfName("ffmpeg");
+    zv::ChildProcesses::Instance().EndAllOfName("ffprobe");
+    LogInfoA(ZV_LOG_LOCATION("main"), "ended");
+    return code;
+}

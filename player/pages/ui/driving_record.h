@@ -1,0 +1,61 @@
+#pragma once
+// The driving-record page as far as the main frame uses it so far: it builds its skin, keeps what the main
+// frame hands it and notes each call, so that the frame's routing can be seen working. The play windows,
+// the search and the other pages fill it in.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/base/ui/dui_child_dlg.h"
+
+class CZVMainFrmDlg;
+
+class CZVDrivingRecord : public CDuiChildDlg {
+public:
+    void SetMainFrame(CPaintManagerUI* mainManager, CZVMainFrmDlg* mainFrame);
+    CZVMainFrmDlg* GetMainFrame() const { return m_pMainFrame; }
+    CControlUI* GetRoot() const { return m_pRoot; }
+
+    // Plays the file named on the command line, when there is one.
+    void InitWindow();
+    void OnNotify(TNotifyUI& notification);
+    void SetDrivingRecordText();
+    void UpdateMapType(int mapType);
+    void UpdateMapUserKey();
+    void UpdateConvertGps(int convert);
+    void UpdateMediaInfoShow(int show);
+    void UpdateVideoScale(int scale);
+    void UpdatePlayWndTool(int show);
+    void ShowDrivingPage(int page);
+    void RefreshPageData();
+    void StopPlayBack();
+    void ReleasePlayDecoder();
+    void SetFullScreenLayout(bool on);
+    void PlayOrPause();
+    void PlayOneRecordFile(std::wstring path);
+    void OnLButtonDownMsg(const CDuiString& controlName);
+    void OnLButtonDbClickMsg(const CDuiString& controlName);
+    void OnRButtonUpMsg(const CDuiString& controlName);
+    // The dropped files; the first one is played.
+    void OnDropFilesMsg(const std::vector<std::wstring>& files, POINT screenPoint);
+    void OnSetPlaySliderMsg();
+    void OnSetMediaAttachInfo();
+    void OnBackupProgressMsg();
+    // A new row for the record-log list, which takes it.
+    void OnRecordLogMsg(std::unique_ptr<CControlUI> row);
+    void OnGSensorFilterMsg(int mask);
+    void OnWarnFilterMsg(int mask);
+
+    // Every call in order, as "Name" or "Name:argument".
+    const std::vector<std::wstring>& Calls() const { return m_calls; }
+    const std::vector<std::wstring>& PlayedFiles() const { return m_playedFiles; }
+
+private:
+    void Note(const std::wstring& call) { m_calls.push_back(call); }
+
+    CPaintManagerUI* m_pMainManager = nullptr;
+    CZVMainFrmDlg* m_pMainFrame = nullptr;
+    std::vector<std::wstring> m_calls;
+    std::vector<std::wstring> m_playedFiles;
+};

@@ -1,0 +1,257 @@
+// The main frame on a real X server: its size, page buttons, keys, messages, menu, dialogs and close path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "player/base/core/language_text.h"
+#include "player/shell/ui/about_dlg.h"
+#include "player/shell/ui/custom_messages.h"
+#include "player/shell/ui/main_frame.h"
+#include "player/shell/ui/main_frame_menu.h"
+#include "player/shell/ui/tests/shell_window_test.h"
+
+namespace zv::shell::test {
+namespace {
+
+using namespace zv::win;
+
+class MainFrameTest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        if (IsSkipped()) return;
+        frame_ = std::make_unique<CZVMainFrmDlg>();
+        frame_->CreateAndShow(true, SW_SHOWMAXIMIZED, 0x100, nullptr);
+        ASSERT_TRUE(PumpMessagesUntil([this] { return Called(L"InitWindow"); }));
+        PumpMessages();
+    }
+    void TearDown() override {
+        if (frame_ && IsWindow(frame_->GetHWND())) DestroyWindow(frame_->GetHWND());
+        frame_.reset();
+        PumpMessages();
+        ShellWindowTest::TearDown();
+    }
+
+    bool Called(const std::wstring& call) const {
+        const auto& calls = frame_->GetDrivingRecord().Calls();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+    CControlUI* Control(const wchar_t* name) { return frame_->GetPaintManager()->FindControl(name); }
+    HWND Hwnd() const { return frame_->GetHWND(); }
+
+    std::unique_ptr<CZVMainFrmDlg> frame_;
+};
+
+TEST_F(MainFrameTest, FillsTheWorkAreaAndRoutesPageButtonsAndKeys) {
+    RECT rect{};
+    GetWindowRect(Hwnd(), &rect);
+    const RECT work = GetWorkArea(Hwnd());
+    EXPECT_EQ(rect.left, work.left);
+    EXPECT_EQ(rect.top, work.top);
+    EXPECT_EQ(rect.right, work.right);
+    EXPECT_EQ(rect.bottom, work.bottom);
+    EXPECT_EQ(Control(L"MainFrm_Btn_Log")->GetText(), L"Log");
+    EXPECT_FALSE(Control(L"MainFrm_Btn_PlayBack")->IsVisible());
+    SaveShot(Hwnd(), "main_frame.png");
+
+    ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_Btn_Log"));
+    EXPECT_TRUE(Called(L"ShowDrivingPage:2"));
+    EXPECT_TRUE(Called(L"RefreshPageData"));
+    EXPECT_EQ(Control(L"MainFrm_Btn_Log")->GetTextColor(), 0x1E90FFFFu);
+    EXPECT_EQ(Control(L"MainFrm_Btn_DrivingRecord")->GetTextColor(), 0xFFFFFFFFu);
+    ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_Btn_AnalysisMedia"));
+    EXPECT_TRUE(Called(L"ShowDrivingPage:4"));
+    EXPECT_EQ(Control(L"MainFrm_Btn_Log")->GetTextColor(), 0xFFFFFFFFu);
+
+    ASSERT_TRUE(ClickNamed(Hwnd(), "Driving_Btn_FullScreen"));
+    EXPECT_TRUE(Called(L"OnNotify:click:Driving_Btn_FullScreen"));
+    EXPECT_FALSE(Control(L"Mainfrm_Hor1")->IsVisible());
+    SendMessage(Hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(Called(L"SetFullScreenLayout:0"));
+    EXPECT_TRUE(Control(L"Mainfrm_Hor1")->IsVisible());
+    SendMessage(Hwnd(), WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_TRUE(Called(L"PlayOrPause"));
+
+    // "Max" shows while the window is maximised and restores it; "Restore" maximises again.
+    ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_BtMax"));
+    PumpMessages();
+    EXPECT_TRUE(Control(L"MainFrm_BtRestore")->IsVisible());
+    EXPECT_FALSE(Control(L"MainFrm_BtMax")->IsVisible());
+    ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_BtRestore"));
+    PumpMessages();
+    EXPECT_FALSE(Control(L"MainFrm_BtRestore")->IsVisible());
+    EXPECT_TRUE(Control(L"MainFrm_BtMax")->IsVisible());
+
+    // A language change retexts the frame and has the page reload its texts and map.
+    zv::SetLanguageIndex(0);
+    frame_->UpdateLanguageText();
+    EXPECT_EQ(Control(L"MainFrm_Btn_Log")->GetText(), L"\x65E5\x5FD7");
+    EXPECT_TRUE(Called(L"SetDrivingRecordText"));
+    EXPECT_TRUE(Called(L"UpdateMapType:0"));
+    PumpMessages();
+    SaveShot(Hwnd(), "main_frame_chinese.png");
+}
+
+TEST_F(MainFrameTest, OpenFileMessageCarriesALongPathWhole) {
+    const std::wstring path = L"/media/\x8F66/" + std::wstring(600, L'p') + L".krd";
+    PostMessage(Hwnd(), WM_OPEN_RECORD_FILE, 0, 0, MakePayload<std::wstring>(path));
+    PostMessage(Hwnd(), WM_OPEN_RECORD_FILE, 0, 0);  // no payload: nothing
+    PostMessage(Hwnd(), WM_DROPFILES, 0, 0,
+                MakePayload<std::vector<std::wstring>>(std::vector<std::wstring>{L"/d.krd"}));
+    PostMessage(Hwnd(), WM_RECORDLOG_ADDROW, 0, 0,
+                MakePayload<std::unique_ptr<CControlUI>>(std::make_unique<CListLabelElementUI>()));
+    PostMessage(Hwnd(), WM_GSENSOR_FILTER, 0, 0, MakePayload<int>(6));
+    ASSERT_TRUE(PumpMessagesUntil([this] { return Called(L"OnGSensorFilterMsg:6"); }));
+    ASSERT_EQ(frame_->GetDrivingRecord().PlayedFiles(), (std::vector<std::wstring>{path, L"/d.krd"}));
+    EXPECT_TRUE(Called(L"OnRecordLogMsg"));
+}
+
+TEST_F(MainFrameTest, MouseMessagesNameTheControlUnderTheMouseToThePage) {
+    CControlUI* play = Control(L"Driving_Btn_Play");
+    const RECT pos = play->GetPos();
+    const LPARAM where = MakeLParam((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
+    SendMessage(Hwnd(), WM_RBUTTONUP, 0, where);
+    EXPECT_TRUE(Called(L"OnRButtonUpMsg:Driving_Btn_Play"));
+    // The control still gets its own click.
+    SendMessage(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+    SendMessage(Hwnd(), WM_LBUTTONUP, 0, where);
+    EXPECT_TRUE(Called(L"OnLButtonDownMsg:Driving_Btn_Play"));
+    EXPECT_TRUE(Called(L"OnNotify:click:Driving_Btn_Play"));
+}
+
+TEST_F(MainFrameTest, SystemCloseRunsTheClosePath) {
+    const std::wstring question = GetLangString(L"Main_Msg_Close");
+    Later(300, [&] { ClickNamed(FindWindow(L"UIMessageDialog", question.c_str()), "MessageBox_Cancel"); });
+    SendMessage(Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(IsWindow(Hwnd()));
+    EXPECT_FALSE(Called(L"StopPlayBack"));
+}
+
+TEST_F(MainFrameTest, PasswordRequestsFromManyThreadsShowOneBox) {
+    const std::wstring text = GetLangString(L"VideoDecrypt_NeedPassword");
+    for (int burst = 0; burst < 2; ++burst) {
+        SCOPED_TRACE(burst);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 10; ++i)
+            threads.emplace_back([this] { PostMessage(Hwnd(), WM_VIDEO_PASSWORD_PROMPT, 0, 0); });
+        for (std::thread& thread : threads) thread.join();
+        int boxes = -1;
+        Later(400, [&] {
+            boxes = CountWindowsTitled(text);
+            if (burst == 0) SaveShot(FindWindow(L"UIMessageDialog", text.c_str()), "password_prompt.png");
+            ClickNamed(FindWindow(L"UIMessageDialog", text.c_str()), "MessageBox_OK");
+        });
+        ASSERT_TRUE(
+            PumpMessagesUntil([&] { return boxes >= 0 && !FindWindow(L"UIMessageDialog", nullptr); }));
+        EXPECT_EQ(boxes, 1);
+    }
+}
+
+TEST_F(MainFrameTest, MenuStaysInTheWorkAreaAndDialogsLeaveTheLoopRunning) {
+    ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_BtSet"));
+    ASSERT_TRUE(PumpMessagesUntil([] { return FindWindow(L"DuiToolWindow", nullptr) != nullptr; }));
+    HWND menu = FindWindow(L"DuiToolWindow", nullptr);
+    PumpMessages();
+    SaveShot(menu, "main_menu.png");
+    RECT rect{};
+    GetWindowRect(menu, &rect);
+    const RECT work = GetWorkArea(Hwnd());
+    EXPECT_LE(rect.right, work.right);
+    EXPECT_GE(rect.left, work.left);
+    DestroyWindow(menu);
+    PumpMessages();
+
+    // Opened at the right edge of the screen, the menu moves in.
+    (new CZVMainFrmMenu)
+        ->ShowToolWindow(Control(L"MainFrm_BtSet"), L"MainfrmMenu.xml", POINT{work.right - 20, 60});
+    menu = FindWindow(L"DuiToolWindow", nullptr);
+    ASSERT_NE(menu, nullptr);
+    GetWindowRect(menu, &rect);
+    EXPECT_LE(rect.right, work.right);
+    EXPECT_GT(rect.right - rect.left, 100);
+    DestroyWindow(menu);
+    PumpMessages();
+
+    // The menu's items reach the frame as notifications; each dialog closes without ending the loop.
+    const struct {
+        const wchar_t* item;
+        const wchar_t* className;
+        const char* closeButton;
+        const char* shot;
+    } cases[] = {{L"Mainfrm_Menu_About", L"About", "About_Btn_Close", "about.png"},
+                 {L"Mainfrm_Menu_SystemSet", L"SysTemSet", "Project_Btn_Cancel", "settings_dialog.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WStringToString(c.item));
+        bool closed = false;
+        Later(500, [&] {
+            HWND dialog = FindWindow(c.className, nullptr);
+            ASSERT_NE(dialog, nullptr);
+            SaveShot(dialog, c.shot);
+            closed = ClickNamed(dialog, c.closeButton);
+        });
+        frame_->GetPaintManager()->SendNotify(Control(L"MainFrm_BtSet"), c.item, 0, 0, true);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return closed && !FindWindow(c.className, nullptr); }));
+        bool loopRuns = false;
+        Later(10, [&] { loopRuns = true; });
+        EXPECT_TRUE(PumpMessagesUntil([&] { return loopRuns; }));
+        EXPECT_TRUE(IsWindow(Hwnd()));
+    }
+}
+
+TEST_F(MainFrameTest, CloseAsksThenWritesTheNineKeysAndEndsTheLoop) {
+    WriteConfig(L"[CONFIG]\r\nMapType=1\r\nMBACKUPPATH=/old\r\n");
+    const std::string before = ReadBytes(ConfigPath());
+    g_SysTemInfo.strEqualize = L"1,0,0";
+    g_SysTemInfo.nVoice = 55;
+    g_SysTemInfo.bMediaInfo = 0;
+    g_SysTemInfo.strMBackupPath.clear();
+    g_SysTemInfo.nSearchTimeType = 1;
+    g_SysTemInfo.nBeforeTime = 3;
+    g_SysTemInfo.nAfterTime = 4;
+    g_SysTemInfo.bBackUpConvCompType = 1;
+    g_SysTemInfo.backUpCompType = 2;
+
+    const std::wstring question = GetLangString(L"Main_Msg_Close");
+    Later(300, [&] { ClickNamed(FindWindow(L"UIMessageDialog", question.c_str()), "MessageBox_Cancel"); });
+    ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_BtClose"));
+    EXPECT_EQ(ReadBytes(ConfigPath()), before);
+    EXPECT_TRUE(IsWindow(Hwnd()));
+    EXPECT_FALSE(Called(L"StopPlayBack"));
+
+    Later(300, [&] { ClickNamed(FindWindow(L"UIMessageDialog", question.c_str()), "MessageBox_OK"); });
+    Later(100, [&] { ClickNamed(Hwnd(), "MainFrm_BtClose"); });
+    Later(5000, [] { PostQuitMessage(99); });  // a safety net: the close path must end the loop first
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_FALSE(IsWindow(Hwnd()));
+    EXPECT_TRUE(Called(L"StopPlayBack"));
+    EXPECT_TRUE(Called(L"ReleasePlayDecoder"));
+    EXPECT_EQ(
+        ReadBytes(ConfigPath()),
+        Utf16File(
+            L"[CONFIG]\r\nMapType=1\r\nEqualize=1,0,0\r\nVoice=55\r\nMEDIAINFO=0\r\nSEARCHTIMETYPE=1\r\n"
+            L"BEFORETIME=3\r\nAFTERTIME=4\r\nBKENABLECONVERT=1\r\nBKECONVERTTYPE=2\r\n"));
+}
+
+TEST_F(ShellWindowTest, CustomLogoShowsInTitleAndAbout) {
+    const std::filesystem::path logo = folder_ / "custom.png";
+    std::filesystem::copy(
+        std::filesystem::path(WStringToString(ZV_PROGRAM_SKINS)) / "UI/MessageDialog/BK.png", logo);
+    CZVMainFrmDlg frame;
+    frame.CreateAndShow(true, SW_SHOW, 0, nullptr);
+    CControlUI* title = frame.GetPaintManager()->FindControl(L"MainFrm_Label_Title");
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !title->GetBkImage().empty(); }));
+    EXPECT_EQ(title->GetBkImage(), StringToWString(logo.string()));
+    EXPECT_EQ(title->GetText(), L"");
+    CZVAbout about;
+    about.CreateAndShow(true, SW_SHOW, 0, nullptr);
+    CControlUI* picture = about.GetPaintManager()->FindControl(L"AboutPng");
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !picture->GetBkImage().empty(); }));
+    EXPECT_EQ(picture->GetBkImage(), StringToWString(logo.string()));
+    DestroyWindow(about.GetHWND());
+    DestroyWindow(frame.GetHWND());
+    PumpMessages();
+}
+
+}  // namespace
+}  // namespace zv::shell::test
