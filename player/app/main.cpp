@@ -12,15 +12,18 @@
 
 #include "platform/skin/skin.h"
 #include "platform/win/window_api.h"
+#include "player/algolink/core/algorithm_link.h"
 #include "player/base/core/child_processes.h"
 #include "player/base/core/language_text.h"
 #include "player/base/core/log.h"
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/base/ui/message_dialog.h"
+#include "player/search/core/search_library.h"
 #include "player/shell/core/config_encoding.h"
 #include "player/shell/core/single_instance.h"
 #include "player/shell/core/system_config.h"
+#include "player/shell/core/test_server_settings.h"
 #include "player/shell/core/video_password.h"
 #include "player/shell/ui/main_frame.h"
 
@@ -129,6 +132,8 @@ int main(int argc, char** argv) {
     MakeFolder(zv::GetInfoDir());
     InitOpenSsl();
     LoadSystemConfig();
+    zv::search::SetRecordChannelMask(static_cast<uint32_t>(zv::CurrentSystemInfo()->nRecordChn));
+    zv::algolink::SetTestServerSettingsProvider(CurrentTestServerSettings);
     zv::SetLanguageFile(folder + L"/Language/SvrLanguage.ini");
     LogInfoA(ZV_LOG_LOCATION("main"), "started in %s", WStringToString(folder).c_str());
 
@@ -139,6 +144,7 @@ int main(int argc, char** argv) {
         mainFrame.CreateAndShow(true, zv::win::SW_SHOWMAXIMIZED, 0x100, nullptr);
         code = CPaintManagerUI::MessageLoop();
     }
+    zv::algolink::StopTestServerLink();
     zv::ChildProcesses::Instance().EndAllOfName("ffmpeg");
     zv::ChildProcesses::Instance().EndAllOfName("ffprobe");
     LogInfoA(ZV_LOG_LOCATION("main"), "ended");

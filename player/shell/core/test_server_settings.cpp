@@ -2,12 +2,15 @@
 
 #include "player/shell/core/system_config.h"
 
-bool IsTestServerConfigured() {
+zv::algolink::TestServerSettings CurrentTestServerSettings() {
     const auto info = zv::CurrentSystemInfo();
-    return !info->strTestAlgServIP.empty() && info->nTestAlgPort >= 1 && !info->strTestAlgDevID.empty();
+    return {info->strTestAlgServIP, info->nTestAlgPort, info->strTestAlgDevID, info->strSaveFilePath};
+}
+
+bool IsTestServerConfigured() {
+    return CurrentTestServerSettings().IsConfigured();
 }
 
 bool HasAnyTestServerSetting() {
-    const auto info = zv::CurrentSystemInfo();
-    return !info->strTestAlgServIP.empty() || info->nTestAlgPort > 0 || !info->strTestAlgDevID.empty();
+    return CurrentTestServerSettings().HasAny();
 }

@@ -8,6 +8,7 @@
 #include "player/base/core/string_split.h"
 #include "player/base/core/text_convert.h"
 #include "player/base/ui/message_dialog.h"
+#include "player/search/core/search_library.h"
 #include "player/shell/core/settings_rules.h"
 #include "player/shell/core/system_config.h"
 #include "player/shell/core/video_password.h"
@@ -358,6 +359,7 @@ bool CZVMainSetDlg::SetCongfigInfo(std::wstring& errorText) {
     if (m_pEventBefore) info.nEventBeforeTime = WStringToInt(m_pEventBefore->GetText());
     if (m_pEventAfter) info.nEventAfterTime = WStringToInt(m_pEventAfter->GetText());
     zv::PublishSystemInfo();
+    zv::search::SetRecordChannelMask(static_cast<uint32_t>(info.nRecordChn));
     SaveSystemConfig();
     return true;
 }
