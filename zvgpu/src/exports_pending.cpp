@@ -34,25 +34,6 @@ int DIRADERU_MemoryUnitMediaFile(EngineHandleSlot) {
     return -1;
 }
 
-int CommonFilePlay_PlayMediaFile(EngineHandleSlot, const char*, void*, PlayerEventCallback, void*) {
-    return -1;
-}
-int CommonFilePlay_StopPlayMediaFile(EngineHandleSlot) {
-    return -1;
-}
-int CommonFilePlay_SeekTimeTo(EngineHandleSlot, uint64_t) {
-    return -1;
-}
-int CommonFilePlay_PauseMediaFile(EngineHandleSlot, int32_t) {
-    return -1;
-}
-int CommonFilePlay_FrameStep(EngineHandleSlot) {
-    return -1;
-}
-int DIRADERU_SetCommonAudioVolume(EngineHandleSlot, int32_t) {
-    return -1;
-}
-
 int DIRADERU_InitMultiVideoParam(EngineHandleSlot, const char*, const VideoDecodeParam*,
                                  const CombineGridParam*) {
     return -1;

@@ -1,0 +1,56 @@
+#pragma once
+// The embedded media-file player behind the CommonFilePlay_ exports: a blocking play call that runs the
+// whole play on the caller's thread, and control requests from any other thread.
+#include <condition_variable>
+#include <cstdint>
+#include <thread>
+
+#include "zvgpu/include/zvgpu.h"
+
+namespace zvgpu::fileplay {
+
+struct FilePlayerState;
+
+// The holder in the caller's handle slot. It has two owners, the play call and the slot: whichever of the
+// play call and the stop request is done with it last frees it.
+class CFFPlayCommonFile {
+public:
+    // Makes the holder, stores it in the slot and plays the file into the X11 window until the play ends:
+    // 0 after a play (also one whose file could not be opened), -1 when it cannot start or while another
+    // play of the process runs.
+    static int PlayMediaFile(EngineHandleSlot slot, const char* path, void* window,
+                             PlayerEventCallback callback, void* user);
+
+    // Ends the play and, from another thread than the playing one, waits at most 2 s for the play call to
+    // return. Releases the slot's ownership: the holder must not be used afterwards.
+    void StopPlayMediaFile();
+    void PauseMediaFile();  // toggles
+    void FrameStep();
+    void SeekTimeTo(uint64_t seconds);
+    // 0, or -1 without a player.
+    int SetVolume(int32_t volume);
+
+private:
+    CFFPlayCommonFile() = default;
+    int Run(const char* path, void* window, PlayerEventCallback callback, void* user);
+    void Register(FilePlayerState* is);
+    void Unregister(FilePlayerState* is);
+    void EndPlayCall();
+    void Release();  // under neither lock
+    void PushKey(int key);
+
+    friend void do_exit(FilePlayerState* is);
+
+    // under PlayerLock
+    FilePlayerState* m_player = nullptr;
+    bool m_stopRequested = false;
+    bool m_ended = false;
+    int m_owners = 2;
+    std::condition_variable m_endedCond;
+    std::thread::id m_threadId;
+};
+
+// Closes the player, releases the window and renderer of the play and frees the player.
+void do_exit(FilePlayerState* is);
+
+}  // namespace zvgpu::fileplay
