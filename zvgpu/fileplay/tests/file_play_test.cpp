@@ -1,0 +1,398 @@
+// File play end to end under the X server, into real X11 windows, with SDL's dummy sound: what the host
+// hears, what the window shows, the controls, stop and restart, and SDL state shared with the live players.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "zvgpu/fileplay/tests/play_session.h"
+#include "zvgpu/fileplay/tests/window_geometry.h"
+#include "zvgpu/tests/bound_player.h"
+#include "zvgpu/tests/video_fixture.h"
+#include "zvgpu/tests/x11_test_window.h"
+
+namespace zvgpu::fileplay::test {
+namespace {
+
+using std::chrono::milliseconds;
+using zvgpu::test::X11TestWindow;
+
+CommonPlayMediaInfo MediaInfoOf(const HostEvent& e) {
+    CommonPlayMediaInfo info{};
+    std::memcpy(&info, e.data.data(), std::min(e.data.size(), sizeof info));
+    return info;
+}
+
+int RateQuotient(const std::string& rate) {
+    int num = 0;
+    int den = 0;
+    return std::sscanf(rate.c_str(), "%d/%d", &num, &den) == 2 && den > 0 ? num / den : 0;
+}
+
+// The part of a grab inside a rectangle, as RGB24.
+zvgpu::test::RgbImage Crop(const std::vector<uint32_t>& pixels, int stride, const SDL_Rect& r) {
+    zvgpu::test::RgbImage image;
+    image.width = r.w;
+    image.height = r.h;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * stride + x];
+            image.rgb.push_back(static_cast<uint8_t>(p >> 16));
+            image.rgb.push_back(static_cast<uint8_t>(p >> 8));
+            image.rgb.push_back(static_cast<uint8_t>(p));
+        }
+    }
+    return image;
+}
+
+bool AllBlack(const std::vector<uint32_t>& pixels, int stride, const SDL_Rect& r) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            if (pixels[static_cast<size_t>(y) * stride + x] != 0) return false;
+        }
+    }
+    return true;
+}
+
+// ffmpeg's own decode of the picture shown at a time of the media, as RGB24.
+zvgpu::test::RgbImage FfmpegPictureAt(const std::string& media, double seconds) {
+    const std::string png = "/tmp/fileplay_" + std::to_string(getpid()) + ".png";
+    const std::string command = "ffmpeg -hide_banner -loglevel error -y -ss " + std::to_string(seconds) +
+                                " -i '" + media + "' -frames:v 1 -pix_fmt rgb24 '" + png + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    auto image = zvgpu::test::DecodeImage(png);
+    std::remove(png.c_str());
+    return image;
+}
+
+// Waits until the window's pixels stop changing and gives them.
+std::vector<uint32_t> SettledGrab(X11TestWindow& window) {
+    std::vector<uint32_t> last = window.Grab();
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(milliseconds(50));
+        std::vector<uint32_t> now = window.Grab();
+        if (now == last) return now;
+        last = std::move(now);
+    }
+    return last;
+}
+
+struct MediaCase {
+    const char* file;
+    bool video;
+    bool audio;
+};
+
+class MediaEvents : public ::testing::TestWithParam<MediaCase> {};
+
+TEST_P(MediaEvents, MediaInfoComesOnceFirstAndEqualsFfprobe) {
+    const MediaCase& c = GetParam();
+    const std::string path = MediaPath(c.file);
+    X11TestWindow window(320, 240, 1000, 0);
+    ASSERT_TRUE(window.ok());
+    PlaySession play(path, window.handle());
+    play.Start();
+    ASSERT_TRUE(play.WaitFor([](const auto& events) {
+        return std::count_if(events.begin(), events.end(), [](const HostEvent& e) { return e.code == 2; }) >
+               20;
+    }));
+    ASSERT_EQ(play.Stop(), -1);
+    ASSERT_TRUE(play.Join());
+    EXPECT_EQ(play.Result(), 0);
+
+    const auto events = play.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().code, kPlayerEventMediaInfo);
+    EXPECT_EQ(play.Count(kPlayerEventMediaInfo), 1);
+    ASSERT_EQ(events.front().data.size(), 40u);
+    const CommonPlayMediaInfo info = MediaInfoOf(events.front());
+    if (c.video) {
+        EXPECT_EQ(info.width, std::stoi(Probe(path, "stream=width", "v:0")));
+        EXPECT_EQ(info.height, std::stoi(Probe(path, "stream=height", "v:0")));
+        EXPECT_EQ(info.framerate, RateQuotient(Probe(path, "stream=r_frame_rate", "v:0")));
+        const std::string duration = Probe(path, "format=duration");
+        if (duration == "N/A")
+            EXPECT_EQ(info.duration, INT64_MIN);  // the demuxer does not know it
+        else
+            EXPECT_EQ(info.duration, std::llround(std::stod(duration) * 1e6));
+        EXPECT_EQ(info.videoType, 0);
+    } else {
+        EXPECT_EQ(info.width, 0);
+        EXPECT_EQ(info.height, 0);
+        EXPECT_EQ(info.framerate, 0);
+        EXPECT_EQ(info.duration, 0);
+    }
+    if (c.audio) {
+        EXPECT_EQ(info.audioChannels, std::stoi(Probe(path, "stream=channels", "a:0")));
+        EXPECT_EQ(info.audioSamplerate, std::stoi(Probe(path, "stream=sample_rate", "a:0")));
+    } else {
+        EXPECT_EQ(info.audioChannels, 0);
+        EXPECT_EQ(info.audioSamplerate, 0);
+    }
+
+    // Picture times never go back; code 3 comes once, at the close, and only with a picture stream.
+    int64_t last_video = 0;
+    for (const HostEvent& e : events) {
+        if (e.code != kPlayerEventFrame) continue;
+        ASSERT_EQ(e.data.size(), 16u);
+        CommonPlayFrameInfo frame;
+        std::memcpy(&frame, e.data.data(), sizeof frame);
+        EXPECT_TRUE(frame.mediatype == 0 || frame.mediatype == 1);
+        if (frame.mediatype == 0) {
+            EXPECT_GE(static_cast<int64_t>(frame.pts), last_video);
+            last_video = static_cast<int64_t>(frame.pts);
+        }
+    }
+    EXPECT_EQ(play.Count(kPlayerEventVideoEnd), c.video ? 1 : 0);
+    if (c.video) {
+        EXPECT_EQ(events.back().code, kPlayerEventVideoEnd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MediaEvents,
+    ::testing::Values(MediaCase{"mp4_h264_aac.mp4", true, true}, MediaCase{"avi_mpeg4_pcm.avi", true, true},
+                      MediaCase{"audio_only.wav", false, true}, MediaCase{"video_only.mp4", true, false},
+                      MediaCase{"variable_rate.mkv", true, false}, MediaCase{"elementary.h264", true, false}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+
+TEST(FilePlay, AFileThatCannotBePlayedSendsNoMediaInfoAndReturns0) {
+    X11TestWindow window(160, 120, 1000, 300);
+    for (const std::string& path : {MediaPath("not_media.bin"), MediaPath("no_such_file.mp4")}) {
+        SCOPED_TRACE(path);
+        PlaySession play(path, window.handle());
+        play.Start();
+        ASSERT_TRUE(play.Join());
+        EXPECT_EQ(play.Result(), 0);
+        EXPECT_EQ(play.Count(kPlayerEventMediaInfo), 0);
+    }
+    void* slot = nullptr;
+    EXPECT_EQ(CommonFilePlay_PlayMediaFile(&slot, nullptr, window.handle(), nullptr, nullptr), -1);
+    EXPECT_EQ(CommonFilePlay_StopPlayMediaFile(&slot), -1);
+}
+
+TEST(FilePlay, ADroppedFileReachesTheHostAsUtf8WithItsNul) {
+    X11TestWindow window(160, 120, 1000, 300);
+    PlaySession play(MediaPath("video_only.mp4"), window.handle());
+    play.Start();
+    ASSERT_TRUE(play.WaitRegistered());
+    const char* dropped = "/media/录像/行车 2024.mp4";
+    SDL_Event event{};
+    event.type = SDL_DROPFILE;
+    event.drop.file = SDL_strdup(dropped);
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    ASSERT_TRUE(play.WaitFor([](const auto& events) {
+        return std::any_of(events.begin(), events.end(), [](const HostEvent& e) { return e.code == 5; });
+    }));
+    for (const HostEvent& e : play.Events()) {
+        if (e.code != kPlayerEventDropFile) continue;
+        ASSERT_EQ(e.data.size(), std::strlen(dropped) + 1);
+        EXPECT_EQ(std::memcmp(e.data.data(), dropped, e.data.size()), 0);
+    }
+    EXPECT_TRUE(play.WaitPictures(5));  // it plays on
+}
+
+TEST(FilePlay, ASeekWhilePausedShowsTheKeyFrameInTheFittedRectangleAndStaysPaused) {
+    const std::string path = MediaPath("video_only.mp4");
+    X11TestWindow window(480, 240, 1000, 300);
+    const Geometry before = GeometryOf(window.handle());
+    PlaySession play(path, window.handle());
+    play.Start();
+    ASSERT_TRUE(play.WaitRegistered());
+    ASSERT_TRUE(play.WaitPictures(3));
+    CommonFilePlay_PauseMediaFile(play.Slot(), 1);
+    std::this_thread::sleep_for(milliseconds(200));
+    CommonFilePlay_SeekTimeTo(play.Slot(), 10);
+    ASSERT_TRUE(play.WaitFor([](const auto& events) { return LastSeconds(events, 0) == 10; }));
+    const auto pixels = SettledGrab(window);
+
+    SaveScreenshot("fileplay_seek_paused", pixels, 480, 240);
+    // 320 x 240 in 480 x 240: bars of 80 on both sides.
+    const SDL_Rect picture{80, 0, 320, 240};
+    EXPECT_TRUE(AllBlack(pixels, 480, {0, 0, 80, 240}));
+    EXPECT_TRUE(AllBlack(pixels, 480, {400, 0, 80, 240}));
+    EXPECT_GT(zvgpu::test::Psnr(Crop(pixels, 480, picture), FfmpegPictureAt(path, 10.0)), 30.0);
+
+    // Still paused: the picture stays.
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_EQ(window.Grab(), pixels);
+    EXPECT_EQ(play.LastSeconds(0), 10);
+
+    const Geometry after = GeometryOf(window.handle());
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.height, before.height);
+}
+
+TEST(FilePlay, AResizeOfTheHostIsFollowedAndItsPlaceIsKept) {
+    X11TestWindow window(320, 240, 1000, 300);
+    PlaySession play(MediaPath("video_only.mp4"), window.handle());
+    play.Start();
+    ASSERT_TRUE(play.WaitPictures(5));
+    const Geometry before = GeometryOf(window.handle());
+    window.Resize(640, 240);
+    ASSERT_TRUE(play.WaitPictures(10));
+    const auto pixels = SettledGrab(window);
+    SaveScreenshot("fileplay_resized", pixels, 640, 240);
+    // The picture is now fitted into 640 x 240: 320 wide in the middle, black beside it.
+    EXPECT_TRUE(AllBlack(pixels, 640, {0, 0, 160, 240}));
+    EXPECT_TRUE(AllBlack(pixels, 640, {480, 0, 160, 240}));
+    EXPECT_FALSE(AllBlack(pixels, 640, {160, 0, 320, 240}));
+    const Geometry after = GeometryOf(window.handle());
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.width, 640);
+}
+
+TEST(FilePlay, SoundOnlyDrawsTheSpectrum) {
+    X11TestWindow window(200, 128, 1000, 300);
+    PlaySession play(MediaPath("audio_only.wav"), window.handle());
+    play.Start();
+    ASSERT_TRUE(play.WaitRegistered());
+    std::this_thread::sleep_for(milliseconds(1000));
+    const auto pixels = window.Grab();
+    SaveScreenshot("fileplay_spectrum", pixels, 200, 128);
+    // Columns of the spectrum colours: red and green from the two channels, blue their mean.
+    int lit = 0;
+    for (uint32_t p : pixels) {
+        const int r = (p >> 16) & 0xFF;
+        const int g = (p >> 8) & 0xFF;
+        const int b = p & 0xFF;
+        if (!p) continue;
+        ++lit;
+        EXPECT_LE(std::abs(b - (r + g) / 2), 2) << std::hex << p;
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(lit, 200);
+}
+
+TEST(FilePlay, PauseTwicePlaysOnAndALongPauseAddsNoDrops) {
+    X11TestWindow window(320, 240, 1000, 300);
+    PlaySession play(MediaPath("mp4_h264_aac.mp4"), window.handle());
+    play.Start();
+    ASSERT_TRUE(play.WaitRegistered());
+    ASSERT_TRUE(play.WaitPictures(5));
+    std::this_thread::sleep_for(milliseconds(100));
+    const int drops = StatusDrops();
+    CommonFilePlay_PauseMediaFile(play.Slot(), 1);
+    std::this_thread::sleep_for(milliseconds(2000));
+    CommonFilePlay_PauseMediaFile(play.Slot(), 0);
+    ASSERT_TRUE(play.WaitPictures(20));
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_GE(drops, 0);
+    EXPECT_EQ(StatusDrops(), drops);
+}
+
+TEST(FilePlay, AStepWhilePausedChangesThePictureOnceAndThenItStays) {
+    X11TestWindow window(320, 240, 1000, 300);
+    PlaySession play(MediaPath("video_only.mp4"), window.handle());
+    play.Start();
+    ASSERT_TRUE(play.WaitRegistered());
+    ASSERT_TRUE(play.WaitPictures(3));
+    CommonFilePlay_PauseMediaFile(play.Slot(), 1);
+    const auto paused = SettledGrab(window);
+    CommonFilePlay_FrameStep(play.Slot());
+    std::this_thread::sleep_for(milliseconds(300));
+    const auto stepped = SettledGrab(window);
+    EXPECT_NE(stepped, paused);
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_EQ(window.Grab(), stepped);
+}
+
+TEST(FilePlay, StopFromAnotherThreadReturnsAfterThePlayCallWithin2s) {
+    X11TestWindow window(160, 120, 1000, 300);
+    PlaySession play(MediaPath("mp4_h264_aac.mp4"), window.handle());
+    play.Start();
+    ASSERT_TRUE(play.WaitPictures(3));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(play.Stop(), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000));
+    EXPECT_EQ(*play.Slot(), nullptr);
+    // The play is over when the stop returns: its threads have ended and the play call is returning.
+    const size_t events = play.Events().size();
+    EXPECT_EQ(play.Events().back().code, kPlayerEventVideoEnd);
+    ASSERT_TRUE(play.Join(milliseconds(200)));
+    EXPECT_EQ(play.Result(), 0);
+    EXPECT_EQ(play.Events().size(), events);
+}
+
+TEST(FilePlay, AStopRightAfterTheStartEndsThePlay) {
+    X11TestWindow window(160, 120, 1000, 300);
+    for (int delay_ms : {0, 1, 3, 10}) {
+        SCOPED_TRACE(delay_ms);
+        PlaySession play(MediaPath("video_only.mp4"), window.handle());
+        play.Start();
+        while (!*play.Slot()) std::this_thread::yield();
+        std::this_thread::sleep_for(milliseconds(delay_ms));
+        play.Stop();
+        EXPECT_TRUE(play.Join(milliseconds(3000)));
+    }
+}
+
+TEST(FilePlay, ASecondPlayIsRefusedWhileOneRunsAndAcceptedAfterAStop) {
+    X11TestWindow first_window(160, 120, 1000, 300);
+    X11TestWindow second_window(160, 120, 1200, 300);
+    PlaySession first(MediaPath("video_only.mp4"), first_window.handle());
+    first.Start();
+    ASSERT_TRUE(first.WaitRegistered());
+    void* slot = nullptr;
+    EXPECT_EQ(CommonFilePlay_PlayMediaFile(&slot, MediaPath("video_only.mp4").c_str(), second_window.handle(),
+                                           nullptr, nullptr),
+              -1);
+    EXPECT_EQ(slot, nullptr);
+    first.Stop();
+    PlaySession second(MediaPath("video_only.mp4"), second_window.handle());
+    second.Start();
+    EXPECT_TRUE(second.WaitPictures(3));
+    EXPECT_TRUE(first.Join());
+}
+
+TEST(FilePlay, PlaysWhereALivePlayerWasBoundAndCleanedUp) {
+    X11TestWindow window(320, 240, 1000, 300);
+    {
+        void* live = nullptr;
+        const VideoDecodeParam param{1280, 720, 0, 25, 0};
+        ASSERT_EQ(DIRADERU_InitVideoDecoder(&live, &param, 1), 0);
+        DIRADERU_SetShowWnd(&live, window.handle(), 0);
+        DIRADERU_Uninitgpu(&live);
+    }
+    PlaySession play(MediaPath("video_only.mp4"), window.handle());
+    play.Start();
+    ASSERT_TRUE(play.WaitPictures(5));
+    const auto pixels = SettledGrab(window);
+    EXPECT_FALSE(AllBlack(pixels, 320, {0, 0, 320, 240}));
+}
+
+TEST(FilePlay, ALivePlayerBesideItKeepsItsPicturesAndTheFilePlayItsResizes) {
+    zvgpu::test::BoundPlayer live(1280, 720, 0, 320, 180, 1300, 600);
+    X11TestWindow window(320, 240, 1000, 300);
+    PlaySession play(MediaPath("video_only.mp4"), window.handle());
+    play.Start();
+    ASSERT_TRUE(play.WaitPictures(3));
+
+    const auto units = zvgpu::test::ReadAccessUnits("h264_720.h264");
+    const auto sums = zvgpu::test::ReadFrameMd5("h264_720.md5");
+    ASSERT_EQ(units.size(), sums.size());
+    window.Resize(640, 240);
+    for (size_t i = 0; i < units.size(); ++i) {
+        ASSERT_EQ(live.Push(units[i]).result, 0);
+        EXPECT_EQ(live.PictureMd5(), sums[i]) << i;
+        std::this_thread::sleep_for(milliseconds(40));
+    }
+    EXPECT_FALSE(AllBlack(live.window.Grab(), 320, {0, 0, 320, 180}));
+    ASSERT_TRUE(play.WaitPictures(5));
+    const auto pixels = SettledGrab(window);
+    EXPECT_TRUE(AllBlack(pixels, 640, {0, 0, 160, 240}));
+    EXPECT_FALSE(AllBlack(pixels, 640, {160, 0, 320, 240}));
+}
+
+}  // namespace
+}  // namespace zvgpu::fileplay::test

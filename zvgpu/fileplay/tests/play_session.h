@@ -1,0 +1,73 @@
+#pragma once
+// A file play run through the exports on a thread of its own, as a play window runs it, with every event
+// the host receives and the player's status line.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zvgpu/include/zvgpu.h"
+
+namespace zvgpu::fileplay::test {
+
+std::string MediaPath(const std::string& name);
+// What ffprobe says of a file: "stream=width" and the like, or "format=duration".
+std::string Probe(const std::string& path, const std::string& entry, const std::string& selector = "");
+
+struct HostEvent {
+    uint16_t code;
+    std::vector<uint8_t> data;
+    std::thread::id thread;
+};
+
+// Seconds of the last picture or sound frame event of the media type, -1 before any.
+int64_t LastSeconds(const std::vector<HostEvent>& events, int mediatype);
+
+// Writes a window's grab (0xRRGGBB per pixel) as <build>/screenshots/<name>.png for a look.
+void SaveScreenshot(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height);
+
+// The frame count of the latest status line ("fd="), -1 before the first.
+int StatusDrops();
+
+class PlaySession {
+public:
+    PlaySession(std::string path, void* window);
+    ~PlaySession();
+    PlaySession(const PlaySession&) = delete;
+    PlaySession& operator=(const PlaySession&) = delete;
+
+    void Start();
+    // True once the player is registered (controls reach it), false after the timeout.
+    bool WaitRegistered(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    bool WaitFor(const std::function<bool(const std::vector<HostEvent>&)>& done,
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // Waits for n more pictures (code 2, media type 0) than now.
+    bool WaitPictures(int n, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    std::vector<HostEvent> Events();
+    int Count(uint16_t code);
+    int64_t LastSeconds(int mediatype);
+
+    int Stop();
+    // Waits for the play call to return; false after the timeout.
+    bool Join(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    bool Returned() const;
+    int Result() const { return result_; }
+    void** Slot() { return &slot_; }
+
+private:
+    static void OnEvent(uint16_t code, int32_t zero, const void* data, uint32_t length, void* user);
+
+    std::string path_;
+    void* window_;
+    void* slot_ = nullptr;
+    std::thread thread_;
+    mutable std::mutex lock_;
+    std::vector<HostEvent> events_;
+    bool returned_ = false;
+    int result_ = -2;
+};
+
+}  // namespace zvgpu::fileplay::test
