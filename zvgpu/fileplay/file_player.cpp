@@ -15,8 +15,6 @@ extern "C" {
 #include "zvgpu/fileplay/event_loop.h"
 #include "zvgpu/fileplay/player.h"
 #include "zvgpu/fileplay/process_state.h"
-#include "zvgpu/src/foreign_window.h"
-#include "zvgpu/src/library_init.h"
 
 namespace zvgpu::fileplay {
 namespace {
@@ -38,10 +36,10 @@ void ReleaseRenderTarget(RenderTarget* target) {
 
 // The SDL window on the host's window and its renderer, made on the play call's thread as the live players
 // make theirs: accelerated without vertical sync (the refresh paces the pictures), else without flags.
-RenderTarget BindHostWindow(void* host) {
+RenderTarget BindHostWindow(const EngineHooks& engine, void* host) {
     RenderTarget target;
     std::lock_guard lock(EngineInitLock());
-    target.window = CreateWindowOnForeign(host);
+    target.window = engine.create_window_on_foreign(host);
     if (target.window) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         target.renderer = SDL_CreateRenderer(target.window, -1, SDL_RENDERER_ACCELERATED);
@@ -63,9 +61,9 @@ RenderTarget BindHostWindow(void* host) {
     return target;
 }
 
-bool StartSdl() {
+bool StartSdl(const EngineHooks& engine) {
     setenv("SDL_AUDIO_ALSA_SET_BUFFER_SIZE", "1", 0);
-    InitLibrariesOnce();
+    engine.init_libraries();
     if (SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != (SDL_INIT_VIDEO | SDL_INIT_AUDIO)) {
         av_log(nullptr, AV_LOG_FATAL, "Could not initialize SDL - %s\n", SDL_GetError());
         return false;
@@ -86,8 +84,8 @@ void PushUserEvent(uint32_t type, FilePlayerState* is) {
 }
 }  // namespace
 
-int CFFPlayCommonFile::PlayMediaFile(EngineHandleSlot slot, const char* path, void* window,
-                                     PlayerEventCallback callback, void* user) {
+int CFFPlayCommonFile::PlayMediaFile(const EngineHooks& engine, EngineHandleSlot slot, const char* path,
+                                     void* window, PlayerEventCallback callback, void* user) {
     CFFPlayCommonFile* previous = nullptr;
     CFFPlayCommonFile* holder = nullptr;
     {
@@ -107,7 +105,7 @@ int CFFPlayCommonFile::PlayMediaFile(EngineHandleSlot slot, const char* path, vo
     if (previous) previous->Release();
     int result = -1;
     try {
-        result = holder->Run(path, window, callback, user);
+        result = holder->Run(engine, path, window, callback, user);
     } catch (...) {
         holder->EndPlayCall();
         throw;
@@ -116,13 +114,14 @@ int CFFPlayCommonFile::PlayMediaFile(EngineHandleSlot slot, const char* path, vo
     return result;
 }
 
-int CFFPlayCommonFile::Run(const char* path, void* window, PlayerEventCallback callback, void* user) {
+int CFFPlayCommonFile::Run(const EngineHooks& engine, const char* path, void* window,
+                           PlayerEventCallback callback, void* user) {
     if (!path) {
         av_log(nullptr, AV_LOG_FATAL, "An input file must be specified\n");
         return -1;
     }
-    if (!StartSdl()) return -1;
-    RenderTarget target = BindHostWindow(window);
+    if (!StartSdl(engine)) return -1;
+    RenderTarget target = BindHostWindow(engine, window);
     FilePlayerState* is = open_player_state(path, callback, user);
     if (!is) {
         av_log(nullptr, AV_LOG_FATAL, "Failed to initialize VideoState!\n");

@@ -7,9 +7,19 @@
 
 #include "zvgpu/include/zvgpu.h"
 
+struct SDL_Window;
+
 namespace zvgpu::fileplay {
 
 struct FilePlayerState;
+
+// What the engine gives the player to reach the host's window: its once-per-process start of SDL and
+// FFmpeg's network layer, and its binding of an SDL window to a host's X11 window (made to report the
+// host's resizes and exposures).
+struct EngineHooks {
+    void (*init_libraries)();
+    SDL_Window* (*create_window_on_foreign)(void* native_window);
+};
 
 // The holder in the caller's handle slot. It has two owners, the play call and the slot: whichever of the
 // play call and the stop request is done with it last frees it.
@@ -18,7 +28,7 @@ public:
     // Makes the holder, stores it in the slot and plays the file into the X11 window until the play ends:
     // 0 after a play (also one whose file could not be opened), -1 when it cannot start or while another
     // play of the process runs.
-    static int PlayMediaFile(EngineHandleSlot slot, const char* path, void* window,
+    static int PlayMediaFile(const EngineHooks& engine, EngineHandleSlot slot, const char* path, void* window,
                              PlayerEventCallback callback, void* user);
 
     // Ends the play and, from another thread than the playing one, waits at most 2 s for the play call to
@@ -32,7 +42,8 @@ public:
 
 private:
     CFFPlayCommonFile() = default;
-    int Run(const char* path, void* window, PlayerEventCallback callback, void* user);
+    int Run(const EngineHooks& engine, const char* path, void* window, PlayerEventCallback callback,
+            void* user);
     void Register(FilePlayerState* is);
     void Unregister(FilePlayerState* is);
     void EndPlayCall();

@@ -3,13 +3,17 @@
 #include "platform/debug/export_guard.h"
 #include "zvgpu/fileplay/file_player.h"
 #include "zvgpu/include/zvgpu.h"
+#include "zvgpu/src/foreign_window.h"
 #include "zvgpu/src/handle_slot.h"
+#include "zvgpu/src/library_init.h"
 
 using zvgpu::SlotObject;
 using zvgpu::fileplay::CFFPlayCommonFile;
 
 namespace {
 constexpr const char* kLog = "zvgpu";
+
+const zvgpu::fileplay::EngineHooks kEngine{zvgpu::InitLibrariesOnce, zvgpu::CreateWindowOnForeign};
 
 CFFPlayCommonFile* Holder(EngineHandleSlot slot) {
     return SlotObject<CFFPlayCommonFile>(slot);
@@ -19,7 +23,7 @@ CFFPlayCommonFile* Holder(EngineHandleSlot slot) {
 int CommonFilePlay_PlayMediaFile(EngineHandleSlot slot, const char* path, void* window,
                                  PlayerEventCallback callback, void* user) {
     return zv::GuardExport(kLog, __func__, slot != nullptr, -1, [&] {
-        return CFFPlayCommonFile::PlayMediaFile(slot, path, window, callback, user);
+        return CFFPlayCommonFile::PlayMediaFile(kEngine, slot, path, window, callback, user);
     });
 }
 

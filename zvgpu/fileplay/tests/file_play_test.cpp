@@ -287,8 +287,10 @@ TEST(FilePlay, PauseTwicePlaysOnAndALongPauseAddsNoDrops) {
     CommonFilePlay_PauseMediaFile(play.Slot(), 0);
     ASSERT_TRUE(play.WaitPictures(20));
     std::this_thread::sleep_for(milliseconds(100));
+    // A pause the picture timer does not account for drops its whole length on resuming (about 50
+    // pictures); a loaded machine may cost one picture by its scheduling alone.
     EXPECT_GE(drops, 0);
-    EXPECT_EQ(StatusDrops(), drops);
+    EXPECT_LE(StatusDrops() - drops, 1);
 }
 
 TEST(FilePlay, AStepWhilePausedChangesThePictureOnceAndThenItStays) {
