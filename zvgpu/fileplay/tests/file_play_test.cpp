@@ -20,6 +20,12 @@ namespace {
 using std::chrono::milliseconds;
 using zvgpu::test::X11TestWindow;
 
+// The X server is shared with the other tests, which may run at the same time: windows whose pixels are read
+// lie where no other test's window lies (left of x = 900 and below y = 380, apart from 460..800 x 640..840),
+// and windows that are not read lie off the screen, so that they cover nobody's.
+constexpr int kOffScreenX = -2000;
+constexpr int kOffScreenY = -2000;
+
 CommonPlayMediaInfo MediaInfoOf(const HostEvent& e) {
     CommonPlayMediaInfo info{};
     std::memcpy(&info, e.data.data(), std::min(e.data.size(), sizeof info));
@@ -91,7 +97,7 @@ class MediaEvents : public ::testing::TestWithParam<MediaCase> {};
 TEST_P(MediaEvents, MediaInfoComesOnceFirstAndEqualsFfprobe) {
     const MediaCase& c = GetParam();
     const std::string path = MediaPath(c.file);
-    X11TestWindow window(320, 240, 1000, 0);
+    X11TestWindow window(320, 240, kOffScreenX, kOffScreenY);
     ASSERT_TRUE(window.ok());
     PlaySession play(path, window.handle());
     play.Start();
@@ -164,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(FilePlay, AFileThatCannotBePlayedSendsNoMediaInfoAndReturns0) {
-    X11TestWindow window(160, 120, 1000, 300);
+    X11TestWindow window(160, 120, kOffScreenX, kOffScreenY);
     for (const std::string& path : {MediaPath("not_media.bin"), MediaPath("no_such_file.mp4")}) {
         SCOPED_TRACE(path);
         PlaySession play(path, window.handle());
@@ -179,7 +185,7 @@ TEST(FilePlay, AFileThatCannotBePlayedSendsNoMediaInfoAndReturns0) {
 }
 
 TEST(FilePlay, ADroppedFileReachesTheHostAsUtf8WithItsNul) {
-    X11TestWindow window(160, 120, 1000, 300);
+    X11TestWindow window(160, 120, kOffScreenX, kOffScreenY);
     PlaySession play(MediaPath("video_only.mp4"), window.handle());
     play.Start();
     ASSERT_TRUE(play.WaitRegistered());
@@ -201,7 +207,7 @@ TEST(FilePlay, ADroppedFileReachesTheHostAsUtf8WithItsNul) {
 
 TEST(FilePlay, ASeekWhilePausedShowsTheKeyFrameInTheFittedRectangleAndStaysPaused) {
     const std::string path = MediaPath("video_only.mp4");
-    X11TestWindow window(480, 240, 1000, 300);
+    X11TestWindow window(360, 240, 0, 380);
     const Geometry before = GeometryOf(window.handle());
     PlaySession play(path, window.handle());
     play.Start();
@@ -213,12 +219,12 @@ TEST(FilePlay, ASeekWhilePausedShowsTheKeyFrameInTheFittedRectangleAndStaysPause
     ASSERT_TRUE(play.WaitFor([](const auto& events) { return LastSeconds(events, 0) == 10; }));
     const auto pixels = SettledGrab(window);
 
-    SaveScreenshot("fileplay_seek_paused", pixels, 480, 240);
-    // 320 x 240 in 480 x 240: bars of 80 on both sides.
-    const SDL_Rect picture{80, 0, 320, 240};
-    EXPECT_TRUE(AllBlack(pixels, 480, {0, 0, 80, 240}));
-    EXPECT_TRUE(AllBlack(pixels, 480, {400, 0, 80, 240}));
-    EXPECT_GT(zvgpu::test::Psnr(Crop(pixels, 480, picture), FfmpegPictureAt(path, 10.0)), 30.0);
+    SaveScreenshot("fileplay_seek_paused", pixels, 360, 240);
+    // 320 x 240 in 360 x 240: bars of 20 on both sides.
+    const SDL_Rect picture{20, 0, 320, 240};
+    EXPECT_TRUE(AllBlack(pixels, 360, {0, 0, 20, 240}));
+    EXPECT_TRUE(AllBlack(pixels, 360, {340, 0, 20, 240}));
+    EXPECT_GT(zvgpu::test::Psnr(Crop(pixels, 360, picture), FfmpegPictureAt(path, 10.0)), 30.0);
 
     // Still paused: the picture stays.
     std::this_thread::sleep_for(milliseconds(500));
@@ -233,27 +239,27 @@ TEST(FilePlay, ASeekWhilePausedShowsTheKeyFrameInTheFittedRectangleAndStaysPause
 }
 
 TEST(FilePlay, AResizeOfTheHostIsFollowedAndItsPlaceIsKept) {
-    X11TestWindow window(320, 240, 1000, 300);
+    X11TestWindow window(160, 120, 0, 810);
     PlaySession play(MediaPath("video_only.mp4"), window.handle());
     play.Start();
     ASSERT_TRUE(play.WaitPictures(5));
     const Geometry before = GeometryOf(window.handle());
-    window.Resize(640, 240);
+    window.Resize(320, 120);
     ASSERT_TRUE(play.WaitPictures(10));
     const auto pixels = SettledGrab(window);
-    SaveScreenshot("fileplay_resized", pixels, 640, 240);
-    // The picture is now fitted into 640 x 240: 320 wide in the middle, black beside it.
-    EXPECT_TRUE(AllBlack(pixels, 640, {0, 0, 160, 240}));
-    EXPECT_TRUE(AllBlack(pixels, 640, {480, 0, 160, 240}));
-    EXPECT_FALSE(AllBlack(pixels, 640, {160, 0, 320, 240}));
+    SaveScreenshot("fileplay_resized", pixels, 320, 120);
+    // The picture is now fitted into 320 x 120: 160 wide in the middle, black beside it.
+    EXPECT_TRUE(AllBlack(pixels, 320, {0, 0, 80, 120}));
+    EXPECT_TRUE(AllBlack(pixels, 320, {240, 0, 80, 120}));
+    EXPECT_FALSE(AllBlack(pixels, 320, {80, 0, 160, 120}));
     const Geometry after = GeometryOf(window.handle());
     EXPECT_EQ(after.x, before.x);
     EXPECT_EQ(after.y, before.y);
-    EXPECT_EQ(after.width, 640);
+    EXPECT_EQ(after.width, 320);
 }
 
 TEST(FilePlay, SoundOnlyDrawsTheSpectrum) {
-    X11TestWindow window(200, 128, 1000, 300);
+    X11TestWindow window(200, 128, 0, 650);
     PlaySession play(MediaPath("audio_only.wav"), window.handle());
     play.Start();
     ASSERT_TRUE(play.WaitRegistered());
@@ -275,7 +281,7 @@ TEST(FilePlay, SoundOnlyDrawsTheSpectrum) {
 }
 
 TEST(FilePlay, PauseTwicePlaysOnAndALongPauseAddsNoDrops) {
-    X11TestWindow window(320, 240, 1000, 300);
+    X11TestWindow window(320, 240, kOffScreenX, kOffScreenY);
     PlaySession play(MediaPath("mp4_h264_aac.mp4"), window.handle());
     play.Start();
     ASSERT_TRUE(play.WaitRegistered());
@@ -294,7 +300,7 @@ TEST(FilePlay, PauseTwicePlaysOnAndALongPauseAddsNoDrops) {
 }
 
 TEST(FilePlay, AStepWhilePausedChangesThePictureOnceAndThenItStays) {
-    X11TestWindow window(320, 240, 1000, 300);
+    X11TestWindow window(160, 120, 230, 650);
     PlaySession play(MediaPath("video_only.mp4"), window.handle());
     play.Start();
     ASSERT_TRUE(play.WaitRegistered());
@@ -310,7 +316,7 @@ TEST(FilePlay, AStepWhilePausedChangesThePictureOnceAndThenItStays) {
 }
 
 TEST(FilePlay, StopFromAnotherThreadReturnsAfterThePlayCallWithin2s) {
-    X11TestWindow window(160, 120, 1000, 300);
+    X11TestWindow window(160, 120, kOffScreenX, kOffScreenY);
     PlaySession play(MediaPath("mp4_h264_aac.mp4"), window.handle());
     play.Start();
     ASSERT_TRUE(play.WaitPictures(3));
@@ -327,7 +333,7 @@ TEST(FilePlay, StopFromAnotherThreadReturnsAfterThePlayCallWithin2s) {
 }
 
 TEST(FilePlay, AStopRightAfterTheStartEndsThePlay) {
-    X11TestWindow window(160, 120, 1000, 300);
+    X11TestWindow window(160, 120, kOffScreenX, kOffScreenY);
     for (int delay_ms : {0, 1, 3, 10}) {
         SCOPED_TRACE(delay_ms);
         PlaySession play(MediaPath("video_only.mp4"), window.handle());
@@ -340,8 +346,8 @@ TEST(FilePlay, AStopRightAfterTheStartEndsThePlay) {
 }
 
 TEST(FilePlay, ASecondPlayIsRefusedWhileOneRunsAndAcceptedAfterAStop) {
-    X11TestWindow first_window(160, 120, 1000, 300);
-    X11TestWindow second_window(160, 120, 1200, 300);
+    X11TestWindow first_window(160, 120, kOffScreenX, kOffScreenY);
+    X11TestWindow second_window(160, 120, kOffScreenX, kOffScreenY);
     PlaySession first(MediaPath("video_only.mp4"), first_window.handle());
     first.Start();
     ASSERT_TRUE(first.WaitRegistered());
@@ -358,7 +364,7 @@ TEST(FilePlay, ASecondPlayIsRefusedWhileOneRunsAndAcceptedAfterAStop) {
 }
 
 TEST(FilePlay, PlaysWhereALivePlayerWasBoundAndCleanedUp) {
-    X11TestWindow window(320, 240, 1000, 300);
+    X11TestWindow window(160, 120, 400, 380);
     {
         void* live = nullptr;
         const VideoDecodeParam param{1280, 720, 0, 25, 0};
@@ -370,12 +376,12 @@ TEST(FilePlay, PlaysWhereALivePlayerWasBoundAndCleanedUp) {
     play.Start();
     ASSERT_TRUE(play.WaitPictures(5));
     const auto pixels = SettledGrab(window);
-    EXPECT_FALSE(AllBlack(pixels, 320, {0, 0, 320, 240}));
+    EXPECT_FALSE(AllBlack(pixels, 160, {0, 0, 160, 120}));
 }
 
 TEST(FilePlay, ALivePlayerBesideItKeepsItsPicturesAndTheFilePlayItsResizes) {
-    zvgpu::test::BoundPlayer live(1280, 720, 0, 320, 180, 1300, 600);
-    X11TestWindow window(320, 240, 1000, 300);
+    zvgpu::test::BoundPlayer live(1280, 720, 0, 160, 90, 600, 380);
+    X11TestWindow window(160, 120, 550, 860);
     PlaySession play(MediaPath("video_only.mp4"), window.handle());
     play.Start();
     ASSERT_TRUE(play.WaitPictures(3));
@@ -383,17 +389,17 @@ TEST(FilePlay, ALivePlayerBesideItKeepsItsPicturesAndTheFilePlayItsResizes) {
     const auto units = zvgpu::test::ReadAccessUnits("h264_720.h264");
     const auto sums = zvgpu::test::ReadFrameMd5("h264_720.md5");
     ASSERT_EQ(units.size(), sums.size());
-    window.Resize(640, 240);
+    window.Resize(320, 120);
     for (size_t i = 0; i < units.size(); ++i) {
         ASSERT_EQ(live.Push(units[i]).result, 0);
         EXPECT_EQ(live.PictureMd5(), sums[i]) << i;
         std::this_thread::sleep_for(milliseconds(40));
     }
-    EXPECT_FALSE(AllBlack(live.window.Grab(), 320, {0, 0, 320, 180}));
+    EXPECT_FALSE(AllBlack(live.window.Grab(), 160, {0, 0, 160, 90}));
     ASSERT_TRUE(play.WaitPictures(5));
     const auto pixels = SettledGrab(window);
-    EXPECT_TRUE(AllBlack(pixels, 640, {0, 0, 160, 240}));
-    EXPECT_FALSE(AllBlack(pixels, 640, {160, 0, 320, 240}));
+    EXPECT_TRUE(AllBlack(pixels, 320, {0, 0, 80, 120}));
+    EXPECT_FALSE(AllBlack(pixels, 320, {80, 0, 160, 120}));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ size_t FirstNonZero(const std::vector<int16_t>& samples) {
 
 // Plays the sound-only file at a volume for a while and gives what the device recorded.
 std::vector<int16_t> RecordAtVolume(int volume, int* sound_events) {
-    zvgpu::test::X11TestWindow window(160, 120, 1000, 500);
+    zvgpu::test::X11TestWindow window(160, 120, -2000, -2000);  // off the screen: nobody reads it
     PlaySession play(MediaPath("audio_only.wav"), window.handle());
     play.Start();
     EXPECT_TRUE(play.WaitRegistered());
