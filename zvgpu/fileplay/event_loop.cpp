@@ -85,6 +85,30 @@ void PumpOwnEvents(uint32_t window_id, std::deque<SDL_Event>* taken) {
     SDL_FilterEvents(TakeIfOwn, &taker);
 }
 
+// The host's size as SDL last read it, as a size event when it differs from the render size: SDL keeps the
+// size of a window even when another reader of the shared queue has taken its size event.
+void FollowWindowSize(const FilePlayerState* is, std::deque<SDL_Event>* taken) {
+    if (!is->window) return;
+    const bool queued = std::any_of(taken->begin(), taken->end(), [](const SDL_Event& e) {
+        return e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+    });
+    if (queued) return;
+    int width = 0;
+    int height = 0;
+    {
+        std::lock_guard lock(EngineInitLock());
+        SDL_GetWindowSize(is->window, &width, &height);
+    }
+    if (width == is->width && height == is->height) return;
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    event.window.windowID = is->window_id;
+    event.window.data1 = width;
+    event.window.data2 = height;
+    taken->push_back(event);
+}
+
 void FreeEventData(SDL_Event* event) {
     if (IsDrop(event->type) && event->drop.file) {
         SDL_free(event->drop.file);
@@ -96,6 +120,7 @@ void FreeEventData(SDL_Event* event) {
 bool refresh_loop_wait_event(FilePlayerState* is, std::deque<SDL_Event>* taken, SDL_Event* event) {
     double remaining_time = 0.0;
     PumpOwnEvents(is->window_id, taken);
+    FollowWindowSize(is, taken);
     while (taken->empty()) {
         if (is->stop) return false;
         if (remaining_time > 0.0)
@@ -104,6 +129,7 @@ bool refresh_loop_wait_event(FilePlayerState* is, std::deque<SDL_Event>* taken, 
         remaining_time = kRefreshRate;
         if (is->show_mode != SHOW_MODE_NONE) video_refresh(is, &remaining_time);
         PumpOwnEvents(is->window_id, taken);
+        FollowWindowSize(is, taken);
     }
     *event = taken->front();
     taken->pop_front();

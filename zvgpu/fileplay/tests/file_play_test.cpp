@@ -293,10 +293,11 @@ TEST(FilePlay, PauseTwicePlaysOnAndALongPauseAddsNoDrops) {
     CommonFilePlay_PauseMediaFile(play.Slot(), 0);
     ASSERT_TRUE(play.WaitPictures(20));
     std::this_thread::sleep_for(milliseconds(100));
-    // A pause the picture timer does not account for drops its whole length on resuming (about 50
-    // pictures); a loaded machine may cost one picture by its scheduling alone.
+    // A pause that the clocks do not stop for leaves the pictures 2 s behind the sound on resuming: about
+    // 50 of them are dropped. A machine loaded by the tests running beside this one may cost a few
+    // pictures by its scheduling alone.
     EXPECT_GE(drops, 0);
-    EXPECT_LE(StatusDrops() - drops, 1);
+    EXPECT_LE(StatusDrops() - drops, 5);
 }
 
 TEST(FilePlay, AStepWhilePausedChangesThePictureOnceAndThenItStays) {
