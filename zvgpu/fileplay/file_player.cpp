@@ -39,7 +39,7 @@ void ReleaseRenderTarget(RenderTarget* target) {
 RenderTarget BindHostWindow(const EngineHooks& engine, void* host) {
     RenderTarget target;
     std::lock_guard lock(EngineInitLock());
-    target.window = engine.create_window_on_foreign(host);
+    target.window = engine.createWindowOnForeign(host);
     if (target.window) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         target.renderer = SDL_CreateRenderer(target.window, -1, SDL_RENDERER_ACCELERATED);
@@ -63,7 +63,7 @@ RenderTarget BindHostWindow(const EngineHooks& engine, void* host) {
 
 bool StartSdl(const EngineHooks& engine) {
     setenv("SDL_AUDIO_ALSA_SET_BUFFER_SIZE", "1", 0);
-    engine.init_libraries();
+    engine.initLibraries();
     if (SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != (SDL_INIT_VIDEO | SDL_INIT_AUDIO)) {
         av_log(nullptr, AV_LOG_FATAL, "Could not initialize SDL - %s\n", SDL_GetError());
         return false;

@@ -17,8 +17,8 @@ struct FilePlayerState;
 // FFmpeg's network layer, and its binding of an SDL window to a host's X11 window (made to report the
 // host's resizes and exposures).
 struct EngineHooks {
-    void (*init_libraries)();
-    SDL_Window* (*create_window_on_foreign)(void* native_window);
+    void (*initLibraries)();
+    SDL_Window* (*createWindowOnForeign)(void* native_window);
 };
 
 // The holder in the caller's handle slot. It has two owners, the play call and the slot: whichever of the

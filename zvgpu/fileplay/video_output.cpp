@@ -123,30 +123,26 @@ int ensure_texture(SDL_Renderer* renderer, SDL_Texture** texture, uint32_t new_f
 
 int upload_picture(SDL_Renderer* renderer, SDL_Texture** tex, AVFrame* frame, SwsContext** img_convert_ctx) {
     const TextureFormat target = TextureFormatFor(static_cast<AVPixelFormat>(frame->format));
-    const uint32_t sdl_format = target.sdl_format == SDL_PIXELFORMAT_UNKNOWN
+    const uint32_t sdl_format = target.sdlFormat == SDL_PIXELFORMAT_UNKNOWN
                                     ? static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888)
-                                    : target.sdl_format;
-    if (ensure_texture(renderer, tex, sdl_format, frame->width, frame->height, target.blend_mode, false) < 0)
+                                    : target.sdlFormat;
+    if (ensure_texture(renderer, tex, sdl_format, frame->width, frame->height, target.blendMode, false) < 0)
         return -1;
-    switch (sdl_format) {
-        case SDL_PIXELFORMAT_IYUV:
-            if (frame->linesize[0] > 0 && frame->linesize[1] > 0 && frame->linesize[2] > 0)
-                return SDL_UpdateYUVTexture(*tex, nullptr, frame->data[0], frame->linesize[0], frame->data[1],
-                                            frame->linesize[1], frame->data[2], frame->linesize[2]);
-            if (frame->linesize[0] < 0 && frame->linesize[1] < 0 && frame->linesize[2] < 0) {
-                const int chroma_lines = (frame->height + 1) / 2;
-                return SDL_UpdateYUVTexture(
-                    *tex, nullptr, frame->data[0] + frame->linesize[0] * (frame->height - 1),
-                    -frame->linesize[0], frame->data[1] + frame->linesize[1] * (chroma_lines - 1),
-                    -frame->linesize[1], frame->data[2] + frame->linesize[2] * (chroma_lines - 1),
-                    -frame->linesize[2]);
-            }
-            av_log(nullptr, AV_LOG_ERROR, "Mixed negative and positive linesizes are not supported.\n");
-            return -1;
-        default:
-            break;
+    if (sdl_format == SDL_PIXELFORMAT_IYUV) {
+        if (frame->linesize[0] > 0 && frame->linesize[1] > 0 && frame->linesize[2] > 0)
+            return SDL_UpdateYUVTexture(*tex, nullptr, frame->data[0], frame->linesize[0], frame->data[1],
+                                        frame->linesize[1], frame->data[2], frame->linesize[2]);
+        if (frame->linesize[0] < 0 && frame->linesize[1] < 0 && frame->linesize[2] < 0) {
+            const int chroma_lines = (frame->height + 1) / 2;
+            return SDL_UpdateYUVTexture(
+                *tex, nullptr, frame->data[0] + frame->linesize[0] * (frame->height - 1), -frame->linesize[0],
+                frame->data[1] + frame->linesize[1] * (chroma_lines - 1), -frame->linesize[1],
+                frame->data[2] + frame->linesize[2] * (chroma_lines - 1), -frame->linesize[2]);
+        }
+        av_log(nullptr, AV_LOG_ERROR, "Mixed negative and positive linesizes are not supported.\n");
+        return -1;
     }
-    if (target.sdl_format == SDL_PIXELFORMAT_UNKNOWN) {
+    if (target.sdlFormat == SDL_PIXELFORMAT_UNKNOWN) {
         *img_convert_ctx = sws_getCachedContext(
             *img_convert_ctx, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
             frame->width, frame->height, AV_PIX_FMT_BGRA, kScalerFlags, nullptr, nullptr, nullptr);

@@ -28,8 +28,8 @@ SDL_Rect fit_display_rect(int scr_xleft, int scr_ytop, int scr_width, int scr_he
 // The SDL texture format that takes the pixel format as it is (SDL_PIXELFORMAT_UNKNOWN: convert to BGRA),
 // and the blend mode it is drawn with.
 struct TextureFormat {
-    uint32_t sdl_format;
-    SDL_BlendMode blend_mode;
+    uint32_t sdlFormat;
+    SDL_BlendMode blendMode;
 };
 TextureFormat TextureFormatFor(AVPixelFormat format);
 

@@ -81,8 +81,8 @@ TEST(TextureFormat, DirectFormatsKeepTheirLayoutAndOthersAreConverted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(av_get_pix_fmt_name(c.format));
         const TextureFormat t = TextureFormatFor(c.format);
-        EXPECT_EQ(t.sdl_format, c.sdl);
-        EXPECT_EQ(t.blend_mode, c.blend);
+        EXPECT_EQ(t.sdlFormat, c.sdl);
+        EXPECT_EQ(t.blendMode, c.blend);
     }
 }
 
