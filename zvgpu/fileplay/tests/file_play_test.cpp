@@ -160,7 +160,7 @@ TEST_P(MediaEvents, MediaInfoComesOnceFirstAndEqualsFfprobe) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MediaEvents,
-    ::testing::Values(MediaCase{"mp4_h264_aac.mp4", true, true}, MediaCase{"avi_mpeg4_pcm.avi", true, true},
+    ::testing::Values(MediaCase{"mp4_h264_aac.mp4", true, true}, MediaCase{"avi_mjpeg_pcm.avi", true, true},
                       MediaCase{"audio_only.wav", false, true}, MediaCase{"video_only.mp4", true, false},
                       MediaCase{"variable_rate.mkv", true, false}, MediaCase{"elementary.h264", true, false}),
     [](const auto& info) {
@@ -206,36 +206,50 @@ TEST(FilePlay, ADroppedFileReachesTheHostAsUtf8WithItsNul) {
 }
 
 TEST(FilePlay, ASeekWhilePausedShowsTheKeyFrameInTheFittedRectangleAndStaysPaused) {
-    const std::string path = MediaPath("video_only.mp4");
-    X11TestWindow window(360, 240, 0, 380);
-    const Geometry before = GeometryOf(window.handle());
-    PlaySession play(path, window.handle());
-    play.Start();
-    ASSERT_TRUE(play.WaitRegistered());
-    ASSERT_TRUE(play.WaitPictures(3));
-    CommonFilePlay_PauseMediaFile(play.Slot(), 1);
-    std::this_thread::sleep_for(milliseconds(200));
-    CommonFilePlay_SeekTimeTo(play.Slot(), 10);
-    ASSERT_TRUE(play.WaitFor([](const auto& events) { return LastSeconds(events, 0) == 10; }));
-    const auto pixels = SettledGrab(window);
+    struct Case {
+        const char* file;
+        uint64_t seconds;
+        const char* screenshot;
+    };
+    // The second's pictures have no SDL texture format of their own: they are converted.
+    const Case cases[] = {{"video_only.mp4", 10, "fileplay_seek_paused"},
+                          {"avi_mjpeg_pcm.avi", 2, "fileplay_seek_paused_mjpeg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = MediaPath(c.file);
+        X11TestWindow window(360, 240, 0, 380);
+        const Geometry before = GeometryOf(window.handle());
+        PlaySession play(path, window.handle());
+        play.Start();
+        ASSERT_TRUE(play.WaitRegistered());
+        ASSERT_TRUE(play.WaitPictures(3));
+        CommonFilePlay_PauseMediaFile(play.Slot(), 1);
+        std::this_thread::sleep_for(milliseconds(200));
+        CommonFilePlay_SeekTimeTo(play.Slot(), c.seconds);
+        const auto target = static_cast<int64_t>(c.seconds);
+        ASSERT_TRUE(play.WaitFor([target](const auto& events) { return LastSeconds(events, 0) == target; }));
+        const auto pixels = SettledGrab(window);
 
-    SaveScreenshot("fileplay_seek_paused", pixels, 360, 240);
-    // 320 x 240 in 360 x 240: bars of 20 on both sides.
-    const SDL_Rect picture{20, 0, 320, 240};
-    EXPECT_TRUE(AllBlack(pixels, 360, {0, 0, 20, 240}));
-    EXPECT_TRUE(AllBlack(pixels, 360, {340, 0, 20, 240}));
-    EXPECT_GT(zvgpu::test::Psnr(Crop(pixels, 360, picture), FfmpegPictureAt(path, 10.0)), 30.0);
+        SaveScreenshot(c.screenshot, pixels, 360, 240);
+        // 320 x 240 in 360 x 240: bars of 20 on both sides.
+        const SDL_Rect picture{20, 0, 320, 240};
+        EXPECT_TRUE(AllBlack(pixels, 360, {0, 0, 20, 240}));
+        EXPECT_TRUE(AllBlack(pixels, 360, {340, 0, 20, 240}));
+        EXPECT_GT(zvgpu::test::Psnr(Crop(pixels, 360, picture),
+                                    FfmpegPictureAt(path, static_cast<double>(c.seconds))),
+                  30.0);
 
-    // Still paused: the picture stays.
-    std::this_thread::sleep_for(milliseconds(500));
-    EXPECT_EQ(window.Grab(), pixels);
-    EXPECT_EQ(play.LastSeconds(0), 10);
+        // Still paused: the picture stays.
+        std::this_thread::sleep_for(milliseconds(500));
+        EXPECT_EQ(window.Grab(), pixels);
+        EXPECT_EQ(play.LastSeconds(0), target);
 
-    const Geometry after = GeometryOf(window.handle());
-    EXPECT_EQ(after.x, before.x);
-    EXPECT_EQ(after.y, before.y);
-    EXPECT_EQ(after.width, before.width);
-    EXPECT_EQ(after.height, before.height);
+        const Geometry after = GeometryOf(window.handle());
+        EXPECT_EQ(after.x, before.x);
+        EXPECT_EQ(after.y, before.y);
+        EXPECT_EQ(after.width, before.width);
+        EXPECT_EQ(after.height, before.height);
+    }
 }
 
 TEST(FilePlay, AResizeOfTheHostIsFollowedAndItsPlaceIsKept) {

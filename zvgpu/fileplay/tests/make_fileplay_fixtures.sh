@@ -12,8 +12,8 @@ tone=(-f lavfi -i "sine=frequency=440:sample_rate=48000")
 # H.264 + AAC in MP4, 4 s, a key frame every 25 pictures, starting 1.4 s into the media's time line.
 "${ff[@]}" "${video[@]}" "${tone[@]}" -t 4 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -bf 0 -g 25 \
     -c:a aac -ac 2 -output_ts_offset 1.4 mp4_h264_aac.mp4
-# MPEG-4 part 2 + PCM in AVI.
-"${ff[@]}" "${video[@]}" "${tone[@]}" -t 3 -c:v mpeg4 -q:v 5 -c:a pcm_s16le avi_mpeg4_pcm.avi
+# Motion JPEG + PCM in AVI: full-range 4:2:2 pictures, which have no SDL texture format of their own.
+"${ff[@]}" "${video[@]}" "${tone[@]}" -t 3 -c:v mjpeg -q:v 3 -c:a pcm_s16le avi_mjpeg_pcm.avi
 # Sound only: stereo 16-bit PCM in WAV, a tone that changes so that every sample tells where it is.
 "${ff[@]}" -f lavfi -i "aevalsrc=0.6*sin(2*PI*(220+200*t)*t)|0.4*sin(2*PI*330*t):s=48000:d=3" \
     -c:a pcm_s16le audio_only.wav
