@@ -20,9 +20,9 @@ namespace {
 using std::chrono::milliseconds;
 using zvgpu::test::X11TestWindow;
 
-// The X server is shared with the other tests, which may run at the same time: windows whose pixels are read
-// lie where no other test's window lies (left of x = 900 and below y = 380, apart from 460..800 x 640..840),
-// and windows that are not read lie off the screen, so that they cover nobody's.
+// These tests hold the X display alone among the tests that ask for it, but the live players' tests may
+// run beside them: windows whose pixels are read lie where none of those lies (left of x = 900 and below
+// y = 380, apart from 460..800 x 640..840), and windows that are not read lie off the screen.
 constexpr int kOffScreenX = -2000;
 constexpr int kOffScreenY = -2000;
 
