@@ -39,7 +39,8 @@ void ReleaseRenderTarget(RenderTarget* target) {
 RenderTarget BindHostWindow(const EngineHooks& engine, void* host) {
     RenderTarget target;
     std::lock_guard lock(EngineInitLock());
-    target.window = engine.createWindowOnForeign(host);
+    // No window to bind: X11 would end the process over a window id of 0.
+    if (host) target.window = engine.createWindowOnForeign(host);
     if (target.window) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         target.renderer = SDL_CreateRenderer(target.window, -1, SDL_RENDERER_ACCELERATED);

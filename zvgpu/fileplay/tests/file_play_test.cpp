@@ -184,6 +184,18 @@ TEST(FilePlay, AFileThatCannotBePlayedSendsNoMediaInfoAndReturns0) {
     EXPECT_EQ(CommonFilePlay_StopPlayMediaFile(&slot), -1);
 }
 
+TEST(FilePlay, WithoutAWindowTheMediaPlaysWithoutPictures) {
+    PlaySession play(MediaPath("mp4_h264_aac.mp4"), nullptr);
+    play.Start();
+    ASSERT_TRUE(play.WaitRegistered());
+    EXPECT_TRUE(play.WaitPictures(10));
+    EXPECT_TRUE(play.WaitFor([](const auto& events) { return LastSeconds(events, 1) >= 0; }));
+    EXPECT_EQ(play.Stop(), -1);
+    ASSERT_TRUE(play.Join());
+    EXPECT_EQ(play.Result(), 0);
+    EXPECT_EQ(play.Count(kPlayerEventMediaInfo), 1);
+}
+
 TEST(FilePlay, ADroppedFileReachesTheHostAsUtf8WithItsNul) {
     X11TestWindow window(160, 120, kOffScreenX, kOffScreenY);
     PlaySession play(MediaPath("video_only.mp4"), window.handle());
