@@ -141,7 +141,7 @@ void handle_seek_request(FilePlayerState* is) {
     AVFormatContext* ic = is->ic;
     if (!ic || (is->video_stream < 0 && is->audio_stream < 0)) return;
     const uint32_t target = Shared().seek_target;
-    if (Shared().seek_by_bytes == 1 || ic->duration == AV_NOPTS_VALUE || ic->duration <= 0) {
+    if (is->seek_by_bytes || ic->duration == AV_NOPTS_VALUE || ic->duration <= 0) {
         request_seek(is, SeekBytePosition(target, ic->pb ? avio_size(ic->pb) : 0), true, -1);
         return;
     }

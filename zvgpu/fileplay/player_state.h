@@ -63,6 +63,7 @@ struct FilePlayerState {
     int seek_flags = 0;
     int64_t seek_pos = 0;
     int seek_stream = -1;
+    int seek_by_bytes = 0;  // for inputs whose timestamps may be discontinuous
     std::atomic<int> step{0};
     std::atomic<int> stop{0};
 

@@ -12,7 +12,6 @@ std::mutex& PlayerLock();
 struct ProcessPlayState {
     std::atomic<uint32_t> audio_dev{0};
     std::atomic<int64_t> audio_callback_time{0};  // microseconds, start of the latest device callback
-    std::atomic<int> seek_by_bytes{-1};           // decided by the first open of the process
     std::atomic<int> infinite_buffer{-1};         // on once a real-time input was opened
     std::atomic<uint32_t> seek_target{0};         // whole seconds
     std::atomic<int64_t> last_status_time{0};

@@ -102,9 +102,9 @@ int OpenInput(FilePlayerState* is, AVFormatContext** ic_out) {
     }
     if (ic->pb) ic->pb->eof_reached = 0;
 
-    int expected = -1;
-    Shared().seek_by_bytes.compare_exchange_strong(
-        expected, !!(ic->iformat->flags & AVFMT_TS_DISCONT) && std::strcmp("ogg", ic->iformat->name) != 0);
+    // Each input decides for itself: a later file of another format must not seek by bytes.
+    is->seek_by_bytes =
+        !!(ic->iformat->flags & AVFMT_TS_DISCONT) && std::strcmp("ogg", ic->iformat->name) != 0;
     is->max_frame_duration = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 10.0 : 3600.0;
     is->realtime = IsRealtime(ic);
     av_dump_format(ic, 0, is->filename.c_str(), 0);

@@ -226,6 +226,14 @@ TEST(FilePlay, ASeekWhilePausedShowsTheKeyFrameInTheFittedRectangleAndStaysPause
     // The second's pictures have no SDL texture format of their own: they are converted.
     const Case cases[] = {{"video_only.mp4", 10, "fileplay_seek_paused"},
                           {"avi_mjpeg_pcm.avi", 2, "fileplay_seek_paused_mjpeg"}};
+    {
+        // An input that seeks by bytes, played before them, must not change how they seek.
+        PlaySession ts(MediaPath("video_only.ts"), nullptr);
+        ts.Start();
+        ASSERT_TRUE(ts.WaitPictures(2));
+        ts.Stop();
+        ASSERT_TRUE(ts.Join());
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = MediaPath(c.file);

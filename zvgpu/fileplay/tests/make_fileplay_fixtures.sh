@@ -20,6 +20,8 @@ tone=(-f lavfi -i "sine=frequency=440:sample_rate=48000")
 # Picture only, 30 s so that seeks have room, a key frame every second.
 "${ff[@]}" -f lavfi -i "testsrc2=size=320x240:rate=25" -t 30 -pix_fmt yuv420p -c:v libx264 -preset ultrafast \
     -bf 0 -g 25 video_only.mp4
+# The same pictures in MPEG-TS, a format whose timestamps may jump: it seeks by bytes.
+"${ff[@]}" -i video_only.mp4 -t 3 -c copy video_only.ts
 # Variable frame rate: pictures 40 ms and 120 ms apart in turn.
 "${ff[@]}" -f lavfi -i "testsrc2=size=320x240:rate=25" -t 4 -vf "select='not(eq(mod(n,4),1)+eq(mod(n,4),2))'" \
     -fps_mode vfr -pix_fmt yuv420p -c:v libx264 -preset ultrafast -bf 0 variable_rate.mkv
