@@ -58,9 +58,9 @@ TEST_F(ProgramFolderTest, VideoKeyIsPbkdf2OfTheCodePageBytes) {
 }
 
 TEST_F(ProgramFolderTest, SavedPasswordDecipheresWithOpensslAndRestoresTheKey) {
-    // A few passwords: one with a cipher text that holds a zero byte is among them as long as the restore
-    // reads the whole decoded length (searched below).
-    for (int i = 0; i < 40; ++i) {
+    // Passwords are saved until one cipher text holds a zero byte (about one in eight does): the restore must
+    // read the whole decoded length. The first one and that one are judged by openssl and restored.
+    for (int i = 0; i < 300; ++i) {
         const std::string password = "pw" + std::to_string(i);
         SaveUserVideoPasswordToLocalFile(password);
         const std::string path = GetDeviceKeyFilePath();
@@ -70,11 +70,13 @@ TEST_F(ProgramFolderTest, SavedPasswordDecipheresWithOpensslAndRestoresTheKey) {
         const std::string hex = ReadBytes(path);
         ASSERT_EQ(hex.size() % 32, 0u);
         EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
-
-        const std::string hostKey = OpensslKey(GetComputerNameInfo());
         std::string cipher;
         for (size_t at = 0; at < hex.size(); at += 2)
             cipher += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+        const bool zeroByte = cipher.find('\0') != std::string::npos;
+        if (i > 0 && !zeroByte) continue;
+
+        const std::string hostKey = OpensslKey(GetComputerNameInfo());
         const std::filesystem::path cipherFile = folder_ / "cipher.bin";
         WriteBytes(cipherFile, cipher);
         const std::string plain = CommandOutput("openssl enc -d -aes-256-cbc -in " + cipherFile.string() +
@@ -86,7 +88,7 @@ TEST_F(ProgramFolderTest, SavedPasswordDecipheresWithOpensslAndRestoresTheKey) {
         LoadLocalSavedPassword();
         ASSERT_EQ(g_SysTemInfo.nVideoKeyLen, 32);
         EXPECT_EQ(VideoKeyHex(), OpensslKey(password));
-        if (hex.find("00") != std::string::npos && hex.find("00") % 2 == 0) return;  // a zero byte was met
+        if (zeroByte) return;
     }
     ADD_FAILURE() << "no cipher text with a zero byte among the passwords";
 }
