@@ -7,11 +7,14 @@ namespace zvgpu {
 
 // An SDL window on the host's X11 window id. SDL is asked to watch the window's structure and expose events
 // on its own display connection, so it learns of the host's resizes. The window is never moved or sized.
+// Made and destroyed under EngineInitLock; the engine's windows are remembered until destroyed.
 SDL_Window* CreateWindowOnForeign(void* nativeWindow);
+void DestroyWindowOnForeign(SDL_Window* window);
 
-// Lets SDL read the window events waiting on its display connection (sizes of foreign windows), from any
-// thread, under EngineInitLock like every making and destroying of SDL windows, and drops the window events
-// it queued: nobody reads them.
+// Lets SDL read the events waiting on its display connection (sizes of foreign windows) and drops the window
+// events it queued for the engine's own windows: nobody reads them. The events of any other SDL window of
+// the process stay queued for their owner. Does nothing when no event is waiting, or when another thread
+// holds EngineInitLock (it is reading them, or making or destroying a window): a caller never waits.
 void PumpWindowEvents();
 
 }  // namespace zvgpu

@@ -1,40 +1,23 @@
 #pragma once
-// CZVPlay: the live decoder and renderer of one play window. A worker pushes raw H.264/H.265 access units;
-// the player parses, decodes and draws each into the native window bound to it, keeps the last picture for
-// redraws and snapshots, and rebuilds itself when a key frame announces another picture size.
+// CZVPlay: the live player of one play window. A worker pushes raw H.264/H.265 access units; the player's
+// decoder turns them into pictures, its picture store keeps the last one for redraws and snapshots, and its
+// presenter draws it into the native window bound to it. The player rebuilds itself when a key frame
+// announces another picture size, and holds the window's audio side.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "zvgpu/audio/player_audio.h"
 #include "zvgpu/include/zvgpu.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/hwcontext.h>
-}
-
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
-struct SwsContext;
+#include "zvgpu/src/picture_store.h"
+#include "zvgpu/src/video_decoder.h"
+#include "zvgpu/src/video_presenter.h"
 
 namespace zvgpu {
 
-// The picture buffer: the last presented picture as planar YUV 4:2:0 without padding.
-struct PlanarPicture {
-    std::vector<uint8_t> data;
-    int width = 0;
-    int height = 0;
-};
-
 class CZVPlay {
 public:
-    static constexpr int kOsdTextSize = 50;
-
     CZVPlay();
     ~CZVPlay();
     CZVPlay(const CZVPlay&) = delete;
@@ -54,7 +37,7 @@ public:
     void SetDisplayScale(int scale) { m_displayScale = scale; }
     // Writes the last presented picture: type 0 JPEG, 1 PNG, 2 BMP.
     int ZVPLAY_SavePictureFile(const wchar_t* path, int pictureType);
-    void SetExitFlag() { m_exitFlag = 1; }
+    void SetExitFlag() { m_videoDecoder.SetExitFlag(); }
     // Releases decoder and frames at once; the render objects only on the thread that made them. The player
     // stays usable for a later set-up.
     void Cleanup();
@@ -66,7 +49,7 @@ public:
     // Copies of the state that the engine's tests look at.
     PlanarPicture LastPicture();
     std::string OsdText();
-    bool HardwareDecoding() const { return m_hwType != AV_HWDEVICE_TYPE_NONE; }
+    bool HardwareDecoding() const { return m_videoDecoder.HardwareDecoding(); }
 
 private:
     struct FrameOutputs {
@@ -75,52 +58,19 @@ private:
         int32_t* height;
     };
 
-    int ZVPLAY_DecodeVideoAndShow(AVPacket* packet, bool show, const FrameOutputs& outputs);
     int ZVPLAY_ShowVideoFrame(AVFrame* frame, const FrameOutputs& outputs);
     int ShowVideoFrameToWindow(AVFrame* frame);
-    int CopyDecodeFrameToBuffer(const AVFrame* frame);
-    bool SDLRender_YUV(const PlanarPicture& picture, int scale);
-    void ChooseHardwareDevice();
-    bool CreateRenderObjects();
-    void DestroyRenderObjects();
     void Rebuild();
-    static AVPixelFormat GetHwFormat(AVCodecContext* context, const AVPixelFormat* formats);
-
-    const AVCodec* m_decoder = nullptr;
-    AVCodecContext* m_pCodecCtx = nullptr;
-    AVCodecParserContext* m_pCodecParserCtx = nullptr;
-    AVFrame* m_pFrame = nullptr;
-    AVPacket* m_packet = nullptr;
-    AVFrame* m_transferFrame = nullptr;
-    AVBufferRef* m_hw_device_ctx = nullptr;
-    AVPixelFormat m_hw_pix_fmt = AV_PIX_FMT_NONE;
-    AVHWDeviceType m_hwType = AV_HWDEVICE_TYPE_NONE;
-    SwsContext* m_convertCtx = nullptr;
-
-    int m_width = 0;
-    int m_height = 0;
-    int m_frameRate = 25;
-    int m_videoType = 0;
 
     std::recursive_mutex m_videoLock;
-    std::atomic<int> m_exitFlag{0};
     std::atomic<int> m_displayScale{0};
-
-    char m_osdText[kOsdTextSize] = {};
-    int m_osdLength = 0;
-
     void* m_hostWindow = nullptr;
     int m_windowNumber = 0;
     int m_lastResult = 0;
 
-    SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_sdlRenderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
-    int m_textureWidth = 0;
-    int m_textureHeight = 0;
-    std::thread::id m_renderOwner;
-
-    PlanarPicture m_picture;
+    VideoDecoder m_videoDecoder;
+    PictureStore m_pictures;
+    VideoPresenter m_presenter;
     CZVPlayAudio m_audio;
 };
 

@@ -10,23 +10,12 @@
 #include <thread>
 
 #include "zvgpu/src/letterbox.h"
+#include "zvgpu/src/thread_player_slot.h"
 #include "zvgpu/tests/bound_player.h"
+#include "zvgpu/tests/other_sdl_window.h"
 
 namespace zvgpu::test {
 namespace {
-
-struct StreamCase {
-    const char* stream;
-    const char* md5;
-    int videoType;
-    int width;
-    int height;
-};
-
-const StreamCase kH264_720{"h264_720.h264", "h264_720.md5", 0, 1280, 720};
-const StreamCase kH264_1080{"h264_1080.h264", "h264_1080.md5", 0, 1920, 1080};
-const StreamCase kH265_720{"h265_720.hevc", "h265_720.md5", 1, 1280, 720};
-const StreamCase kH265_1080{"h265_1080.hevc", "h265_1080.md5", 1, 1920, 1080};
 
 // Pushes a whole stream one access unit per call; every picture must equal ffmpeg's own decode.
 void ExpectStreamDecodesLikeFfmpeg(BoundPlayer& player, const StreamCase& s, bool markKeys = true) {
@@ -277,6 +266,60 @@ TEST(LiveVideo, FollowsTheHostsResizesOfItsWindow) {
     EXPECT_FALSE(AllBlack(pixels, 400, 0, 87, 400, 89));
     EXPECT_FALSE(AllBlack(pixels, 400, 0, 310, 400, 312));
     EXPECT_TRUE(AllBlack(pixels, 400, 0, 312, 400, 400));
+}
+
+TEST(LiveVideo, TwoPlayersFollowTheirOwnWindowsAndLeaveOtherWindowsEventsQueued) {
+    // Left of and below every window whose pixels another test reads.
+    BoundPlayer resized(1920, 1080, 0, 320, 180, 0, 400);
+    BoundPlayer kept(1920, 1080, 0, 320, 180, 0, 830);
+    ASSERT_EQ(resized.bind, 0);
+    ASSERT_EQ(kept.bind, 0);
+    OtherSdlWindow other(100, 100, 700, 0);
+    ASSERT_TRUE(other.ok());
+    for (BoundPlayer* player : {&resized, &kept}) DIRADERU_SetVideoDisplayScale(&player->slot, 1);
+    const auto units = ReadAccessUnits(kH264_1080.stream);
+    ASSERT_EQ(resized.Push(units[0]).result, 0);
+    ASSERT_EQ(kept.Push(units[0]).result, 0);
+
+    resized.window.Resize(400, 400);  // the picture now fills rows 87 to 311
+    other.Resize(150, 120);
+    ASSERT_EQ(kept.Push(units[1]).result, 0);  // reads the events of all three windows
+    ASSERT_EQ(resized.Push(units[1]).result, 0);
+
+    const auto big = resized.window.Grab();
+    EXPECT_TRUE(AllBlack(big, 400, 0, 0, 400, 87));
+    EXPECT_FALSE(AllBlack(big, 400, 0, 87, 400, 89));
+    EXPECT_FALSE(AllBlack(big, 400, 0, 310, 400, 312));
+    EXPECT_TRUE(AllBlack(big, 400, 0, 312, 400, 400));
+    const auto same = kept.window.Grab();
+    EXPECT_FALSE(AllBlack(same, 320, 0, 0, 320, 2));
+    EXPECT_FALSE(AllBlack(same, 320, 0, 178, 320, 180));
+    EXPECT_TRUE(other.SizeChangeQueued());
+}
+
+// A worker that ends without the clean-up export: its player goes with it, on its thread, and the slot it
+// leaves behind counts as empty.
+TEST(LiveVideo, AThreadThatEndsReleasesThePlayersItMade) {
+    const int before = LivePlayerCount();
+    void* slot = nullptr;
+    X11TestWindow window(320, 180);  // the host's window outlives its worker
+    std::thread([&] {
+        const VideoDecodeParam param{1280, 720, 0, 25, 0};
+        ASSERT_EQ(DIRADERU_InitVideoDecoder(&slot, &param, 1), 0);
+        ASSERT_EQ(DIRADERU_SetShowWnd(&slot, window.handle(), 0), 0);
+        const AccessUnit key = ReadAccessUnits(kH264_720.stream)[0];
+        int32_t bytes = 0, width = 0, height = 0;
+        EXPECT_EQ(DIRADERU_DecodeFrame(&slot, key.data.data(), static_cast<uint32_t>(key.data.size()), 3,
+                                       nullptr, &bytes, &width, &height, true),
+                  0);
+        EXPECT_EQ(LivePlayerCount(), before + 1);
+    }).join();
+    EXPECT_EQ(LivePlayerCount(), before);
+    ASSERT_NE(slot, nullptr);  // the caller's slot is left as it was
+    EXPECT_EQ(DIRADERU_ShowLastFrame(&slot), -1);
+    EXPECT_EQ(DIRADERU_SavePictureFile(&slot, L"/tmp/zvgpu-gone.bmp", 2), -1);
+    DIRADERU_Uninitgpu(&slot);
+    EXPECT_EQ(LivePlayerCount(), before);
 }
 
 TEST(LiveVideo, BindingFailsWithoutAWindow) {

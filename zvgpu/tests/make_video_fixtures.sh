@@ -27,3 +27,18 @@ make_stream h264_1080 1920x1080 6 h264
 make_stream h265_720 1280x720 10 h265
 make_stream h265_1080 1920x1080 6 h265
 "${ff[@]}" -i h264_720.h264 -frames:v 1 -pix_fmt rgb24 first_720.png
+
+# Seeds of the fuzz targets: small streams behind the codec byte, and voice frames behind the codec code and
+# the frame length.
+make_stream h264_small 128x72 6 h264
+make_stream h265_small 128x72 6 h265
+mkdir -p seeds/zvgpu_access_unit_fuzz seeds/zvgpu_voice_frame_fuzz
+{ printf '\x00'; cat h264_small.h264; } > seeds/zvgpu_access_unit_fuzz/h264
+{ printf '\x01'; cat h265_small.hevc; } > seeds/zvgpu_access_unit_fuzz/h265
+voice=(-f lavfi -i "sine=frequency=440:sample_rate=8000:duration=0.2" -ac 1)
+"${ff[@]}" "${voice[@]}" -c:a pcm_alaw -f alaw voice.alaw
+"${ff[@]}" "${voice[@]}" -c:a g726 -b:a 32k -f g726 voice.g726
+"${ff[@]}" "${voice[@]}" -c:a adpcm_ima_wav -block_size 256 -f wav voice_ima.wav
+{ printf '\x0b\x40\x01'; head -c 1280 voice.alaw; } > seeds/zvgpu_voice_frame_fuzz/g711a
+{ printf '\x00\x50\x00'; head -c 320 voice.g726; } > seeds/zvgpu_voice_frame_fuzz/g726
+{ printf '\x01\x00\x01'; tail -c 512 voice_ima.wav; } > seeds/zvgpu_voice_frame_fuzz/ima

@@ -11,6 +11,20 @@ struct AccessUnit {
     bool key = false;
 };
 
+// A fixture stream, ffmpeg's per-picture MD5s of it, and how it is set up.
+struct StreamCase {
+    const char* stream;
+    const char* md5;
+    int videoType;
+    int width;
+    int height;
+};
+
+inline const StreamCase kH264_720{"h264_720.h264", "h264_720.md5", 0, 1280, 720};
+inline const StreamCase kH264_1080{"h264_1080.h264", "h264_1080.md5", 0, 1920, 1080};
+inline const StreamCase kH265_720{"h265_720.hevc", "h265_720.md5", 1, 1280, 720};
+inline const StreamCase kH265_1080{"h265_1080.hevc", "h265_1080.md5", 1, 1920, 1080};
+
 std::string FixturePath(const std::string& name);
 // The access units of a raw H.264/H.265 stream file as FFmpeg's demuxer splits them.
 std::vector<AccessUnit> ReadStreamAccessUnits(const std::string& path);

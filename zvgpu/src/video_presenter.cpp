@@ -1,0 +1,128 @@
+#include "zvgpu/src/video_presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "zvgpu/common/engine_init_lock.h"
+#include "zvgpu/src/foreign_window.h"
+#include "zvgpu/src/letterbox.h"
+
+namespace zvgpu {
+
+namespace {
+constexpr int kMaxOsdLength = VideoPresenter::kOsdTextSize - 1;
+}
+
+VideoPresenter::~VideoPresenter() {
+    DestroyRenderObjects();
+    sws_freeContext(m_scaleCtx);
+}
+
+bool VideoPresenter::Bind(void* hostWindow) {
+    DestroyRenderObjects();
+    m_window = CreateWindowOnForeign(hostWindow);
+    if (!m_window) m_window = CreateWindowOnForeign(hostWindow);
+    if (!m_window) return false;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // No vertical sync: the play window's worker paces the pictures itself, and a present that waits for the
+    // display (SDL imitates that wait on its software renderer) would cap fast play at the display's rate.
+    m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!m_sdlRenderer) m_sdlRenderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (!m_sdlRenderer) {
+        DestroyRenderObjects();
+        return false;
+    }
+    SDL_SetRenderDrawColor(m_sdlRenderer, 0, 0, 0, 255);
+    m_renderOwner = std::this_thread::get_id();
+    return true;
+}
+
+void VideoPresenter::DestroyRenderObjects() {
+    // A renderer watches the window's events: it must not go while another thread reads them.
+    std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
+    if (m_window) DestroyWindowOnForeign(m_window);
+    m_texture = nullptr;
+    m_sdlRenderer = nullptr;
+    m_window = nullptr;
+    m_textureWidth = 0;
+    m_textureHeight = 0;
+    m_renderOwner = {};
+}
+
+bool VideoPresenter::Upload(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
+                            int yPitch, int chromaPitch) {
+    if (!m_texture || m_textureWidth != width || m_textureHeight != height) {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        m_texture = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING, width,
+                                      height);
+        m_textureWidth = m_texture ? width : 0;
+        m_textureHeight = m_texture ? height : 0;
+        if (!m_texture) return false;
+    }
+    return SDL_UpdateYUVTexture(m_texture, nullptr, y, yPitch, u, chromaPitch, v, chromaPitch) == 0;
+}
+
+bool VideoPresenter::SDLRender_YUV(const PlanarPicture& picture, int scale) {
+    if (!m_window || !m_sdlRenderer || picture.data.empty()) return false;
+    PumpWindowEvents();
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    const TargetRect target = LetterboxRect(picture.width, picture.height, windowWidth, windowHeight, scale);
+    const int w = picture.width;
+    const int h = picture.height;
+    const int cw = (w + 1) / 2;
+    const uint8_t* y = picture.data.data();
+    const uint8_t* u = y + static_cast<size_t>(w) * h;
+    const uint8_t* v = u + static_cast<size_t>(cw) * ((h + 1) / 2);
+
+    // A target smaller than the picture gets the picture scaled to its size first: the renderer then
+    // converts and copies only the pixels it shows, one to one.
+    bool uploaded = false;
+    if (target.w > 0 && target.h > 0 &&
+        static_cast<long long>(target.w) * target.h < static_cast<long long>(w) * h) {
+        m_scaleCtx = sws_getCachedContext(m_scaleCtx, w, h, AV_PIX_FMT_YUV420P, target.w, target.h,
+                                          AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!m_scaleCtx) return false;
+        m_scaled.resize(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, target.w, target.h, 1));
+        uint8_t* planes[4] = {};
+        int pitches[4] = {};
+        av_image_fill_arrays(planes, pitches, m_scaled.data(), AV_PIX_FMT_YUV420P, target.w, target.h, 1);
+        const uint8_t* const source[3] = {y, u, v};
+        const int sourcePitches[3] = {w, cw, cw};
+        if (sws_scale(m_scaleCtx, source, sourcePitches, 0, h, planes, pitches) != target.h) return false;
+        uploaded = Upload(planes[0], planes[1], planes[2], target.w, target.h, pitches[0], pitches[1]);
+    } else {
+        uploaded = Upload(y, u, v, w, h, w, cw);
+    }
+    if (!uploaded) return false;
+    if (SDL_RenderClear(m_sdlRenderer) != 0) return false;
+    const SDL_Rect rect{target.x, target.y, target.w, target.h};
+    if (SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, &rect) != 0) return false;
+    SDL_RenderPresent(m_sdlRenderer);
+    return true;
+}
+
+void VideoPresenter::SetOsdText(const char* text, int length) {
+    const size_t own = text && length > 0 ? strnlen(text, static_cast<size_t>(length)) : 0;
+    size_t kept = std::min<size_t>(own, kMaxOsdLength);
+    // Never keep the first bytes of a UTF-8 character whose remaining bytes were cut off.
+    while (kept > 0 && kept < own && (static_cast<uint8_t>(text[kept]) & 0xC0) == 0x80) --kept;
+    if (kept > 0) {
+        std::memset(m_osdText, 0, sizeof m_osdText);
+        std::memcpy(m_osdText, text, kept);
+    }
+    m_osdLength = static_cast<int>(kept);
+}
+
+}  // namespace zvgpu

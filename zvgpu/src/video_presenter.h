@@ -1,0 +1,64 @@
+#pragma once
+// The picture output of one player: an SDL window made on the host's native window, its renderer and a
+// streaming YV12 texture. Pictures are letterboxed or stretched into the window; one smaller than the picture
+// is scaled down before the upload. The render objects belong to the thread that bound the window: only that
+// thread draws and destroys them. Not locked: its owner serialises the calls.
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zvgpu/src/picture_store.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SwsContext;
+
+namespace zvgpu {
+
+class VideoPresenter {
+public:
+    static constexpr int kOsdTextSize = 50;
+
+    VideoPresenter() = default;
+    ~VideoPresenter();
+    VideoPresenter(const VideoPresenter&) = delete;
+    VideoPresenter& operator=(const VideoPresenter&) = delete;
+
+    // Makes the SDL window on the host window (a second try when the first fails) and its renderer, owned
+    // by the calling thread from now on. Render objects made before are destroyed first.
+    bool Bind(void* hostWindow);
+    bool Bound() const { return m_sdlRenderer != nullptr; }
+    bool OwnedByCallingThread() const { return m_renderOwner == std::this_thread::get_id(); }
+    void DestroyRenderObjects();
+
+    // Draws the picture into the window, letterboxed with scale 1 and stretched otherwise: false when
+    // nothing was drawn.
+    bool SDLRender_YUV(const PlanarPicture& picture, int scale);
+
+    // The overlay text of this window: at most 49 bytes of the text, never the first bytes of a character
+    // that does not fit.
+    void SetOsdText(const char* text, int length);
+    std::string OsdText() const { return std::string(m_osdText, m_osdLength); }
+    void ClearOsdText() { m_osdLength = 0; }
+
+private:
+    bool Upload(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height, int yPitch,
+                int chromaPitch);
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_sdlRenderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    int m_textureWidth = 0;
+    int m_textureHeight = 0;
+    std::thread::id m_renderOwner;
+
+    SwsContext* m_scaleCtx = nullptr;
+    std::vector<uint8_t> m_scaled;
+
+    char m_osdText[kOsdTextSize] = {};
+    int m_osdLength = 0;
+};
+
+}  // namespace zvgpu
