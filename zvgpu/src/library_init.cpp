@@ -20,6 +20,9 @@ void InitLibrariesOnce() {
     if (g_librariesInitialised) return;
     // The engine lives inside the host's process: SDL must not take over its signals.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A window drawn by SDL's software renderer goes to the X server through shared memory, not through a
+    // second, OpenGL renderer (which is Mesa's software one where there is no graphics card).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     avformat_network_init();  // media files may be URLs; its result does not matter to live play

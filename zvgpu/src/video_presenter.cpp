@@ -92,7 +92,7 @@ bool VideoPresenter::SDLRender_YUV(const PlanarPicture& picture, int scale) {
     if (target.w > 0 && target.h > 0 &&
         static_cast<long long>(target.w) * target.h < static_cast<long long>(w) * h) {
         m_scaleCtx = sws_getCachedContext(m_scaleCtx, w, h, AV_PIX_FMT_YUV420P, target.w, target.h,
-                                          AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                          AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr);
         if (!m_scaleCtx) return false;
         m_scaled.resize(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, target.w, target.h, 1));
         uint8_t* planes[4] = {};
