@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -19,6 +21,13 @@ namespace zvgpu::test {
 std::string FixturePath(const std::string& name) {
     const char* build = std::getenv("ZV_BUILD_DIR");
     return std::string(build ? build : ".") + "/fixtures/zvgpu/" + name;
+}
+
+std::filesystem::path FreshTempFolder(const std::string& name) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zvgpu-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    return folder;
 }
 
 std::vector<AccessUnit> ReadStreamAccessUnits(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // Fixture streams of the engine's tests (made by make_video_fixtures.sh) and what ffmpeg says of them.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ inline const StreamCase kH265_720{"h265_720.hevc", "h265_720.md5", 1, 1280, 720}
 inline const StreamCase kH265_1080{"h265_1080.hevc", "h265_1080.md5", 1, 1920, 1080};
 
 std::string FixturePath(const std::string& name);
+// A folder of this name and process in the temporary folder, removed if it was there.
+std::filesystem::path FreshTempFolder(const std::string& name);
 // The access units of a raw H.264/H.265 stream file as FFmpeg's demuxer splits them.
 std::vector<AccessUnit> ReadStreamAccessUnits(const std::string& path);
 // The same for a fixture stream.
