@@ -15,8 +15,8 @@ namespace zvgpu {
 
 namespace {
 
-// SDL's ids of the engine's windows, guarded by EngineInitLock.
-std::vector<Uint32>& EngineWindows() {
+// SDL's ids of the live players' windows, guarded by EngineInitLock.
+std::vector<Uint32>& PlayerWindows() {
     static auto* windows = new std::vector<Uint32>;
     return *windows;
 }
@@ -26,7 +26,7 @@ std::atomic<Display*> g_display{nullptr};
 
 int KeepOtherWindowsEvents(void*, SDL_Event* event) {
     if (event->type != SDL_WINDOWEVENT) return 1;
-    const auto& ours = EngineWindows();
+    const auto& ours = PlayerWindows();
     return std::find(ours.begin(), ours.end(), event->window.windowID) == ours.end() ? 1 : 0;
 }
 
@@ -44,13 +44,19 @@ SDL_Window* CreateWindowOnForeign(void* nativeWindow) {
         XFlush(info.info.x11.display);
         g_display = info.info.x11.display;
     }
-    EngineWindows().push_back(SDL_GetWindowID(window));
     return window;
 }
 
-void DestroyWindowOnForeign(SDL_Window* window) {
+SDL_Window* CreatePlayerWindow(void* nativeWindow) {
     std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
-    auto& ours = EngineWindows();
+    SDL_Window* window = CreateWindowOnForeign(nativeWindow);
+    if (window) PlayerWindows().push_back(SDL_GetWindowID(window));
+    return window;
+}
+
+void DestroyPlayerWindow(SDL_Window* window) {
+    std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
+    auto& ours = PlayerWindows();
     ours.erase(std::remove(ours.begin(), ours.end(), SDL_GetWindowID(window)), ours.end());
     SDL_DestroyWindow(window);
 }

@@ -28,8 +28,8 @@ VideoPresenter::~VideoPresenter() {
 
 bool VideoPresenter::Bind(void* hostWindow) {
     DestroyRenderObjects();
-    m_window = CreateWindowOnForeign(hostWindow);
-    if (!m_window) m_window = CreateWindowOnForeign(hostWindow);
+    m_window = CreatePlayerWindow(hostWindow);
+    if (!m_window) m_window = CreatePlayerWindow(hostWindow);
     if (!m_window) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // No vertical sync: the play window's worker paces the pictures itself, and a present that waits for the
@@ -50,7 +50,7 @@ void VideoPresenter::DestroyRenderObjects() {
     std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
     if (m_texture) SDL_DestroyTexture(m_texture);
     if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
-    if (m_window) DestroyWindowOnForeign(m_window);
+    if (m_window) DestroyPlayerWindow(m_window);
     m_texture = nullptr;
     m_sdlRenderer = nullptr;
     m_window = nullptr;

@@ -1,22 +1,15 @@
 #include "zvgpu/tests/other_sdl_window.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
-#include <cstdint>
+
+#include "zvgpu/src/foreign_window.h"
 
 namespace zvgpu::test {
 
 OtherSdlWindow::OtherSdlWindow(int width, int height, int x, int y) : m_native(width, height, x, y) {
-    m_window = SDL_CreateWindowFrom(m_native.handle());
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (m_window && SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) {
-        XSelectInput(info.info.x11.display, reinterpret_cast<uintptr_t>(m_native.handle()),
-                     StructureNotifyMask);
-        XFlush(info.info.x11.display);
-    }
+    m_window = CreateWindowOnForeign(m_native.handle());
 }
 
 OtherSdlWindow::~OtherSdlWindow() {

@@ -1,6 +1,6 @@
 #pragma once
-// Another SDL user of the process (an embedded play, say) with an SDL window of its own on a native X11
-// window, watching its size on SDL's display connection as the engine does.
+// Another SDL user of the process with an SDL window of its own on a native X11 window, made as the embedded
+// media-file player makes its window.
 #include "zvgpu/tests/x11_test_window.h"
 
 struct SDL_Window;
