@@ -11,8 +11,7 @@ extern "C" {
 }
 
 #include "platform/debug/log.h"
-#include "zvgpu/combine/combine_graph.h"
-#include "zvgpu/combine/combine_output.h"
+#include "zvgpu/combine/combine_pipeline.h"
 #include "zvgpu/combine/ffmpeg_error.h"
 #include "zvgpu/combine/grid_layout.h"
 
@@ -144,38 +143,20 @@ int CCombineMp4::Run(std::vector<Input>& inputs) {
     settings.sampleAspect = inputs[0].decoder->sample_aspect_ratio;
     settings.maxBFrames = 3;
 
-    CombineGraph graph;
-    int ret =
-        graph.Build(GridFilterText(grid_.gridCount, settings.width, settings.height, cells, rate), sources);
+    CombinePipeline pipeline;
+    // One cell passes the pictures through: "null".
+    const std::string graph =
+        grid_.gridCount == 1 ? "null"
+                             : GridFilterText(grid_.gridCount, settings.width, settings.height, cells, rate);
+    int ret = pipeline.BuildGraph(graph, sources);
     if (ret < 0) return ret;
-    CombineOutput output;
-    if ((ret = output.Open(outputPath_, settings)) < 0) return ret;
+    if ((ret = pipeline.OpenOutput(outputPath_, settings)) < 0) return ret;
 
     std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
                                                           [](AVPacket* p) { av_packet_free(&p); });
     std::unique_ptr<AVFrame, void (*)(AVFrame*)> picture(av_frame_alloc(),
                                                          [](AVFrame* f) { av_frame_free(&f); });
     if (!packet || !picture) return AVERROR(ENOMEM);
-
-    // Pictures of the graph are encoded in order up to the end time (seconds; infinity while inputs run).
-    double end = std::numeric_limits<double>::infinity();
-    const auto encodeReady = [&]() -> int {
-        for (;;) {
-            int r = graph.TakePicture(picture.get());
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
-            if (r < 0) return r;
-            const double time = picture->pts * av_q2d(graph.OutputTimeBase());
-            if (time >= end - outputInterval / 2) {
-                av_frame_unref(picture.get());
-                return AVERROR_EOF;
-            }
-            picture->pts = av_rescale_q(picture->pts, graph.OutputTimeBase(), output.EncoderTimeBase());
-            picture->pict_type = AV_PICTURE_TYPE_NONE;
-            r = output.Encode(picture.get());
-            av_frame_unref(picture.get());
-            if (r < 0) zv::log::Debug("zvgpu", "Encoding failed\n");
-        }
-    };
 
     // One round decodes one picture of every input; the run ends when any input has no picture left.
     for (bool running = true; running;) {
@@ -188,19 +169,17 @@ int CCombineMp4::Run(std::vector<Input>& inputs) {
             if (ret < 0) return ret;
             picture->pts = picture->best_effort_timestamp;
             inputs[i].lastTime = picture->pts * av_q2d(inputs[i].Stream()->time_base);
-            ret = graph.AddPicture(static_cast<int>(i), picture.get());
+            ret = pipeline.AddPicture(static_cast<int>(i), picture.get());
             av_frame_unref(picture.get());
             if (ret < 0) return LogFfmpegError("Feeding the filter graph failed", ret);
         }
-        if (running && (ret = encodeReady()) < 0) return ret;
+        if (running && (ret = pipeline.EncodeReady()) < 0) return ret;
     }
 
-    // The graph gives out what it holds; the canvas runs on, so the output stops one picture after the
-    // shortest input's last one.
+    // The output stops one picture after the shortest input's last one.
+    double end = std::numeric_limits<double>::infinity();
     for (const Input& input : inputs) end = std::min(end, input.lastTime + input.interval);
-    graph.CloseInputs();
-    if ((ret = encodeReady()) < 0 && ret != AVERROR_EOF) return ret;
-    return output.Finish();
+    return pipeline.Finish(end);
 }
 
 }  // namespace zvgpu::combine

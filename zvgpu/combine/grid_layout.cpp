@@ -21,7 +21,6 @@ int GridColumns(int gridCells) {
 
 std::string GridFilterText(int gridCells, int width, int height, const std::vector<int>& inputCells,
                            AVRational canvasRate) {
-    if (gridCells == 1) return "null";
     const int columns = GridColumns(gridCells);
     char part[256];
     std::snprintf(part, sizeof part, "color=c=black@1:s=%dx%d:r=%d/%d[x0];", width, height, canvasRate.num,

@@ -19,9 +19,8 @@ bool IsValidGrid(int gridCells, const std::vector<int>& inputCells);
 // The column count of a grid: the integer square root of its cell count.
 int GridColumns(int gridCells);
 
-// The video graph's description: "null" for a one-cell grid, else a black canvas of width x height at the
-// given rate with each input j (label "in<j>") scaled to a cell and laid over it at its cell's place; the
-// result is labelled "out".
+// The video graph's description: a black canvas of width x height at the given rate with each input j (label
+// "in<j>") scaled to a cell and laid over it at its cell's place; the result is labelled "out".
 std::string GridFilterText(int gridCells, int width, int height, const std::vector<int>& inputCells,
                            AVRational canvasRate);
 

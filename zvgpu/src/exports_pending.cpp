@@ -33,24 +33,3 @@ int DIRADERU_MemoryDecodeOneFrame(EngineHandleSlot, int32_t) {
 int DIRADERU_MemoryUnitMediaFile(EngineHandleSlot) {
     return -1;
 }
-
-int DIRADERU_InitMultiVideoParam(EngineHandleSlot, const char*, const VideoDecodeParam*,
-                                 const CombineGridParam*) {
-    return -1;
-}
-int DIRADERU_InitDecodeMutex(EngineHandleSlot, const CombineInputStream*, int32_t) {
-    return -1;
-}
-int DIRADERU_DecodeMultiVideoFrame(EngineHandleSlot, void*, int32_t, const uint8_t*, int32_t, int32_t,
-                                   int64_t) {
-    return -1;
-}
-int DIRADERU_DecodeMultiVideoInputLastFrame(EngineHandleSlot, void*, int32_t, void*) {
-    return -1;
-}
-int DIRADERU_EncodeToMultiVideo(EngineHandleSlot) {
-    return -1;
-}
-int DIRADERU_UnitMultiVideo(EngineHandleSlot) {
-    return -1;
-}

@@ -28,7 +28,10 @@ TEST(GridLayout, AcceptsGridsOfOneFourNineAndSixteenCellsWithTheirInputsInside) 
 }
 
 TEST(GridLayout, DescribesTheCanvasAtTheOutputRateAndEachInputInItsCell) {
-    EXPECT_EQ(GridFilterText(1, 1280, 720, {0}, {25, 1}), "null");
+    EXPECT_EQ(GridFilterText(1, 640, 360, {0}, {25, 1}),
+              "color=c=black@1:s=640x360:r=25/1[x0];"
+              "[in0]null[ine0];[ine0]scale=w=640:h=360[inn0];[x0][inn0]overlay=640*0/1:360*0/1[x1];"
+              "[x1]null[out]");
     EXPECT_EQ(GridFilterText(4, 1280, 720, {3, 0}, {15, 1}),
               "color=c=black@1:s=1280x720:r=15/1[x0];"
               "[in0]null[ine0];[ine0]scale=w=640:h=360[inn0];[x0][inn0]overlay=1280*1/2:720*1/2[x1];"

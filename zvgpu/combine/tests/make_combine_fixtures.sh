@@ -24,3 +24,7 @@ colour red15 red 320x240 15 30
 colour blue15 blue 640x360 15 30
 moving moving_b 320x240 25 50 3
 moving moving_nob 640x360 25 50 0
+
+# A raw H.264 stream whose size is no multiple of 16: its last picture is repeated, padded to 1280 x 720.
+"${ff[@]}" -f lavfi -i "color=c=red:s=1278x718:r=25" -frames:v 3 -pix_fmt yuv420p -c:v libx264 -preset ultrafast \
+    -bf 0 -f h264 odd_red.h264
