@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <clocale>
 
+#include "player/base/core/language_text.h"
 #include "player/base/ui/tests/window_test_support.h"
 #include "player/play/core/equalizer_presets.h"
 #include "player/play/ui/tests/sound_dialog_test_support.h"
@@ -183,6 +184,15 @@ TEST_P(EqualizeTextUnderLocale, OpeningAndClosingTenTimesLeavesTheTextAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Locales, EqualizeTextUnderLocale, ::testing::Values("C", "de_DE.UTF-8"),
                          [](const auto& info) { return std::string(info.index == 0 ? "C" : "German"); });
+
+TEST_F(SoundDialogTest, EveryEqualizerTextIsInEveryLanguage) {
+    std::vector<std::wstring> keys(EqualizerPresetListKeys.begin(), EqualizerPresetListKeys.end());
+    keys.insert(keys.end(), {L"Equalize_Enable", L"Equalize_Title", L"Equalize_Gamf"});
+    for (const std::wstring& key : keys)
+        for (const wchar_t* language : {L"0", L"1", L"2", L"3", L"4"})
+            EXPECT_NE(GetLangString(key, language), key)
+                << WStringToString(key) << " " << WStringToString(language);
+}
 
 TEST_F(SoundDialogTest, EachDialogOpensOnceAtATime) {
     EXPECT_TRUE(ShowEqualizeDlg(page.GetHWND(), owner.Equalize(), true, EqualizerPresetTable[0]));
