@@ -27,6 +27,7 @@ HWND CWindowWnd::Create(HWND parent, const wchar_t* name, DWORD style, DWORD exS
     Qt::WindowFlags flags = Qt::Widget;
     if (!(style & WS_CHILD) || !owner) {
         flags = Qt::FramelessWindowHint | ((exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window);
+        if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
     }
     auto* widget = new QWidget(owner, flags);
     widget->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -23,7 +23,7 @@ public:
 
     // Makes the window and sends it WM_CREATE before returning; a parent makes it the parent's
     // pop-up, or with WS_CHILD a child window inside the parent; WS_EX_TOOLWINDOW makes a tool
-    // window. Shown at once with WS_VISIBLE.
+    // window, WS_EX_TOPMOST a window that stays above the others. Shown at once with WS_VISIBLE.
     HWND Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, int x = zv::win::CW_USEDEFAULT,
                 int y = zv::win::CW_USEDEFAULT, int cx = zv::win::CW_USEDEFAULT,
                 int cy = zv::win::CW_USEDEFAULT);

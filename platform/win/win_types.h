@@ -105,6 +105,7 @@ inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
 inline constexpr DWORD WS_CAPTION = 0x00C00000;
 inline constexpr DWORD WS_SYSMENU = 0x00080000;
 inline constexpr DWORD WS_CHILD = 0x40000000;
+inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;  // stays above the other windows
 inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 inline constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);

@@ -460,6 +460,26 @@ TEST(SkinModal, ShowModalReturnsTheCloseValueWhilePostedMessagesArrive) {
     DestroyWindow(owner.GetHWND());
 }
 
+TEST(SkinWindowStyles, TopmostAndToolWindowStylesReachTheWindowSystem) {
+    UseTestSkins();
+    struct Case {
+        DWORD exStyle;
+        bool tool;
+        bool onTop;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{WS_EX_TOOLWINDOW, true, false},
+                          Case{WS_EX_TOPMOST | WS_EX_TOOLWINDOW, true, true}}) {
+        SCOPED_TRACE(c.exStyle);
+        TestWindow window;
+        window.Create(nullptr, L"styled", WS_POPUP, c.exStyle);
+        const Qt::WindowFlags flags = WidgetFromHandle(window.GetHWND())->windowFlags();
+        EXPECT_EQ((flags & Qt::WindowType_Mask) == Qt::Tool, c.tool);
+        EXPECT_EQ(flags.testFlag(Qt::WindowStaysOnTopHint), c.onTop);
+        DestroyWindow(window.GetHWND());
+    }
+    PumpMessages();
+}
+
 // A window that counts the custom messages its own handler gets.
 class MessageCountingWindow : public TestWindow {
 public:
