@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "player/pages/core/page_services.h"
 #include "player/pages/core/play_job_info.h"
@@ -77,6 +78,37 @@ public:
     bool JumpToNextRecordTime(int channel, uint32_t second);
     bool TimePlayGate(uint32_t nowTick);
     void SetTimePlayGateTick(uint32_t tick) { state_.m_nGateTick = tick; }
+
+    // Hands each channel's jobs to the channel's window in the current layout (other channels get none),
+    // starting at the range start, and keeps the jobs; the windows (1-16) that got jobs, in channel order.
+    std::vector<int> AddFileInfo(ChannelPlayJobMap jobs, int control);
+    // The same for a time play moved by a drag: the windows start at the common current time, and the jobs
+    // kept before stay.
+    std::vector<int> AddFileInfoAfterDrag(const ChannelPlayJobMap& jobs, int control);
+
+    // Play, pause or step (1, 2, 8): window 1 in the one-file and folder modes, which plays its last file
+    // again when its list has ended; every window in time play; nothing in the other modes.
+    struct PlayControlResult {
+        bool buttonsFollow = false;  // the Play and Pause buttons show the new state
+        bool replayed = false;       // window 1 plays its last file again (the one-window layout shows)
+    };
+    PlayControlResult SetPlayControl(int control);
+    // Pause when the first window plays, play when it is paused.
+    PlayControlResult SwitchPlayPause();
+
+    // A slider released at position 0-100. One-file, ".rpo" and folder modes: every window seeks to the
+    // target, handed out while the gate is closed. Time play: the windows stop and play the recordings from
+    // the target on, in the layout of the highest channel. UI thread.
+    struct SliderRelease {
+        zv::play::DragTarget target{};
+        bool timePlayRebuilt = false;
+        int layout = 0;
+        int selectedSlot = -1;     // the window selected before the drag
+        std::vector<int> windows;  // the windows that got jobs
+    };
+    SliderRelease ReleasedcaptureSlider(int position);
+    // Stops every window for a time-play drag; the slot of the selected window, or -1.
+    int StopTimePlayForDrag(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // Stops every window and waits, up to the time given, until each is idle; false (logged) when one is
     // not. Speed, times, slider, gate tick, pages and the progress queue return to their start, and the
