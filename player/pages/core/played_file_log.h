@@ -1,17 +1,19 @@
 #pragma once
-// What the play windows ask of the algorithm-server link: the log of the files a window played.
+// What a play window asks of the algorithm-server link: the log of the files it played in its job list.
+// One object per window; the link keeps the window's records in it.
 
-#include "player/pages/core/file_order_info.h"
 #include "player/pages/core/play_job_info.h"
 
 class PlayedFileLog {
 public:
     virtual ~PlayedFileLog() = default;
 
+    // A job list starts: the records of the last one are dropped.
+    virtual void Clear() = 0;
     // Before a job: a record of it under its play id (an existing one stays).
-    virtual void RecordPlayStartTime(PlayedFileMap& played, const PlayJobInfo& job) = 0;
+    virtual void RecordPlayStartTime(const PlayJobInfo& job) = 0;
     // After a job, also one that was stopped: its end text, and the report to the server.
-    virtual void RecordPlayEndTime(PlayedFileMap& played, const PlayJobInfo& job) = 0;
+    virtual void RecordPlayEndTime(const PlayJobInfo& job) = 0;
     // After a list: the log file of the played files, when there are any.
-    virtual void WriteFilePlayedInfo(const PlayedFileMap& played) = 0;
+    virtual void WriteFilePlayedInfo() = 0;
 };

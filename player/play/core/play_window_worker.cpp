@@ -203,21 +203,21 @@ void PlayWindowWorker::ZVThreadRealization(void*) {
 
 void PlayWindowWorker::RunJobList(PlayJobMap& jobs) {
     const bool logPlayed = services_.playedFiles && zv::play::CurrentPlaySettings()->testServerSetting;
-    if (logPlayed) playedFiles_.clear();
+    if (logPlayed) services_.playedFiles->Clear();
     if (!services_.grid) return;
     lastPts_ = 0;
     lastTick_ = 0;
     try {
         for (const auto& [key, job] : jobs) {
-            if (logPlayed) services_.playedFiles->RecordPlayStartTime(playedFiles_, job);
+            if (logPlayed) services_.playedFiles->RecordPlayStartTime(job);
             int result = 0;
             try {
                 result = RunJob(key, job);
             } catch (...) {
-                if (logPlayed) services_.playedFiles->RecordPlayEndTime(playedFiles_, job);
+                if (logPlayed) services_.playedFiles->RecordPlayEndTime(job);
                 throw;
             }
-            if (logPlayed) services_.playedFiles->RecordPlayEndTime(playedFiles_, job);
+            if (logPlayed) services_.playedFiles->RecordPlayEndTime(job);
             if (EndsList(m_PlayControl)) {
                 LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::ZVThreadRealization"),
                          "ZVThreadRealization m_nIndex:%d m_PlayControl:%d break", m_nIndex,
@@ -234,7 +234,7 @@ void PlayWindowWorker::RunJobList(PlayJobMap& jobs) {
                  m_nIndex);
     }
     // The log is written before the window goes idle: an idle window runs nothing.
-    if (logPlayed) services_.playedFiles->WriteFilePlayedInfo(playedFiles_);
+    if (logPlayed) services_.playedFiles->WriteFilePlayedInfo();
     EndJobList();
 }
 

@@ -19,7 +19,6 @@
 #include "platform/win/sync_objects.h"
 #include "player/base/core/zv_thread.h"
 #include "player/pages/core/export_services.h"
-#include "player/pages/core/file_order_info.h"
 #include "player/pages/core/play_job_info.h"
 #include "player/pages/core/played_file_log.h"
 #include "player/play/core/media_info.h"
@@ -46,7 +45,7 @@ public:
         PlayClock* clock = nullptr;                               // null: the machine's clock
         std::function<std::unique_ptr<PlayEngine>()> makeEngine;  // called on the worker thread
         CutJobRunner* cuts = nullptr;
-        PlayedFileLog* playedFiles = nullptr;
+        PlayedFileLog* playedFiles = nullptr;  // this window's log of played files
     };
 
     // index: the slot 0-15. Starts the worker.
@@ -157,7 +156,6 @@ private:
     AudioDecodeParam audioParam_{};
     uint64_t lastPts_ = 0;
     uint64_t lastTick_ = 0;
-    PlayedFileMap playedFiles_;
 
     MediaInfoQueue mediaInfo_;
 };

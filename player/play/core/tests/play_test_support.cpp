@@ -254,12 +254,12 @@ std::vector<int> RecordingPage::passwordRequests() const {
     return passwords_;
 }
 
-void RecordingPlayedFiles::RecordPlayStartTime(PlayedFileMap&, const PlayJobInfo& job) {
+void RecordingPlayedFiles::RecordPlayStartTime(const PlayJobInfo& job) {
     std::lock_guard lock(lock_);
     started_.push_back(job.strFilePath);
 }
 
-void RecordingPlayedFiles::RecordPlayEndTime(PlayedFileMap&, const PlayJobInfo& job) {
+void RecordingPlayedFiles::RecordPlayEndTime(const PlayJobInfo& job) {
     std::lock_guard lock(lock_);
     ended_.push_back(job.strFilePath);
 }

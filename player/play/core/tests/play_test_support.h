@@ -152,9 +152,10 @@ private:
 
 class RecordingPlayedFiles final : public PlayedFileLog {
 public:
-    void RecordPlayStartTime(PlayedFileMap& played, const PlayJobInfo& job) override;
-    void RecordPlayEndTime(PlayedFileMap&, const PlayJobInfo& job) override;
-    void WriteFilePlayedInfo(const PlayedFileMap&) override { ++lists; }
+    void Clear() override {}
+    void RecordPlayStartTime(const PlayJobInfo& job) override;
+    void RecordPlayEndTime(const PlayJobInfo& job) override;
+    void WriteFilePlayedInfo() override { ++lists; }
 
     std::vector<std::wstring> started() const;
     std::vector<std::wstring> ended() const;
