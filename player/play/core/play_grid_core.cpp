@@ -30,6 +30,16 @@ std::shared_ptr<const ChannelPlayJobMap> PlayGridCore::ChannelPlayJobs() const {
     return channelJobs_;
 }
 
+void PlayGridCore::SetPlayPath(std::wstring path) {
+    std::lock_guard lock(jobsLock_);
+    m_strPlayPath = std::move(path);
+}
+
+std::wstring PlayGridCore::PlayPath() const {
+    std::lock_guard lock(jobsLock_);
+    return m_strPlayPath;
+}
+
 void PlayGridCore::SetSlotChannel(int slot, int channel) {
     if (slot >= 0 && slot < kPlayWindowCount) slotChannels_[slot] = channel;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "player/pages/core/page_services.h"
@@ -62,6 +63,9 @@ public:
     void SetChannelPlayJobs(ChannelPlayJobMap jobs);
     std::shared_ptr<const ChannelPlayJobMap> ChannelPlayJobs() const;
     void SetSlotChannel(int slot, int channel);
+    // The folder or file last handed to the grid; time play of a single file reads it on its worker.
+    void SetPlayPath(std::wstring path);
+    std::wstring PlayPath() const;
     void ClearSlotChannels();
 
     // Services for the workers. Any thread.
@@ -127,7 +131,8 @@ private:
     std::array<std::atomic<int>, kPlayWindowCount> slotChannels_{};
     std::atomic<int> playType_{kPlayTypeFile};
     std::atomic<int> layout_{1};
-    mutable std::mutex jobsLock_;
+    mutable std::mutex jobsLock_;  // the jobs and the play path
+    std::wstring m_strPlayPath;
     std::shared_ptr<const ChannelPlayJobMap> channelJobs_ = std::make_shared<const ChannelPlayJobMap>();
 };
 

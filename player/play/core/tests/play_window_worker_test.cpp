@@ -112,6 +112,20 @@ TEST(PlayWindowWorkerStop, AStopWakesALongPacingWaitAndTheFileNeverPlaysOn) {
     EXPECT_EQ(fixture.Window().GetPlayControl(), PLAYCONTROL_IDLE);
 }
 
+TEST(PlayWindowWorkerStop, AStopWakesThePauseAfterAFolderFile) {
+    GridFixture fixture(1, false);
+    UseSettings([](PlaySettings& s) { s.delayTimeMs = 60'000; });
+    const Stream stream = LoadStream("h264");
+    PlayJobInfo job =
+        fixture.Job(WriteContainer(SpecOf(stream, {.frames = 2}), "folder.krd"), 1, kPlayJobFolderFile);
+    fixture.Window().SetPlayFileInfo({{1, job}, {2, job}}, PLAYCONTROL_PLAY, false);
+    ASSERT_TRUE(fixture.recorder->WaitFor([](const Recorder& r) { return r.Count(Event::kFlush) == 1; }));
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_TRUE(fixture.grid.StopAllPlay(20s));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 10s);
+    EXPECT_EQ(fixture.played.started().size(), 1u);
+}
+
 TEST_F(PlayWindowWorkerTest, AStopBeforePickUpLeavesTheWindowIdle) {
     PlayWindowWorker& window = fixture.Window();
     // A list that waits behind a running one is dropped by the stop and never plays.
