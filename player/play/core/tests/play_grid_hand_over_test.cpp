@@ -7,20 +7,11 @@ namespace {
 
 using namespace playtest;
 
-PlayJobInfo TimeJob(const std::wstring& path, uint32_t start, uint32_t end) {
-    PlayJobInfo job;
-    job.nJobType = kPlayJobTimePlay;
-    job.strFilePath = path;
-    job.recordfileinfo.start_time = start;
-    job.recordfileinfo.endtime = end;
-    return job;
-}
-
 TEST(PlayGridHandOver, ChannelsGoToTheirWindowsInTheLayout) {
     GridFixture fixture(16);
     ChannelPlayJobMap jobs;
     for (const int channel : {1, 3, 6})
-        jobs[channel][100] = TimeJob(L"ch" + std::to_wstring(channel), 100, 200);
+        jobs[channel][100] = TimePlayJob(L"ch" + std::to_wstring(channel), 100, 200);
     fixture.grid.SetLayout(1);
     EXPECT_EQ(fixture.grid.AddFileInfo(jobs, PLAYCONTROL_TIMEPLAY), (std::vector<int>{1, 5}));
     ASSERT_TRUE(fixture.WaitIdle());
@@ -106,9 +97,9 @@ TEST(PlayGridHandOver, ATimePlayDragKeepsWhatLiesAtOrAfterTheTarget) {
     fixture.state.m_sStartTime = 1000;
     fixture.state.m_sEndTime = 2000;
     ChannelPlayJobMap jobs;
-    jobs[1][1000] = TimeJob(L"a", 1000, 1400);
-    jobs[2][1000] = TimeJob(L"b", 1000, 1600);
-    jobs[6][1800] = TimeJob(L"c", 1800, 1900);
+    jobs[1][1000] = TimePlayJob(L"a", 1000, 1400);
+    jobs[2][1000] = TimePlayJob(L"b", 1000, 1600);
+    jobs[6][1800] = TimePlayJob(L"c", 1800, 1900);
     grid.AddFileInfo(jobs, PLAYCONTROL_TIMEPLAY);
     fixture.Window(4).SetSelected(true);
     const PlayGridCore::SliderRelease release = grid.ReleasedcaptureSlider(50);

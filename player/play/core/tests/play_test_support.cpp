@@ -107,6 +107,15 @@ krdfix::Spec SpecOf(const Stream& stream, const ContainerOptions& options) {
     return spec;
 }
 
+PlayJobInfo TimePlayJob(const std::wstring& path, uint32_t start, uint32_t end) {
+    PlayJobInfo job;
+    job.nJobType = kPlayJobTimePlay;
+    job.strFilePath = path;
+    job.recordfileinfo.start_time = start;
+    job.recordfileinfo.endtime = end;
+    return job;
+}
+
 std::wstring WriteContainer(const krdfix::Spec& spec, const std::string& name) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zv_play_tests";
     std::filesystem::create_directories(folder);

@@ -44,6 +44,8 @@ struct ContainerOptions {
 // A container of the stream: a frame every 40 ms with its wall-clock pts, an audio frame beside each video
 // frame, an attach record every 200 ms whose time is its wall-clock second.
 krdfix::Spec SpecOf(const Stream& stream, const ContainerOptions& options = {});
+// A time-play job of a recording from start to end.
+PlayJobInfo TimePlayJob(const std::wstring& path, uint32_t start, uint32_t end);
 // Writes the container into the test's temporary folder; returns its path.
 std::wstring WriteContainer(const krdfix::Spec& spec, const std::string& name);
 

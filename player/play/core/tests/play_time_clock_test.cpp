@@ -8,14 +8,6 @@ namespace {
 
 using namespace playtest;
 
-PlayJobInfo Recording(uint32_t start, uint32_t end) {
-    PlayJobInfo job;
-    job.nJobType = kPlayJobTimePlay;
-    job.recordfileinfo.start_time = start;
-    job.recordfileinfo.endtime = end;
-    return job;
-}
-
 TEST(TimePlayClock, GateLetsOneWindowPassEveryHalfSecond) {
     GridFixture fixture(0);
     PlayGridCore& grid = fixture.grid;
@@ -42,11 +34,11 @@ TEST(TimePlayClock, WaitForWindowsBehindByTheirRealChannels) {
     GridFixture fixture(6);
     PlayGridCore& grid = fixture.grid;
     ChannelPlayJobMap jobs;
-    jobs[1][1000] = Recording(1000, 1100);
-    jobs[2][1000] = Recording(1000, 1050);
-    jobs[2][1200] = Recording(1200, 1300);
-    jobs[3][1000] = Recording(1000, 1100);
-    jobs[4][1500] = Recording(1500, 1600);
+    jobs[1][1000] = TimePlayJob(L"", 1000, 1100);
+    jobs[2][1000] = TimePlayJob(L"", 1000, 1050);
+    jobs[2][1200] = TimePlayJob(L"", 1200, 1300);
+    jobs[3][1000] = TimePlayJob(L"", 1000, 1100);
+    jobs[4][1500] = TimePlayJob(L"", 1500, 1600);
     grid.SetChannelPlayJobs(jobs);
     for (int channel = 1; channel <= 4; ++channel) {
         grid.SetSlotChannel(zv::play::WindowForChannel(1, channel) - 1, channel);
@@ -75,10 +67,10 @@ TEST(TimePlayClock, WaitForWindowsBehindByTheirRealChannels) {
 
 TEST(TimePlayClock, DragKeepsTheRecordingsFromTheTarget) {
     ChannelPlayJobMap jobs;
-    jobs[1][100] = Recording(100, 200);
-    jobs[1][300] = Recording(300, 400);
-    jobs[2][100] = Recording(100, 150);
-    jobs[5][250] = Recording(250, 260);
+    jobs[1][100] = TimePlayJob(L"", 100, 200);
+    jobs[1][300] = TimePlayJob(L"", 300, 400);
+    jobs[2][100] = TimePlayJob(L"", 100, 150);
+    jobs[5][250] = TimePlayJob(L"", 250, 260);
     const ChannelPlayJobMap kept = zv::play::JobsFromTime(jobs, 180);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept.at(1).size(), 2u);
