@@ -34,6 +34,25 @@ bool Event::Wait(unsigned timeoutMs) {
     return true;
 }
 
+bool Event::Wait(unsigned timeoutMs, const std::function<bool()>& cancelled) {
+    std::unique_lock lock(mutex_);
+    const auto done = [&] { return set_ || cancelled(); };
+    if (timeoutMs == kInfinite) {
+        changed_.wait(lock, done);
+    } else {
+        changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+    }
+    if (!set_) return false;
+    if (!manualReset_) set_ = false;
+    return true;
+}
+
+void Event::Interrupt() {
+    // Taken so that a waiter between its test and its sleep cannot miss the notice.
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+}
+
 bool Event::IsSet() const {
     std::lock_guard lock(mutex_);
     return set_;

@@ -2,6 +2,7 @@
 // Events and locks for threads that hand work to each other.
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace zv::win {
@@ -17,6 +18,11 @@ public:
     // True when the event was set within the time (kInfinite: no time-out). An auto-reset event
     // is reset by the wait that sees it.
     bool Wait(unsigned timeoutMs = kInfinite);
+    // As Wait, but also ends, false, once cancelled() is true: it is tested when the wait begins and again
+    // at every Interrupt.
+    bool Wait(unsigned timeoutMs, const std::function<bool()>& cancelled);
+    // Makes every waiter test its cancel condition again. Any thread.
+    void Interrupt();
     bool IsSet() const;
 
 private:

@@ -1,0 +1,306 @@
+#include "player/play/core/play_window_worker.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <exception>
+
+#include "platform/debug/log.h"
+#include "player/base/core/child_processes.h"
+#include "player/base/core/log.h"
+#include "player/play/core/play_grid_core.h"
+
+namespace {
+
+constexpr auto kDecoderReleaseWait = std::chrono::seconds(5);
+
+bool EndsList(int control) {
+    return control == PLAYCONTROL_NULL || control == PLAYCONTROL_CLOSEWND || control == PLAYCONTROL_IDLE;
+}
+
+std::wstring Lower(std::wstring text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+    return text;
+}
+
+}  // namespace
+
+PlayWindowWorker::PlayWindowWorker(int index, Services services)
+    : m_nIndex(index),
+      services_(std::move(services)),
+      clock_(services_.clock ? *services_.clock : steadyClock_) {
+    displayScale_ = zv::play::CurrentPlaySettings()->videoScale;
+    Start();
+}
+
+PlayWindowWorker::~PlayWindowWorker() {
+    SetControl(PLAYCONTROL_CLOSEWND);
+    zv::ChildProcesses::Instance().EndAllOfName("ffmpeg");
+    ReleaseDecoder();
+    {
+        std::unique_lock lock(wakeLock_);
+        if (!wakeLoops_.wait_for(lock, kDecoderReleaseWait, [this] { return !releaseDecoder_; })) {
+            LogWarnA(ZV_LOG_LOCATION("CPlayVideoWnd::~CPlayVideoWnd"), "m_nIndex:%d decoder not released\n",
+                     m_nIndex);
+        }
+    }
+    Stop();
+}
+
+void PlayWindowWorker::SetControl(int value) {
+    {
+        std::lock_guard lock(wakeLock_);
+        m_PlayControl = value;
+    }
+    wakeLoops_.notify_all();
+    if (services_.grid) services_.grid->State().playPauseGate.Interrupt();
+}
+
+bool PlayWindowWorker::Stopping() const {
+    const int control = m_PlayControl;
+    return control == PLAYCONTROL_NULL || control == PLAYCONTROL_CLOSEWND;
+}
+
+void PlayWindowWorker::Sleep(uint32_t ms) {
+    const int control = m_PlayControl;
+    clock_.Sleep(ms, [&](uint32_t waitMs) {
+        std::unique_lock lock(wakeLock_);
+        return wakeLoops_.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                   [&] { return m_PlayControl != control; });
+    });
+}
+
+void PlayWindowWorker::HoldPause() {
+    while (m_PlayControl == PLAYCONTROL_PAUSE) {
+        if (engine_) engine_->ShowLastFrame();
+        Sleep(25);
+    }
+}
+
+void PlayWindowWorker::SetPlayFileInfo(const PlayJobMap& jobs, int control, bool keepTime) {
+    {
+        std::lock_guard lock(queueLock_);
+        jobMap_ = jobs;
+        if (services_.grid) {
+            const SharedPlayState& state = services_.grid->State();
+            m_nCurrWndTime = keepTime ? state.m_sCurrTime.load() : state.m_sStartTime.load();
+        }
+        if (!keepTime) batchCount_ = 0;
+        SetControl(control);
+    }
+    Wake();
+}
+
+void PlayWindowWorker::AddPlayFileInfo(const PlayJobInfo& job, int control) {
+    {
+        std::lock_guard lock(queueLock_);
+        const uint32_t start = job.recordfileinfo.start_time;
+        jobMap_.emplace(start, job);
+        SetControl(control);
+    }
+    Wake();
+}
+
+void PlayWindowWorker::ReplayCurrentJob() {
+    PlayJobInfo job;
+    {
+        std::lock_guard lock(currentJobLock_);
+        job = currentJob_;
+    }
+    AddPlayFileInfo(job, PLAYCONTROL_PLAY);
+}
+
+bool PlayWindowWorker::HasCurrentJob() const {
+    std::lock_guard lock(currentJobLock_);
+    return !currentJob_.strFilePath.empty();
+}
+
+void PlayWindowWorker::CloasPlay() {
+    {
+        std::lock_guard lock(queueLock_);
+        jobMap_.clear();
+        batchCount_ = 0;
+    }
+    m_nCurrWndTime = 0;
+    m_currReadTime = 0;
+    showToolWnd_ = zv::play::CurrentPlaySettings()->mediaInfo;
+    {
+        zv::win::CriticalSectionLock lock(stateLock_);
+        if (m_PlayControl != PLAYCONTROL_IDLE) SetControl(PLAYCONTROL_NULL);
+    }
+    // A window stopped before its worker took the jobs is set idle by the worker's next turn.
+    Wake();
+}
+
+bool PlayWindowWorker::ChangePlayControl(int value) {
+    {
+        std::lock_guard lock(wakeLock_);
+        const int control = m_PlayControl;
+        if (control != PLAYCONTROL_PLAY && control != PLAYCONTROL_PAUSE && control != PLAYCONTROL_TIMEPLAY) {
+            return false;
+        }
+        m_PlayControl = value;
+    }
+    wakeLoops_.notify_all();
+    return true;
+}
+
+void PlayWindowWorker::SetSeekTime(uint32_t second, uint32_t dragOffsetMs) {
+    if (width_ == 0 || height_ == 0) return;
+    dragOffset_ = dragOffsetMs;
+    seekTarget_ = second;
+}
+
+int PlayWindowWorker::GetBatchCount() const {
+    std::lock_guard lock(queueLock_);
+    return batchCount_;
+}
+
+void PlayWindowWorker::AddBatchCount() {
+    std::lock_guard lock(queueLock_);
+    ++batchCount_;
+}
+
+void PlayWindowWorker::ReleaseDecoder() {
+    {
+        std::lock_guard lock(wakeLock_);
+        releaseDecoder_ = true;
+    }
+    wakeLoops_.notify_all();
+    Wake();
+}
+
+void PlayWindowWorker::ReleaseEngine() {
+    if (engine_) engine_->Uninit();
+    engine_.reset();
+    width_ = 0;
+    height_ = 0;
+    {
+        std::lock_guard lock(wakeLock_);
+        releaseDecoder_ = false;
+    }
+    wakeLoops_.notify_all();
+}
+
+void PlayWindowWorker::ZVThreadRealization(void*) {
+    if (releaseDecoder_) ReleaseEngine();
+    PlayJobMap jobs;
+    {
+        std::lock_guard lock(queueLock_);
+        if (jobMap_.empty()) {
+            const int control = m_PlayControl;
+            if (control != PLAYCONTROL_IDLE && control != PLAYCONTROL_CLOSEWND) {
+                zv::win::CriticalSectionLock state(stateLock_);
+                SetControl(PLAYCONTROL_IDLE);
+            }
+            if (services_.grid) services_.grid->State().NotifyIdle();
+            IdleUntilWoken();
+            return;
+        }
+        jobs.swap(jobMap_);
+    }
+    RunJobList(jobs);
+}
+
+void PlayWindowWorker::RunJobList(PlayJobMap& jobs) {
+    const bool logPlayed = services_.playedFiles && zv::play::CurrentPlaySettings()->testServerSetting;
+    if (logPlayed) services_.playedFiles->Clear();
+    if (!services_.grid) return;
+    lastPts_ = 0;
+    lastTick_ = 0;
+    try {
+        for (const auto& [key, job] : jobs) {
+            if (logPlayed) services_.playedFiles->RecordPlayStartTime(job);
+            int result = 0;
+            try {
+                result = RunJob(key, job);
+            } catch (...) {
+                if (logPlayed) services_.playedFiles->RecordPlayEndTime(job);
+                throw;
+            }
+            if (logPlayed) services_.playedFiles->RecordPlayEndTime(job);
+            if (EndsList(m_PlayControl)) {
+                LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::ZVThreadRealization"),
+                         "ZVThreadRealization m_nIndex:%d m_PlayControl:%d break", m_nIndex,
+                         m_PlayControl.load());
+                break;
+            }
+            if (result < -1) break;
+        }
+    } catch (const std::exception& e) {
+        LogWarnA(ZV_LOG_LOCATION("CPlayVideoWnd::ZVThreadRealization"), "m_nIndex:%d job Exception: %s\n",
+                 m_nIndex, e.what());
+    } catch (...) {
+        LogWarnA(ZV_LOG_LOCATION("CPlayVideoWnd::ZVThreadRealization"), "m_nIndex:%d job Exception\n",
+                 m_nIndex);
+    }
+    // The log is written before the window goes idle: an idle window runs nothing.
+    if (logPlayed) services_.playedFiles->WriteFilePlayedInfo();
+    EndJobList();
+}
+
+void PlayWindowWorker::EndJobList() {
+    PlayGridCore& grid = *services_.grid;
+    if (m_PlayControl == PLAYCONTROL_BATCH) {
+        AddBatchCount();
+        grid.Poster().ReportBatchDone(100);
+    }
+    bool idle = false;
+    {
+        std::lock_guard queue(queueLock_);
+        zv::win::CriticalSectionLock state(stateLock_);
+        // Jobs handed over while this list ran keep the control their hand-over set.
+        if (jobMap_.empty() && m_PlayControl != PLAYCONTROL_CLOSEWND) {
+            SetControl(PLAYCONTROL_IDLE);
+            idle = true;
+        }
+    }
+    if (idle) {
+        grid.Poster().PostShowVideoPicture(m_nIndex + 1);
+        grid.State().NotifyIdle();
+    }
+    lastPts_ = 0;
+    lastTick_ = 0;
+}
+
+int PlayWindowWorker::RunJob(uint32_t key, const PlayJobInfo& job) {
+    switch (job.nJobType) {
+        case kPlayJobOpenFile:
+        case kPlayJobFolderFile: {
+            {
+                std::lock_guard lock(currentJobLock_);
+                currentJob_ = job;
+            }
+            const int result = OpenRecordFileByExt(job);
+            const int delay = zv::play::CurrentPlaySettings()->delayTimeMs;
+            if (job.nJobType == kPlayJobFolderFile && delay > 0 && !Stopping())
+                Sleep(static_cast<uint32_t>(delay));
+            return result;
+        }
+        case kPlayJobTimePlay:
+        case kPlayJobTimePlayAlarm:
+        case kPlayJobTimePlayRpo:
+            LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenTimeRecordJob"),
+                     "m_nIndex:%d time play not available", m_nIndex);
+            return 0;
+        case kPlayJobCut:
+        case kPlayJobCutAlarm:
+            if (!services_.cuts) return 0;
+            try {
+                return services_.cuts->CutRecordFileByType(*this, static_cast<int>(key), job);
+            } catch (...) {
+                zv::log::Debug("player", "cut file exception\n");
+                return 0;
+            }
+        default:
+            return 0;
+    }
+}
+
+int PlayWindowWorker::OpenRecordFileByExt(const PlayJobInfo& job) {
+    const std::wstring path = Lower(job.strFilePath);
+    if (path.find(L".krds") != std::wstring::npos) return OpenZVKrdRecordFile(job, true);
+    if (path.find(L".krd") != std::wstring::npos) return OpenZVKrdRecordFile(job, false);
+    LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenRecordFileByExt"), "m_nIndex:%d %s play not available",
+             m_nIndex, path.find(L".grec") != std::wstring::npos ? "grec" : "media file");
+    return 0;
+}

@@ -1,0 +1,161 @@
+#pragma once
+// The worker of one play window: its job queue, the thread that runs the jobs one list at a time, and the
+// per-window play state that the grid sets from the UI thread (play control, seek target, times, mute,
+// selection). The KRD play loop runs on it; the window itself lives in the play feature's ui half.
+//
+// The worker sleeps while it has no jobs and wakes on every hand-over. Only the worker sets a window idle
+// (PLAYCONTROL_IDLE), once no list runs and no jobs wait; a stop wakes every sleep and wait of the loops.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "filelib/include/zv_file_lib.h"
+#include "platform/win/sync_objects.h"
+#include "player/base/core/zv_thread.h"
+#include "player/pages/core/export_services.h"
+#include "player/pages/core/play_job_info.h"
+#include "player/pages/core/played_file_log.h"
+#include "player/play/core/media_info.h"
+#include "player/play/core/play_engine.h"
+#include "player/play/core/play_settings.h"
+
+class PlayGridCore;
+
+enum PlayControl : int {
+    PLAYCONTROL_NULL = 0,  // stop
+    PLAYCONTROL_PLAY = 1,
+    PLAYCONTROL_PAUSE = 2,
+    PLAYCONTROL_IDLE = 3,  // no list runs
+    PLAYCONTROL_TIMEPLAY = 5,
+    PLAYCONTROL_BATCH = 6,
+    PLAYCONTROL_CLOSEWND = 7,
+    PLAYCONTROL_STEP = 8,  // show one more frame, then pause
+};
+
+class PlayWindowWorker : public CZVThread {
+public:
+    struct Services {
+        PlayGridCore* grid = nullptr;                             // null: jobs are dropped
+        PlayClock* clock = nullptr;                               // null: the machine's clock
+        std::function<std::unique_ptr<PlayEngine>()> makeEngine;  // called on the worker thread
+        CutJobRunner* cuts = nullptr;
+        PlayedFileLog* playedFiles = nullptr;  // this window's log of played files
+    };
+
+    // index: the slot 0-15. Starts the worker.
+    PlayWindowWorker(int index, Services services);
+    // Ends the running job, releases the decoder on the worker and stops it.
+    ~PlayWindowWorker() override;
+
+    // Job hand-over (UI thread). The jobs replace those waiting; the window's time starts at the common
+    // current time (keepTime) or at the range start, and the play control becomes control.
+    void SetPlayFileInfo(const PlayJobMap& jobs, int control, bool keepTime);
+    // Adds a job under its record's start time (a job already waiting under that time stays).
+    void AddPlayFileInfo(const PlayJobInfo& job, int control);
+    void ReplayCurrentJob();
+    bool HasCurrentJob() const;
+
+    // Stops the window: waiting jobs dropped, times cleared, the running loop ends at its next check.
+    void CloasPlay();
+    // Only while playing, paused or in time play: the control becomes value (1, 2 or 8).
+    bool ChangePlayControl(int value);
+    int GetPlayControl() const { return m_PlayControl; }
+    // No list runs and no jobs wait.
+    bool IsIdle() const { return m_PlayControl == PLAYCONTROL_IDLE; }
+
+    // Only once the window has played: seek to the second before the next frame.
+    void SetSeekTime(uint32_t second, uint32_t dragOffsetMs);
+    uint32_t GetCurrWndTime() const { return m_nCurrWndTime; }
+    void SetCurrWndTime(uint32_t second) { m_nCurrWndTime = second; }
+    uint64_t GetCurrReadTime() const { return m_currReadTime; }
+    void SetCurrReadTime(uint64_t ms) { m_currReadTime = ms; }
+    int GetBatchCount() const;
+    void AddBatchCount();
+
+    void SetMute(bool mute) { m_bMute = mute; }
+    void SetSelected(bool selected) { selected_ = selected; }
+    bool IsSelected() const { return selected_; }
+    void SetShowToolWnd(bool show) { showToolWnd_ = show; }
+    bool ShowsToolWnd() const { return showToolWnd_; }
+    // Kept and handed to the decoder at its next set-up.
+    void SetDisplayScale(int scale) { displayScale_ = scale; }
+    int Index() const { return m_nIndex; }
+    // The picture size of the last decoder set-up; 0 before the first and after a failed one.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // The worker releases its decoder in its next turn (the engine frees it only on the thread that made
+    // it). Any thread.
+    void ReleaseDecoder();
+    // The newest media information since the last call (UI thread, on the window's notice).
+    std::optional<PlayMediaInfo> TakeMediaInfo() { return mediaInfo_.TakeNewest(); }
+    // The state lock: the switch to idle and the grid's picture switch. Re-entrant.
+    zv::win::CriticalSection& StateLock() { return stateLock_; }
+
+protected:
+    void ZVThreadRealization(void* arg) override;
+
+private:
+    void RunJobList(PlayJobMap& jobs);
+    int RunJob(uint32_t key, const PlayJobInfo& job);
+    void EndJobList();
+    int OpenRecordFileByExt(const PlayJobInfo& job);
+    // The ".krd" and ".krds" loop; lengthPrefixed: key frames begin with a length in place of a start code.
+    int OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPrefixed);
+    bool InitH256Dec(int width, int height, int frameRate, int codecFlag, const AudioDecodeParam& audio,
+                     const PlaySettings& settings);
+    void SetMediaInfo(int width, int height, const std::wstring& audio, int frameRate, int codecFlag);
+    void ReleaseEngine();
+
+    void SetControl(int value);
+    bool Stopping() const;
+    // Sleeps ms, or less when the window is stopped or its play control changes.
+    void Sleep(uint32_t ms);
+    // Shows the last frame every 25 ms while paused.
+    void HoldPause();
+
+    const int m_nIndex;
+    const Services services_;
+    SteadyPlayClock steadyClock_;
+    PlayClock& clock_;
+
+    mutable std::mutex queueLock_;  // the job map, the batch counter, and the control set with a list
+    PlayJobMap jobMap_;
+    int batchCount_ = 0;
+    zv::win::CriticalSection stateLock_;
+
+    std::atomic<int> m_PlayControl{PLAYCONTROL_IDLE};
+    std::mutex wakeLock_;  // wakes the loops' sleeps on a stop or a change of the play control
+    std::condition_variable wakeLoops_;
+
+    std::atomic<uint32_t> seekTarget_{0};
+    std::atomic<uint32_t> dragOffset_{0};
+    std::atomic<uint32_t> m_nCurrWndTime{0};
+    std::atomic<uint64_t> m_currReadTime{0};
+    std::atomic<int> width_{0};
+    std::atomic<int> height_{0};
+    std::atomic<bool> m_bMute{true};
+    std::atomic<bool> selected_{false};
+    std::atomic<bool> showToolWnd_{false};
+    std::atomic<int> displayScale_{1};
+    std::atomic<bool> releaseDecoder_{false};
+
+    mutable std::mutex currentJobLock_;
+    PlayJobInfo currentJob_;
+
+    // Worker thread only.
+    std::unique_ptr<PlayEngine> engine_;
+    std::vector<uint8_t> m_pVideoEnFrame;
+    int codecFlag_ = 0;
+    AudioDecodeParam audioParam_{};
+    uint64_t lastPts_ = 0;
+    uint64_t lastTick_ = 0;
+
+    MediaInfoQueue mediaInfo_;
+};

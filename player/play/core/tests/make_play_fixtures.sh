@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Makes the play tests' streams from real encoders, with ffprobe's packet list of each video stream:
+# make_play_fixtures.sh <folder>
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+cd "$out"
+
+ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
+packets() { ffprobe -v error -show_entries packet=pos,size,flags -of compact=p=0 "$1" >"$2"; }
+
+# 2 s at 25 frames per second, a key frame every second.
+ff -f lavfi -i testsrc2=s=320x240:r=25 -t 2 -pix_fmt yuv420p -c:v libx264 -bf 0 -g 25 -keyint_min 25 \
+    -sc_threshold 0 h264.h264
+ff -f lavfi -i testsrc2=s=320x240:r=25 -t 2 -pix_fmt yuv420p -c:v libx265 \
+    -x265-params log-level=none:bframes=0:keyint=25:min-keyint=25:scenecut=0 hevc.hevc
+ff -f lavfi -i sine=f=440:r=8000 -t 2 -c:a pcm_alaw -f alaw audio.alaw
+packets h264.h264 h264.packets
+packets hevc.hevc hevc.packets

@@ -1,0 +1,329 @@
+#include "player/play/core/tests/play_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "player/base/core/text_convert.h"
+
+namespace playtest {
+namespace {
+
+std::string FixtureFolder() {
+    const char* build = std::getenv("ZV_BUILD_DIR");
+    return std::string(build ? build : ".") + "/fixtures/play/";
+}
+
+std::vector<uint8_t> Slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file.good()) << path;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+// Lines of `ffprobe -show_entries packet=pos,size,flags -of compact=p=0`.
+std::vector<Packet> ReadPackets(const std::string& path) {
+    std::vector<Packet> packets;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        Packet packet{0, 0, false};
+        std::istringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, '|')) {
+            const size_t eq = field.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string name = field.substr(0, eq), value = field.substr(eq + 1);
+            if (name == "pos") packet.pos = std::stoull(value);
+            if (name == "size") packet.size = std::stoull(value);
+            if (name == "flags") packet.key = value.find('K') != std::string::npos;
+        }
+        if (packet.size > 0) packets.push_back(packet);
+    }
+    return packets;
+}
+
+}  // namespace
+
+Stream LoadStream(const std::string& name) {
+    Stream stream{Slurp(FixtureFolder() + name + "." + name),
+                  ReadPackets(FixtureFolder() + name + ".packets")};
+    EXPECT_FALSE(stream.packets.empty());
+    return stream;
+}
+
+std::vector<uint8_t> LoadAudio() {
+    return Slurp(FixtureFolder() + "audio.alaw");
+}
+
+krdfix::Spec SpecOf(const Stream& stream, const ContainerOptions& options) {
+    static const std::vector<uint8_t> audio = LoadAudio();
+    constexpr size_t kAudioFrame = 320;  // 40 ms at 8 kHz
+    krdfix::Spec spec;
+    spec.compress = options.codec;
+    spec.compressor = "711A";
+    spec.SetDescribe(options.codec == "H265" ? "This is h.265 file ver 2.1" : "This is h.264 file ver 2.1");
+    spec.key = krdfix::FixtureKey();
+    spec.segments.emplace_back();
+    std::vector<krdfix::Record>& records = spec.segments.back().records;
+    const size_t frames = std::min(options.frames, stream.packets.size());
+    for (size_t i = 0; i < frames; ++i) {
+        const uint32_t t = static_cast<uint32_t>(i * 40);
+        const Packet& packet = stream.packets[i];
+        krdfix::Record video;
+        video.kind = krdfix::kVideo;
+        video.time = t;
+        video.bkey = packet.key ? 5 : 2;
+        video.pts = (uint64_t{spec.start_time} * 1000 + t) * 1000;
+        video.data.assign(stream.bytes.begin() + static_cast<ptrdiff_t>(packet.pos),
+                          stream.bytes.begin() + static_cast<ptrdiff_t>(packet.pos + packet.size));
+        video.encipher = packet.key && options.encipherKeys;
+        records.push_back(video);
+        if (options.audio && (i + 1) * kAudioFrame <= audio.size()) {
+            krdfix::Record sound;
+            sound.kind = krdfix::kAudio;
+            sound.time = t;
+            sound.data.assign(audio.begin() + static_cast<ptrdiff_t>(i * kAudioFrame),
+                              audio.begin() + static_cast<ptrdiff_t>((i + 1) * kAudioFrame));
+            records.push_back(sound);
+        }
+        if (options.attachBytes > 0 && t % 200 == 0) {
+            krdfix::Record attach;
+            attach.kind = krdfix::kAttach;
+            attach.time = t;
+            attach.data.assign(static_cast<size_t>(options.attachBytes), 0);
+            krdfix::PutU32(attach.data, 0, spec.start_time + t / 1000);
+            attach.data[4] = 1;
+            for (size_t k = 27; k < attach.data.size(); ++k)
+                attach.data[k] = static_cast<uint8_t>('a' + k % 26);
+            records.push_back(attach);
+        }
+    }
+    spec.has_attach = options.attachBytes > 0;
+    return spec;
+}
+
+PlayJobInfo TimePlayJob(const std::wstring& path, uint32_t start, uint32_t end) {
+    PlayJobInfo job;
+    job.nJobType = kPlayJobTimePlay;
+    job.strFilePath = path;
+    job.recordfileinfo.start_time = start;
+    job.recordfileinfo.endtime = end;
+    return job;
+}
+
+std::wstring WriteContainer(const krdfix::Spec& spec, const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zv_play_tests";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / (std::to_string(::getpid()) + "_" + name);
+    const krdfix::Built built = krdfix::Build(spec);
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(built.bytes.data()),
+               static_cast<std::streamsize>(built.bytes.size()));
+    return StringToWString(path.string());
+}
+
+void Recorder::Add(Event event) {
+    {
+        std::lock_guard lock(lock_);
+        events_.push_back(std::move(event));
+    }
+    changed_.notify_all();
+}
+
+std::vector<Event> Recorder::Events() const {
+    std::lock_guard lock(lock_);
+    return events_;
+}
+
+std::vector<Event> Recorder::Of(Event::Kind kind) const {
+    std::vector<Event> of;
+    for (const Event& event : Events()) {
+        if (event.kind == kind) of.push_back(event);
+    }
+    return of;
+}
+
+size_t Recorder::Count(Event::Kind kind) const {
+    return Of(kind).size();
+}
+
+bool Recorder::WaitFor(const std::function<bool(const Recorder&)>& pred) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred(*this)) {
+        std::unique_lock lock(lock_);
+        if (changed_.wait_until(lock, until) == std::cv_status::timeout) return pred(*this);
+    }
+    return true;
+}
+
+int RecordingEngine::InitVideoDecoder(const VideoDecodeParam& param) {
+    Event event{Event::kInitVideo};
+    event.video = param;
+    recorder_->Add(event);
+    decoder_ = true;
+    video_ = param;
+    return 0;
+}
+
+int RecordingEngine::SetShowWnd(int windowNumber) {
+    if (throwOnBind) throw std::runtime_error("bind");
+    recorder_->Add({Event::kShowWnd, {}, windowNumber});
+    return 0;
+}
+
+int RecordingEngine::DecodeFrame(const uint8_t* data, uint32_t size, int key, int* width, int* height, bool) {
+    if (!data || size == 0) {
+        recorder_->Add({Event::kFlush});
+        return 0;
+    }
+    recorder_->Add({Event::kDecode, std::vector<uint8_t>(data, data + size), key});
+    *width = video_.width;
+    *height = video_.height;
+    return 0;
+}
+
+void RecordingEngine::ShowLastFrame() {
+    recorder_->Add({Event::kShowLast});
+}
+
+void RecordingEngine::SetOSDText(const char* text, int length) {
+    recorder_->Add({Event::kOsd, std::vector<uint8_t>(text, text + length), length});
+}
+
+int RecordingEngine::InitAudioDecoder(const AudioDecodeParam& param) {
+    Event event{Event::kInitAudio};
+    event.audio = param;
+    recorder_->Add(event);
+    return 0;
+}
+
+void RecordingEngine::DecodeAudioFrame(const uint8_t*, int length) {
+    recorder_->Add({Event::kAudio, {}, length});
+}
+
+void DrivenClock::Sleep(uint32_t ms, const std::function<bool(uint32_t)>& waitOrWoken) {
+    recorder_->Add({Event::kSleep, {}, static_cast<int>(ms)});
+    now_ += ms;
+    waitOrWoken(1);
+}
+
+void RecordingPoster::PostShowVideoPicture(int window) {
+    std::lock_guard lock(lock_);
+    pictures_.push_back(window);
+}
+
+void RecordingPoster::ReportBatchDone(int percent) {
+    std::lock_guard lock(lock_);
+    batchDone_.push_back(percent);
+}
+
+std::vector<int> RecordingPoster::pictures() const {
+    std::lock_guard lock(lock_);
+    return pictures_;
+}
+
+std::vector<int> RecordingPoster::batchDone() const {
+    std::lock_guard lock(lock_);
+    return batchDone_;
+}
+
+void RecordingPage::ShowMediaAttachInfo(const std::wstring&, const uint8_t* record) {
+    StMediaAttachInfo_t copy;
+    std::memcpy(&copy, record, sizeof copy);
+    std::lock_guard lock(lock_);
+    attach_.push_back(copy);
+}
+
+int RecordingPage::PostNeedVideoPassword(int code) {
+    std::lock_guard lock(lock_);
+    passwords_.push_back(code);
+    return 1;
+}
+
+void RecordingPage::GetEventTextByTime(int second, char* buffer, int size, int* length) {
+    const std::string text = "event " + std::to_string(second);
+    const int n = std::min(static_cast<int>(text.size()), size - 1);
+    std::memcpy(buffer, text.data(), static_cast<size_t>(n));
+    buffer[n] = 0;
+    *length = n;
+}
+
+std::vector<StMediaAttachInfo_t> RecordingPage::attachRecords() const {
+    std::lock_guard lock(lock_);
+    return attach_;
+}
+
+std::vector<int> RecordingPage::passwordRequests() const {
+    std::lock_guard lock(lock_);
+    return passwords_;
+}
+
+void RecordingPlayedFiles::RecordPlayStartTime(const PlayJobInfo& job) {
+    std::lock_guard lock(lock_);
+    started_.push_back(job.strFilePath);
+}
+
+void RecordingPlayedFiles::RecordPlayEndTime(const PlayJobInfo& job) {
+    std::lock_guard lock(lock_);
+    ended_.push_back(job.strFilePath);
+}
+
+std::vector<std::wstring> RecordingPlayedFiles::started() const {
+    std::lock_guard lock(lock_);
+    return started_;
+}
+
+std::vector<std::wstring> RecordingPlayedFiles::ended() const {
+    std::lock_guard lock(lock_);
+    return ended_;
+}
+
+void UseSettings(const std::function<void(PlaySettings&)>& change) {
+    auto settings = std::make_shared<PlaySettings>();
+    settings->testServerSetting = true;
+    change(*settings);
+    std::shared_ptr<const PlaySettings> snapshot = settings;
+    zv::play::SetPlaySettingsProvider([snapshot] { return snapshot; });
+}
+
+GridFixture::GridFixture(int windows, bool drivenClock) {
+    UseSettings([](PlaySettings&) {});
+    grid.SetPage(&page);
+    for (int slot = 0; slot < windows; ++slot) {
+        PlayWindowWorker::Services services;
+        services.grid = &grid;
+        services.clock = drivenClock ? &clock_ : nullptr;
+        services.makeEngine = [recorder = recorder] { return std::make_unique<RecordingEngine>(recorder); };
+        services.playedFiles = &played;
+        windows_.push_back(std::make_unique<PlayWindowWorker>(slot, services));
+        grid.SetWindow(slot, windows_.back().get());
+    }
+}
+
+GridFixture::~GridFixture() {
+    for (int slot = 0; slot < static_cast<int>(windows_.size()); ++slot) grid.SetWindow(slot, nullptr);
+    windows_.clear();
+    RecordingEngine::throwOnBind = false;
+    zv::play::SetPlaySettingsProvider(nullptr);
+}
+
+PlayJobInfo GridFixture::Job(const std::wstring& path, uint32_t start, uint32_t type) const {
+    PlayJobInfo job;
+    job.strFilePath = path;
+    job.recordfileinfo.start_time = start;
+    job.nJobType = type;
+    return job;
+}
+
+bool GridFixture::PlayAndWait(const PlayJobMap& jobs, int control) {
+    Window().SetPlayFileInfo(jobs, control, false);
+    // The hand-over leaves idle at once; the worker sets it again after the list.
+    return WaitIdle();
+}
+
+}  // namespace playtest
