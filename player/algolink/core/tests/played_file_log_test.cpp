@@ -12,9 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "player/algolink/core/algorithm_link.h"
 #include "player/algolink/core/played_file_log.h"
 #include "player/algolink/core/tests/link_test_support.h"
 #include "player/algolink/core/tests/test_server.h"
+#include "player/algolink/core/window_played_file_log.h"
 
 namespace {
 
@@ -220,6 +222,27 @@ TEST(PlayedFileLog, NothingIsWrittenForAnEmptyListOrWithoutASaveFolder) {
     Window unsaved(settings);
     unsaved.Play(L"/d/a.krd", 1, 0, kT0, kT0);
     EXPECT_FALSE(WriteFilePlayedInfo(unsaved.link, unsaved.files, kT0));
+}
+
+// A play window's log on the program's link: its list's files reach the CSV of the installed save folder.
+TEST(PlayedFileLog, AWindowsLogWritesItsListThroughTheProgramsLink) {
+    LogFolder folder;
+    SetTestServerSettingsProvider([&] { return LogOnly(folder.path); });
+    WindowPlayedFileLog log;
+    log.Clear();
+    for (const wchar_t* path : {L"/d/one.krd", L"/d/two.krd"}) {
+        PlayJobInfo job;
+        job.strFilePath = path;
+        job.nPlayId = path[3] == L'o' ? 1 : 2;
+        log.RecordPlayStartTime(job);
+        log.RecordPlayEndTime(job);
+    }
+    log.WriteFilePlayedInfo();
+    SetTestServerSettingsProvider({});
+    const std::vector<fs::path> files = folder.Files();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = ReadWithIconv(files[0]);
+    EXPECT_LT(text.find("one.krd,0,"), text.find("two.krd,0,"));
 }
 
 }  // namespace
