@@ -1,7 +1,6 @@
 #pragma once
 // The search results: recordings by device key, year, month, day and channel, and where each came from.
 #include <cstdint>
-#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -29,7 +28,7 @@ struct RecorderRootInfo {
 };
 
 struct ChannelRecordList {
-    std::list<RecFileInfo> lstRecFile;  // in filing order
+    std::vector<RecFileInfo> lstRecFile;  // in filing order
     bool bEventList = false;            // made by a filing from the event search
 };
 using DayRecordMap = std::map<uint8_t, ChannelRecordList>;  // by channel
