@@ -14,6 +14,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "zvgpu/src/media_sound_format.h"
 #include "zvgpu/src/zv_play.h"
 
 namespace zvgpu {
@@ -30,12 +31,6 @@ bool HasMp4Extension(const std::string& path) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".mp4";
-}
-
-// Samples per sound callback for a rate: about 1/15 s, a power of two, at least 512.
-int SamplesPerCallback(int sampleRate) {
-    const unsigned perThirtieth = static_cast<unsigned>(std::max(sampleRate / 30, 1));
-    return std::max(2 << (std::bit_width(perThirtieth) - 1), 512);
 }
 
 // The stream's average frame rate as a whole number, else the rate its demuxer guessed.
@@ -129,7 +124,7 @@ int CZVPlay::OpenMediaAudio() {
     m_mediaChannels = m_mediaChannelMask ? std::popcount(m_mediaChannelMask) : context->ch_layout.nb_channels;
     const AudioDecodeParam output{m_mediaChannels, m_mediaSampleRate, 0, 0};
     // Without a sound device the pictures still play.
-    m_audio.OpenSoundOutput(output, SamplesPerCallback(m_mediaSampleRate));
+    m_audio.OpenSoundOutput(output, MediaSamplesPerCallback(m_mediaSampleRate));
     swr_free(&audio.resampler);
     audio.resampleBuffer.clear();
     return 0;
