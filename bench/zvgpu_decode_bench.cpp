@@ -4,7 +4,8 @@
 // and paced at 25 pictures a second, with the CPU use. Two references decode the same stream in the same run:
 // libavcodec with one thread inside this process (decode work only) and the `ffmpeg -threads 1` program as a
 // whole (start-up and probing included). Needs an X display (run under xvfb-run): every player is bound to a
-// window of its own. With the argument "grid" only the grid is measured.
+// window of its own. One player shows with a three-line overlay text against showing without it. With the
+// argument "grid" only the grid is measured, with "osd" only the overlay text.
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -91,8 +92,9 @@ struct Outcome {
 };
 
 // Decodes the whole stream on one thread per player at once; with a pace, each player waits for its
-// picture's time as a play window's worker does.
-Outcome DecodeRate(const std::vector<AccessUnit>& units, const Windows& layout, bool show, int pace = 0) {
+// picture's time as a play window's worker does. Each player shows the overlay text osd, when one is given.
+Outcome DecodeRate(const std::vector<AccessUnit>& units, const Windows& layout, bool show, int pace = 0,
+                   const std::string& osd = {}) {
     std::vector<std::unique_ptr<zvgpu::test::X11TestWindow>> windows;
     for (int i = 0; i < layout.count; ++i) {
         const int x = layout.grid ? (i % 4) * layout.width : 0;
@@ -109,6 +111,7 @@ Outcome DecodeRate(const std::vector<AccessUnit>& units, const Windows& layout, 
             const VideoDecodeParam param{1280, 720, 0, 25, 0};
             DIRADERU_InitVideoDecoder(&slot, &param, 1);
             DIRADERU_SetShowWnd(&slot, windows[i]->handle(), 0);
+            DIRADERU_SetOSDText(&slot, osd.c_str(), static_cast<int32_t>(osd.size()));
             start.arrive_and_wait();
             for (size_t n = 0; n < units.size(); ++n) {
                 if (pace)
@@ -147,7 +150,7 @@ bool UseCores(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool gridOnly = argc > 1 && std::string(argv[1]) == "grid";
+    const std::string only = argc > 1 ? argv[1] : "";
     if (!std::getenv("DISPLAY")) {
         fprintf(stderr, "needs an X display: run under xvfb-run\n");
         return 1;
@@ -171,10 +174,11 @@ int main(int argc, char** argv) {
     printf("stream: 1280x720 H.264, %zu pictures\n", units.size());
     printf("reference libavcodec -threads 1, decode only, in process: %.1f pictures/s\n", decodeOnly);
     printf("reference ffmpeg -threads 1 program, start-up included: %.1f pictures/s\n", program);
-    printf("%-8s %-6s %14s %14s %12s %12s\n", "players", "show", "per player/s", "all players/s", "vs decode",
-           "vs ffmpeg");
+    if (only.empty())
+        printf("%-8s %-6s %14s %14s %12s %12s\n", "players", "show", "per player/s", "all players/s",
+               "vs decode", "vs ffmpeg");
     for (int players : {1, 4, 9, 16}) {
-        if (gridOnly) break;
+        if (!only.empty()) break;
         for (bool show : {false, true}) {
             const double rate = DecodeRate(units, {players, 320, 180, false}, show).perPlayer;
             printf("%-8d %-6s %14.1f %14.1f %12.2f %12.2f\n", players, show ? "yes" : "no", rate,
@@ -182,8 +186,23 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The overlay text: one 1280 x 720 window, the best of three runs of each.
+    if (only.empty() || only == "osd") {
+        const std::string osd = "CH01 2026-12-17 08:00:00,88 km/h,ALARM";
+        double plain = 0;
+        double withText = 0;
+        for (int run = 0; run < 3; ++run) {
+            plain = std::max(plain, DecodeRate(units, {1, 1280, 720, false}, true).perPlayer);
+            withText = std::max(withText, DecodeRate(units, {1, 1280, 720, false}, true, 0, osd).perPlayer);
+        }
+        printf("showing in 1280x720: %.1f pictures/s; with a three-line overlay text: %.1f, ratio %.2f\n",
+               plain, withText, withText / plain);
+    }
+
     // The play grid: sixteen windows on two cores.
-    if (!UseCores(2)) {
+    if (!only.empty() && only != "grid") {
+        printf("grid: not measured\n");
+    } else if (!UseCores(2)) {
         printf("grid: needs 2 cores\n");
     } else {
         const double twoCoreDecode = DecodeOnlyRate(units);

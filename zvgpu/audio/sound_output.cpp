@@ -65,13 +65,15 @@ bool CSingletonPlayAudio::AudioPlay(int sampleRate, int channels, int samplesPer
     return true;
 }
 
-int CSingletonPlayAudio::SaveDecodeAudioFrame(const uint8_t* pcm, size_t bytes) {
-    bytes &= ~size_t{1};
+int CSingletonPlayAudio::SaveDecodeAudioFrame(const uint8_t* pcm, size_t bytes, int channels) {
+    channels = std::max(channels, 1);
+    bytes -= bytes % (static_cast<size_t>(channels) * 2);
     if (pcm == nullptr || bytes == 0) return 0;
     std::vector<int16_t> samples(bytes / 2);
     std::memcpy(samples.data(), pcm, bytes);
     if (m_bEnableFilter)
-        m_equalizer.EqzFilter(samples.data(), samples.data(), static_cast<int>(samples.size()), 1);
+        m_equalizer.EqzFilter(samples.data(), samples.data(), static_cast<int>(samples.size()) / channels,
+                              channels);
     const auto* data = reinterpret_cast<const uint8_t*>(samples.data());
     for (size_t pos = 0; pos < bytes; pos += kAudioBlockBytes) {
         AudioBlock block;

@@ -33,8 +33,9 @@ public:
     // Makes the next InitAudioPlayParam reach the device.
     void ClearInitialised() { m_initialised = false; }
 
-    // Equalises (when enabled) and queues one decoded frame, split into blocks of at most 1,024 bytes. 0.
-    int SaveDecodeAudioFrame(const uint8_t* pcm, size_t bytes);
+    // Equalises (when enabled, each of the interleaved channels on its own) and queues one decoded frame,
+    // split into blocks of at most 1,024 bytes. 0.
+    int SaveDecodeAudioFrame(const uint8_t* pcm, size_t bytes, int channels = 1);
 
     void SetVolume(int volume) { m_state.SetVolume(volume); }
     void SetQuit(bool quit) { m_state.m_quit = quit; }

@@ -25,8 +25,8 @@ VideoDecoder::~VideoDecoder() {
 
 int VideoDecoder::Setup(const VideoDecodeParam& param) {
     const AVCodecID codecId = param.videoType == 1 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
-    // A decoder set up again for the other codec must not keep decoding with the old one.
-    if (m_decoder && m_decoder->id != codecId) Release();
+    // A decoder set up again for the other codec, or one made for a media file's stream, is not kept.
+    if (m_decoder && (m_decoder->id != codecId || m_streamInput)) Release();
     m_videoType = param.videoType;
     m_width = param.width;
     m_height = param.height;
@@ -113,9 +113,37 @@ int VideoDecoder::Open() {
     return 0;
 }
 
+int VideoDecoder::SetupFromStream(const AVCodecParameters& parameters) {
+    Release();
+    m_exitFlag = 0;
+    m_streamInput = true;
+    m_decoder = avcodec_find_decoder(parameters.codec_id);
+    if (!m_decoder) return 1;
+    m_pCodecCtx = avcodec_alloc_context3(m_decoder);
+    if (!m_pCodecCtx || avcodec_parameters_to_context(m_pCodecCtx, &parameters) < 0) {
+        avcodec_free_context(&m_pCodecCtx);
+        return -1;
+    }
+    m_videoType = parameters.codec_id == AV_CODEC_ID_HEVC ? 1 : 0;
+    m_width = m_pCodecCtx->width;
+    m_height = m_pCodecCtx->height;
+    return 0;
+}
+
+int VideoDecoder::OpenStream() {
+    if (!HasDecoder() || !m_streamInput) return -1;
+    if (!avcodec_is_open(m_pCodecCtx)) {
+        m_pCodecCtx->thread_count = 1;
+        if (avcodec_open2(m_pCodecCtx, m_decoder, nullptr) < 0) return -1;
+    }
+    if (!m_pFrame) m_pFrame = av_frame_alloc();
+    return m_pFrame ? 0 : -1;
+}
+
 bool VideoDecoder::Ready() const {
     // Only an opened decoder takes packets; FFmpeg's flush of an unopened one would crash.
-    return m_decoder && m_pCodecCtx && avcodec_is_open(m_pCodecCtx) && m_pCodecParserCtx && m_pFrame;
+    return m_decoder && m_pCodecCtx && avcodec_is_open(m_pCodecCtx) && (m_pCodecParserCtx || m_streamInput) &&
+           m_pFrame;
 }
 
 void VideoDecoder::Decode(const uint8_t* data, int length, const PictureSink& sink) {
@@ -143,12 +171,12 @@ void VideoDecoder::Decode(const uint8_t* data, int length, const PictureSink& si
     av_packet_unref(m_packet);
 }
 
-void VideoDecoder::DecodePacket(AVPacket* packet, const PictureSink& sink) {
+int VideoDecoder::DecodePacket(AVPacket* packet, const PictureSink& sink) {
     const int sent = avcodec_send_packet(m_pCodecCtx, packet);
     if (packet) av_packet_unref(packet);
     if (sent < 0) {
         avcodec_flush_buffers(m_pCodecCtx);
-        return;
+        return sent;
     }
     for (;;) {
         const int ret = avcodec_receive_frame(m_pCodecCtx, m_pFrame);
@@ -157,6 +185,7 @@ void VideoDecoder::DecodePacket(AVPacket* packet, const PictureSink& sink) {
         sink(m_pFrame);
         av_frame_unref(m_pFrame);
     }
+    return 0;
 }
 
 bool VideoDecoder::IsHardwarePicture(const AVFrame* picture) const {
@@ -181,6 +210,7 @@ void VideoDecoder::Release() {
     av_frame_free(&m_pFrame);
     av_frame_free(&m_transferFrame);
     m_decoder = nullptr;
+    m_streamInput = false;
     m_hwType = AV_HWDEVICE_TYPE_NONE;
     m_hw_pix_fmt = AV_PIX_FMT_NONE;
 }

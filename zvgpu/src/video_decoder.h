@@ -32,7 +32,14 @@ public:
     // Sets the context up for the stored size, chooses hardware or software decoding and opens the decoder:
     // 0 or -1. An open decoder stays as it is.
     int Open();
-    // True once the decoder is open and the parser exists: only then does it take packets.
+    // For the video stream of a media file: a context from the stream's parameters, without a parser; the
+    // codec, size and video type become the stream's. 0, or 1 when there is no decoder for the codec, -1
+    // when no context can be made.
+    int SetupFromStream(const AVCodecParameters& parameters);
+    // Opens such a context for decoding in software, each picture as its packet is decoded: 0 or -1.
+    int OpenStream();
+    // True once the decoder is open and (for pushed access units) the parser exists: only then does it take
+    // packets.
     bool Ready() const;
     // Decoder and context exist (after a successful set-up).
     bool HasDecoder() const { return m_decoder && m_pCodecCtx; }
@@ -40,6 +47,9 @@ public:
     // Parses one whole access unit and decodes each packet the parser gives; null data drains the decoder
     // and flushes it.
     void Decode(const uint8_t* data, int length, const PictureSink& sink);
+    // Decodes one whole packet (null drains and flushes) and unreferences it: 0, or the decoder's code when
+    // it refused the packet (its buffers are then flushed).
+    int DecodePacket(AVPacket* packet, const PictureSink& sink);
     // The picture in system memory: the picture itself, or its transfer (NV12) when it was decoded in
     // hardware; null when the transfer fails.
     const AVFrame* SystemMemoryPicture(const AVFrame* picture);
@@ -60,7 +70,6 @@ public:
     }
 
 private:
-    void DecodePacket(AVPacket* packet, const PictureSink& sink);
     void ChooseHardwareDevice();
     static AVPixelFormat GetHwFormat(AVCodecContext* context, const AVPixelFormat* formats);
 
@@ -78,6 +87,7 @@ private:
     int m_height = 0;
     int m_frameRate = 25;
     int m_videoType = 0;
+    bool m_streamInput = false;  // packets come whole from a demuxer: no parser
     std::atomic<int> m_exitFlag{0};
 };
 

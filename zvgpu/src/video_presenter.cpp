@@ -48,6 +48,7 @@ bool VideoPresenter::Bind(void* hostWindow) {
 void VideoPresenter::DestroyRenderObjects() {
     // A renderer watches the window's events: it must not go while another thread reads them.
     std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
+    m_osd.ReleaseLines();
     if (m_texture) SDL_DestroyTexture(m_texture);
     if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
     if (m_window) DestroyPlayerWindow(m_window);
@@ -109,6 +110,7 @@ bool VideoPresenter::SDLRender_YUV(const PlanarPicture& picture, int scale) {
     if (SDL_RenderClear(m_sdlRenderer) != 0) return false;
     const SDL_Rect rect{target.x, target.y, target.w, target.h};
     if (SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, &rect) != 0) return false;
+    if (m_osdLength > 0) m_osd.Draw(m_sdlRenderer, OsdText(), w, h, target);
     SDL_RenderPresent(m_sdlRenderer);
     return true;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The picture output of one player: an SDL window made on the host's native window, its renderer and a
 // streaming YV12 texture. Pictures are letterboxed or stretched into the window; one smaller than the picture
-// is scaled down before the upload. The render objects belong to the thread that bound the window: only that
-// thread draws and destroys them. Not locked: its owner serialises the calls.
+// is scaled down before the upload. The overlay text is drawn over every picture, a redrawn one included. The
+// render objects belong to the thread that bound the window: only that thread draws and destroys them. Not
+// locked: its owner serialises the calls.
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "zvgpu/src/osd_drawer.h"
 #include "zvgpu/src/picture_store.h"
 
 struct SDL_Window;
@@ -33,8 +35,8 @@ public:
     bool OwnedByCallingThread() const { return m_renderOwner == std::this_thread::get_id(); }
     void DestroyRenderObjects();
 
-    // Draws the picture into the window, letterboxed with scale 1 and stretched otherwise: false when
-    // nothing was drawn.
+    // Draws the picture and the overlay text into the window, letterboxed with scale 1 and stretched
+    // otherwise: false when nothing was drawn.
     bool SDLRender_YUV(const PlanarPicture& picture, int scale);
 
     // The overlay text of this window: at most 49 bytes of the text, never the first bytes of a character
@@ -57,6 +59,7 @@ private:
     SwsContext* m_scaleCtx = nullptr;
     std::vector<uint8_t> m_scaled;
 
+    OsdDrawer m_osd;
     char m_osdText[kOsdTextSize] = {};
     int m_osdLength = 0;
 };

@@ -15,6 +15,7 @@ CZVPlay::CZVPlay() {
 }
 
 CZVPlay::~CZVPlay() {
+    VIDEOPLAY_UninitVideoParam();
     Cleanup();
     m_presenter.DestroyRenderObjects();
 }
@@ -25,6 +26,10 @@ int CZVPlay::ZVPLAY_InitVideoParam(const VideoDecodeParam& param, int /*bConfigA
 }
 
 int CZVPlay::SetShowWnd(void* window, int windowNumber) {
+    return BindWindow(window, windowNumber, false);
+}
+
+int CZVPlay::BindWindow(void* window, int windowNumber, bool mediaInput) {
     std::lock_guard<std::recursive_mutex> videoLock(m_videoLock);
     if (!window) {
         m_hostWindow = nullptr;
@@ -35,7 +40,7 @@ int CZVPlay::SetShowWnd(void* window, int windowNumber) {
     m_hostWindow = window;
     if (!m_videoDecoder.HasDecoder()) return -1;
     if (!m_presenter.Bind(window)) return -1;
-    return m_videoDecoder.Open();
+    return mediaInput ? m_videoDecoder.OpenStream() : m_videoDecoder.Open();
 }
 
 int CZVPlay::ZVPLAY_DecoderContextValid() const {

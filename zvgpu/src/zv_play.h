@@ -14,6 +14,10 @@
 #include "zvgpu/src/video_decoder.h"
 #include "zvgpu/src/video_presenter.h"
 
+struct AVFormatContext;
+struct AVIOContext;
+struct AVBSFContext;
+
 namespace zvgpu {
 
 class CZVPlay {
@@ -46,6 +50,28 @@ public:
     // The player's audio side: voice decoding into the process's sound output.
     CZVPlayAudio& Audio() { return m_audio; }
 
+    // Media files and in-memory media, read and decoded one packet at a time (zv_play_media.cpp).
+    // Opens a media file: 0, 1 when it can't be opened or its streams read, -1 without a video stream.
+    int VIDEOPLAY_InitVideoParam(const char* path, VideoDecodeParam* param, uint64_t* duration);
+    // Opens media read through the callback as AVI: 0, 1 (can't be opened, no video decoder), -1 (no
+    // buffer or format context, no video stream) or -2 (no I/O context, the decoder doesn't open).
+    int MemoryInitMediaFile(MediaReadCallback read, void* opaque, VideoDecodeParam* param,
+                            uint64_t* duration);
+    // Binds the window for the media's video, decoded in software: 0 or -1.
+    int VIDEOPLAY_SetShowWnd(void* window, int windowNumber);
+    // Reads the next packet: 0, or the reader's negative code at the end (the pictures and sound the
+    // decoders still hold are played first) or on an error.
+    int VIDEOPLAY_ReadOneFrame(int32_t* mediaType, uint64_t* time);
+    int MemoryReadOneFrame(int32_t* mediaType, uint64_t* time);
+    // Decodes the packet read last: video is shown (the outcome of the last presentation, or the decoder's
+    // code when it refused the packet), audio queued to the sound output (0 or the decoder's code).
+    int VIDEOPLAY_DecodeOneFrame(int mediaType);
+    int MemoryDecodeOneFrame(int mediaType);
+    // Seeks the video stream to the target in seconds; -1 whatever the outcome.
+    int VIDEOPLAY_SeekTimeTo(uint64_t target);
+    // Releases the media, its decoders and the render objects (these only on their owning thread): 0.
+    int VIDEOPLAY_UninitVideoParam();
+
     // Copies of the state that the engine's tests look at.
     PlanarPicture LastPicture();
     std::string OsdText();
@@ -59,6 +85,14 @@ private:
     };
 
     int ZVPLAY_ShowVideoFrame(AVFrame* frame, const FrameOutputs& outputs);
+    int ZVPLAY_DecodeVideoAndShow(AVPacket* packet);
+    int BindWindow(void* window, int windowNumber, bool mediaInput);
+    int OpenMediaAudio();
+    int VIDEOPLAY_DecordOneAudioFrame(AVPacket* packet);
+    void VIDEOPLAY_PlayOneAudioFrame(AVFrame* frame);
+    void DrainMedia();
+    static int decode_interrupt_cb(void* player);
+    static int ReadMedia(void* player, uint8_t* buffer, int size);
     int ShowVideoFrameToWindow(AVFrame* frame);
     void Rebuild();
 
@@ -72,6 +106,24 @@ private:
     PictureStore m_pictures;
     VideoPresenter m_presenter;
     CZVPlayAudio m_audio;
+
+    // A media file or in-memory media being played.
+    AVFormatContext* m_formatCtx = nullptr;
+    int m_videoStream = -1;
+    int m_audioStream = -1;
+    AVBSFContext* m_bsf = nullptr;
+    AVPacket* m_mediaPacket = nullptr;
+    std::atomic<bool> m_stopReading{false};
+    int64_t m_lastPictureTime = 0;
+    // In-memory media: the caller's read callback and its value, and the I/O context over a 102,400-byte
+    // buffer.
+    MediaReadCallback m_read = nullptr;
+    void* m_readOpaque = nullptr;
+    AVIOContext* m_ioContext = nullptr;
+    // The sound output's format for the media's audio: 16-bit samples at this rate and channel count.
+    int m_mediaSampleRate = 0;
+    int m_mediaChannels = 0;
+    uint64_t m_mediaChannelMask = 0;
 };
 
 }  // namespace zvgpu

@@ -42,3 +42,19 @@ voice=(-f lavfi -i "sine=frequency=440:sample_rate=8000:duration=0.2" -ac 1)
 { printf '\x0b\x40\x01'; head -c 1280 voice.alaw; } > seeds/zvgpu_voice_frame_fuzz/g711a
 { printf '\x00\x50\x00'; head -c 320 voice.g726; } > seeds/zvgpu_voice_frame_fuzz/g726
 { printf '\x01\x00\x01'; tail -c 512 voice_ima.wav; } > seeds/zvgpu_voice_frame_fuzz/ima
+
+# Media files for frame-by-frame play: 2 s of 320x240 at 25 pictures a second without B-frames, with an
+# 8 kHz mono tone (H.264 in MP4), a 48 kHz stereo tone on the left channel only (H.265 in a file named
+# ".MP4"), and 8 kHz PCM in AVI; a file without video; the per-picture MD5 of ffmpeg's decode of each.
+pictures=(-f lavfi -i "testsrc2=size=320x240:rate=25:duration=2")
+"${ff[@]}" "${pictures[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=2" \
+    -pix_fmt yuv420p -c:v libx264 -preset ultrafast -bf 0 -g 10 -c:a aac -ac 1 media_h264.mp4
+"${ff[@]}" "${pictures[@]}" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2" \
+    -filter_complex "[1:a]pan=stereo|c0=c0|c1=0*c0[a]" -map 0:v -map "[a]" -pix_fmt yuv420p -c:v libx265 \
+    -preset ultrafast -x265-params "bframes=0:keyint=10:log-level=error" -tag:v hvc1 -c:a aac media_h265.MP4
+"${ff[@]}" "${pictures[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=2" \
+    -pix_fmt yuv420p -c:v libx264 -preset ultrafast -bf 0 -g 10 -c:a pcm_s16le -ac 1 media_h264.avi
+"${ff[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=1" -c:a aac media_sound_only.mp4
+for media in media_h264.mp4 media_h265.MP4 media_h264.avi; do
+    "${ff[@]}" -i "$media" -map 0:v -f framemd5 -pix_fmt yuv420p "$media.md5"
+done
