@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
     InitOpenSsl();
     LoadSystemConfig();
     zv::search::SetRecordChannelMask(static_cast<uint32_t>(zv::CurrentSystemInfo()->nRecordChn));
+    zv::search::SetEventWindowSeconds(static_cast<uint32_t>(std::max(0, zv::CurrentSystemInfo()->nEventBeforeTime)),
+                                      static_cast<uint32_t>(std::max(0, zv::CurrentSystemInfo()->nEventAfterTime)));
     zv::algolink::SetTestServerSettingsProvider(CurrentTestServerSettings);
     zv::SetLanguageFile(folder + L"/Language/SvrLanguage.ini");
     LogInfoA(ZV_LOG_LOCATION("main"), "started in %s", WStringToString(folder).c_str());

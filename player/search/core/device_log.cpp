@@ -2,8 +2,6 @@
 // under the device key "*ZV*".
 #include "player/search/core/device_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "player/base/core/language_text.h"
 #include "player/base/core/log.h"
 #include "player/base/core/text_convert.h"
+#include "player/search/core/recording_container.h"
 #include "player/search/core/search_record_file.h"
 
 namespace {
@@ -117,13 +116,10 @@ int32_t CSearchRecordFile::ReadDeviceLogFile(const std::string& path) {
     m_pDeviceLog.reset(new (std::nothrow) DeviceLogBuffer());
     if (!m_pDeviceLog) return -1;
     // Read-only and non-blocking: the folder may be a copy holding a pipe or a device under that name.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        LogWarnA(ZV_LOG_LOCATION("CSearchRecordFile::ReadDeviceLogFile"), "not a regular file: %s\n",
+    const int fd = zv::search::OpenRegularFileForReading(path);
+    if (fd < 0) {
+        LogWarnA(ZV_LOG_LOCATION("CSearchRecordFile::ReadDeviceLogFile"), "no regular file to read: %s\n",
                  path.c_str());
-        ::close(fd);
         return -1;
     }
     constexpr size_t kBlockRecords = 1024;

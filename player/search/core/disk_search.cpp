@@ -105,20 +105,24 @@ bool CSearchRecordFile::SearchRecordFile(std::vector<std::string>& keys, uint32_
                  "[SRF] SearchRecordFile: GetDriveReMovabel returned false");
         return false;
     }
+    FillRootBuffers("CSearchRecordFile::SearchRecordFile");
+    return RunIndexSearch(keys, type, true);
+}
+
+void CSearchRecordFile::FillRootBuffers(const char* method) {
     m_ppRootBuf.clear();
     for (size_t i = 0; i < lstDriveReMovabel.size(); ++i) {
         const std::string root = WStringToString(lstDriveReMovabel[i].strPath);
         if (i >= kMaxRoots) {
-            LogWarnA(ZV_LOG_LOCATION("CSearchRecordFile::SearchRecordFile"),
+            LogWarnA(ZV_LOG_LOCATION(method),
                      "[SRF] SearchRecordFile: root[%d]=%s left out, at most %d roots\n", static_cast<int>(i),
                      root.c_str(), kMaxRoots);
             continue;
         }
         m_ppRootBuf.push_back(root);
-        LogInfoA(ZV_LOG_LOCATION("CSearchRecordFile::SearchRecordFile"),
-                 "[SRF] SearchRecordFile: root[%d]=%s", static_cast<int>(i), root.c_str());
+        LogInfoA(ZV_LOG_LOCATION(method), "[SRF] SearchRecordFile: root[%d]=%s", static_cast<int>(i),
+                 root.c_str());
     }
-    return RunIndexSearch(keys, type, true);
 }
 
 bool CSearchRecordFile::SearchFolderRecordFile(std::vector<std::string>& keys, const std::wstring& folder,

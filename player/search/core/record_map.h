@@ -2,8 +2,10 @@
 // The search results: recordings by device key, year, month, day and channel, and where each came from.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "searchlib/include/zvsearch.h"
@@ -11,6 +13,7 @@
 // Byte 64 of a record: where the result came from, and so how its file path is built and how it is opened.
 enum class RecordSourceKind : uint8_t {
     kIndexDisk = 0,   // the index of a recorder disk (root ptn_no, "yom%05d.krd", at the record's offset)
+    kIndexAlarm = 1,  // an alarm recording of the index, merged by the event search; opened as kIndexDisk
     kUploaded = 2,    // the uploaded-files folder
     kSingleFile = 3,  // a file the operator opened
     kDownloaded = 6,  // the client's download folder
@@ -50,3 +53,13 @@ using DiskVolumeMap = std::map<int, std::vector<std::wstring>>;
 
 // The device key of a record: its car_num up to the first zero byte, at most 15 bytes.
 std::string DeviceKeyOf(const RecFileInfo& record);
+
+// The folder searches keep a file's name in the record's first 64 bytes, over the index fields: at most
+// 63 bytes of code page 936 text and a zero byte.
+inline constexpr size_t kRecordNameBytes = 64;
+// Writes the name over those bytes; false, leaving the record as it was, when it does not fit.
+bool SetRecordName(RecFileInfo& record, std::string_view name);
+std::string RecordNameOf(const RecFileInfo& record);
+
+// The text in code page 936, or nothing when the code page lacks one of its characters.
+std::optional<std::string> ToCodePage936Exactly(const std::wstring& text);

@@ -23,4 +23,10 @@ std::mutex& SearchLibraryLock();
 void SetRecordChannelMask(uint32_t mask);
 uint32_t RecordChannelMask();
 
+// Seconds of recording kept before and after each event in the event search: the "EVENTBEFORETIME" and
+// "EVENTAFTERTIME" settings, which the shell keeps here (10 and 10 until it does).
+void SetEventWindowSeconds(uint32_t before, uint32_t after);
+uint32_t EventBeforeSeconds();
+uint32_t EventAfterSeconds();
+
 }  // namespace zv::search

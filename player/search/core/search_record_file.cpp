@@ -1,8 +1,11 @@
 #include "player/search/core/search_record_file.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
+
+#include "player/base/core/code_page_string.h"
 
 std::atomic<bool> g_bDriveScanBusy{false};
 
@@ -27,6 +30,26 @@ SYSTEMTIME LocalNow() {
 
 std::string DeviceKeyOf(const RecFileInfo& record) {
     return std::string(record.car_num, ::strnlen(record.car_num, sizeof record.car_num));
+}
+
+bool SetRecordName(RecFileInfo& record, std::string_view name) {
+    static_assert(offsetof(RecFileInfo, source_kind) == kRecordNameBytes);
+    if (name.size() >= kRecordNameBytes || name.find('\0') != std::string_view::npos) return false;
+    auto* bytes = reinterpret_cast<char*>(&record);
+    std::memset(bytes, 0, kRecordNameBytes);
+    std::memcpy(bytes, name.data(), name.size());
+    return true;
+}
+
+std::string RecordNameOf(const RecFileInfo& record) {
+    const auto* bytes = reinterpret_cast<const char*>(&record);
+    return std::string(bytes, ::strnlen(bytes, kRecordNameBytes));
+}
+
+std::optional<std::string> ToCodePage936Exactly(const std::wstring& text) {
+    std::string narrow = zv::WideToCodePage936(text);
+    if (zv::CodePage936ToWide(narrow) != text) return std::nullopt;
+    return narrow;
 }
 
 CSearchRecordFile::CSearchRecordFile(zv::volume::VolumeSource* volumes, zv::search::SearchLibrary library)

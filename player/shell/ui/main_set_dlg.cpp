@@ -1,5 +1,6 @@
 #include "player/shell/ui/main_set_dlg.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/win/shell_dialogs.h"
@@ -360,6 +361,8 @@ bool CZVMainSetDlg::SetCongfigInfo(std::wstring& errorText) {
     if (m_pEventAfter) info.nEventAfterTime = WStringToInt(m_pEventAfter->GetText());
     zv::PublishSystemInfo();
     zv::search::SetRecordChannelMask(static_cast<uint32_t>(info.nRecordChn));
+    zv::search::SetEventWindowSeconds(static_cast<uint32_t>(std::max(0, info.nEventBeforeTime)),
+                                      static_cast<uint32_t>(std::max(0, info.nEventAfterTime)));
     SaveSystemConfig();
     return true;
 }
