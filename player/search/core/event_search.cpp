@@ -35,6 +35,20 @@ std::string DateText(uint32_t seconds) {
 
 }  // namespace
 
+std::optional<RecFileInfo> EventClip(const KrdEventRecord& event, const RecFileInfo& segment, uint32_t before,
+                                     uint32_t after) {
+    // The window saturates at both ends of the clock instead of wrapping.
+    const uint32_t windowStart = event.nStart > before ? event.nStart - before : 0;
+    const uint32_t windowEnd = event.nEnd < UINT32_MAX - after ? event.nEnd + after : UINT32_MAX;
+    if (windowStart > segment.endtime || windowEnd < segment.start_time) return std::nullopt;
+    RecFileInfo clip = segment;
+    clip.type = event.nType;
+    clip.start_time = std::max(windowStart, segment.start_time);
+    clip.endtime = std::min(windowEnd, segment.endtime);
+    if (clip.start_time == 0 || clip.endtime == 0 || clip.endtime < clip.start_time) return std::nullopt;
+    return clip;
+}
+
 int CSearchRecordFile::RunEventSearchPass(uint8_t typeMask, bool emptyMaps) {
     RecSearchParam param{};
     param.channel_mask = static_cast<uint16_t>(zv::search::RecordChannelMask() & 0xFFFF);
@@ -113,24 +127,13 @@ bool CSearchRecordFile::GetEventKrdFileInAllKrd(const RecFileInfo& segment, std:
     const uint32_t before = zv::search::EventBeforeSeconds();
     const uint32_t after = zv::search::EventAfterSeconds();
     for (const KrdEventRecord* event : events->second) {
-        // The window saturates at both ends of the clock instead of wrapping.
-        const uint32_t windowStart = event->nStart > before ? event->nStart - before : 0;
-        const uint32_t windowEnd = event->nEnd < UINT32_MAX - after ? event->nEnd + after : UINT32_MAX;
-        if (windowStart > segment.endtime) {
-            zv::log::Debug("search", "BeginTime Not in TimeRange");
-            continue;
+        if (const std::optional<RecFileInfo> clip = EventClip(*event, segment, before, after)) {
+            zv::log::Debug("search", "SameFile:%s", WStringToString(path).c_str());
+            clips.push_back(*clip);
+        } else {
+            zv::log::Debug("search", "Not in TimeRange:%s %u-%u", WStringToString(path).c_str(),
+                           event->nStart, event->nEnd);
         }
-        if (windowEnd < segment.start_time) {
-            zv::log::Debug("search", "EndTime Not in TimeRange");
-            continue;
-        }
-        zv::log::Debug("search", "SameFile:%s", WStringToString(path).c_str());
-        RecFileInfo clip = segment;
-        clip.type = event->nType;
-        clip.start_time = std::max(windowStart, segment.start_time);
-        clip.endtime = std::min(windowEnd, segment.endtime);
-        if (clip.start_time == 0 || clip.endtime == 0 || clip.endtime < clip.start_time) continue;
-        clips.push_back(clip);
     }
     return true;
 }

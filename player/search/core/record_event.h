@@ -2,7 +2,10 @@
 // The recorder's events: their types, one event as the search keeps it, and an alarm-input burst being
 // joined while "RecordEvent.bin" is read.
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "searchlib/include/zvsearch.h"
 
 // Event types as the recorder numbers them. In every filter a set of types is a 32-bit mask in which bit n
 // stands for type n.
@@ -49,3 +52,9 @@ struct HeldIoEvent {
     uint32_t nFileNo = 0;
     std::wstring strName;
 };
+
+// The part of a segment around an event: the event widened by before and after seconds (held at the ends
+// of the clock), cut to the segment, with the event's type in the segment's type byte. Nothing when they
+// do not meet or the clip would start or end at 0.
+std::optional<RecFileInfo> EventClip(const KrdEventRecord& event, const RecFileInfo& segment, uint32_t before,
+                                     uint32_t after);
