@@ -5,13 +5,13 @@
 #include <fstream>
 #include <tuple>
 
-#include "filelib/tests/fixture_maker/krd_fixture.h"
 #include "player/base/core/code_page_string.h"
 #include "player/base/core/language_text.h"
 #include "player/base/core/program_paths.h"
 #include "player/search/core/event_text_index.h"
 #include "player/search/core/search_record_file.h"
 #include "player/search/core/tests/event_file_writer.h"
+#include "player/search/core/tests/krd_container.h"
 #include "player/search/core/tests/search_test_support.h"
 #include "searchlib/tests/index_fixture.h"
 
@@ -49,22 +49,6 @@ void MakeRecorderFolder(const std::string& folder) {
     fs::create_directories(folder + "/ZIVAZAD");
     std::ofstream(folder + "/INDEX00.bin") << "x";
     std::ofstream(folder + "/INDEX01.bin") << "x";
-}
-
-std::string Container(uint8_t channel, uint32_t start) {
-    krdfix::Spec spec;
-    spec.nchn = channel;
-    spec.start_time = start;
-    krdfix::Segment segment;
-    krdfix::Record frame;
-    frame.bkey = 1;
-    frame.data.assign(64, 0x11);
-    segment.records.push_back(frame);
-    frame.time = 1000;
-    segment.records.push_back(frame);
-    spec.segments.push_back(segment);
-    const krdfix::Built built = krdfix::Build(spec);
-    return std::string(built.bytes.begin(), built.bytes.end());
 }
 
 class EventFileTest : public ::testing::Test {
