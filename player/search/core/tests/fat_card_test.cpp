@@ -12,6 +12,8 @@
 #include <string>
 
 #include "player/search/core/search_record_file.h"
+#include "player/search/core/tests/event_file_writer.h"
+#include "player/search/core/tests/krd_container.h"
 #include "player/search/core/tests/search_test_support.h"
 #include "searchlib/tests/index_fixture.h"
 
@@ -48,7 +50,13 @@ protected:
         for (int i = 0; i < 4; ++i) log[1 + i] = static_cast<char>((time >> (8 * i)) & 0xFF);
         std::memcpy(&log[5], "power on", 8);
         std::ofstream(dir / "log.bin", std::ios::binary) << log;
-        for (const char* name : {"index00.bin", "index01.bin", "log.bin"}) {
+        // The recorder's event file and the recording file its events name.
+        EventFile events;
+        events.blocks = {{0, {{0, {{3, 2, 0, Seconds(2024, 3, 1, 8, 10), Seconds(2024, 3, 1, 8, 10, 30)}}}}}};
+        events.Write(dir / "RecordEvent.bin");
+        std::ofstream(dir / "yom00000.krd", std::ios::binary) << Container(4, Seconds(2024, 3, 1, 8));
+        for (const char* name :
+             {"index00.bin", "index01.bin", "log.bin", "RecordEvent.bin", "yom00000.krd"}) {
             ASSERT_TRUE(Shell(mtools + "mcopy -i '" + image + "' '" + (dir / name) + "' ::" + name));
         }
         ASSERT_TRUE(Shell(mtools + "mmd -i '" + image + "' ::ZIVAZAD"));
@@ -73,7 +81,8 @@ TEST_F(FatCard, IsFoundAndSearchedByItsUpperCaseNames) {
     std::vector<std::string> listing;
     for (const auto& entry : fs::directory_iterator(mountPoint)) listing.push_back(entry.path().filename());
     std::sort(listing.begin(), listing.end());
-    EXPECT_EQ(listing, (std::vector<std::string>{"INDEX00.BIN", "INDEX01.BIN", "LOG.BIN", "ZIVAZAD"}));
+    EXPECT_EQ(listing, (std::vector<std::string>{"INDEX00.BIN", "INDEX01.BIN", "LOG.BIN", "RecordEvent.bin",
+                                                 "YOM00000.KRD", "ZIVAZAD"}));
 
     std::ofstream(dir / "mountinfo") << "1 0 0:20 / /proc rw - proc proc rw\n"
                                         "2 0 0:61 / "
@@ -99,6 +108,32 @@ TEST_F(FatCard, IsFoundAndSearchedByItsUpperCaseNames) {
     ASSERT_TRUE(search.GetDeviceRecordEntry(kDeviceLogKey, entry));
     const RecFileInfo& first = entry.mapYear.at(2024).at(3).mapDay.at(1).at(1).lstRecFile.front();
     EXPECT_STREQ(reinterpret_cast<const char*>(&first) + 20, "power on");
+}
+
+TEST_F(FatCard, EventsAreReadAndCutOutOfTheIndexsRecordings) {
+    std::ofstream(dir / "mountinfo") << "2 0 0:61 / " << mountPoint
+                                     << " ro,nosuid - fuse.fusefat fusefat ro\n";
+    zv::volume::SystemVolumes layer({dir / "mountinfo", "/sys", "/run/udev/data"});
+    CSearchRecordFile search(&layer);
+    SetRecordChannelMask(0xFFFF);
+    SetEventWindowSeconds(10, 10);
+    search.SearchDiskKrdEventFile(0, 0);
+    ASSERT_EQ(search.GetKrdEventList().size(), 1u);
+    const KrdEventRecord& event = search.GetKrdEventList().front();
+    EXPECT_EQ(event.nChannel, 4);  // from the container, found by its upper-case name
+    EXPECT_EQ(event.strRecordingPath, StringToWString(mountPoint + "/yom00000.krd"));
+
+    std::vector<std::string> keys;
+    ASSERT_TRUE(search.SearchEventRecordFile(keys, false, 0, 0));
+    EXPECT_EQ(keys, std::vector<std::string>{"TRUCK7"});
+    DeviceRecordEntry entry;
+    ASSERT_TRUE(search.GetDeviceRecordEntry("TRUCK7", entry));
+    const ChannelRecordList& clips = entry.mapYear.at(2024).at(3).mapDay.at(1).begin()->second;
+    EXPECT_TRUE(clips.bEventList);
+    ASSERT_EQ(clips.lstRecFile.size(), 1u);
+    EXPECT_EQ(clips.lstRecFile.front().type, 3);
+    EXPECT_EQ(clips.lstRecFile.front().start_time, Seconds(2024, 3, 1, 8, 9, 50));
+    EXPECT_EQ(clips.lstRecFile.front().endtime, Seconds(2024, 3, 1, 8, 10, 40));
 }
 
 }  // namespace
