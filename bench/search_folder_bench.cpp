@@ -119,8 +119,8 @@ void BM_ClientSearch(benchmark::State& state) {
     fs::create_directories(device);
     for (int i = 0; i < files; ++i) {
         char path[160];
-        std::snprintf(path, sizeof path, "%s/X_202305%02d_%02d%02d%02d_20230528_235959_chn%02d.krd", device.c_str(),
-                      1 + i % 28, i / 3600 % 24, i / 60 % 60, i % 60, 1 + i % 16);
+        std::snprintf(path, sizeof path, "%s/X_202305%02d_%02d%02d%02d_20230528_235959_chn%02d.krd",
+                      device.c_str(), 1 + i % 28, i / 3600 % 24, i / 60 % 60, i % 60, 1 + i % 16);
         std::ofstream(path) << "x";
     }
     CSearchRecordFile search;
@@ -139,8 +139,8 @@ void BM_BackupSearch(benchmark::State& state) {
     const std::string container = zv::search::test::Container(1, Seconds(2023, 5, 12, 10));
     for (int i = 0; i < files; ++i) {
         char path[160];
-        std::snprintf(path, sizeof path, "%s/CAR%02d_A1chn%02d202305%02d%02d%02d%02d.krd", folder.c_str(), i % 20,
-                      1 + i % 16, 1 + i % 28, i / 3600 % 24, i / 60 % 60, i % 60);
+        std::snprintf(path, sizeof path, "%s/CAR%02d_A1chn%02d202305%02d%02d%02d%02d.krd", folder.c_str(),
+                      i % 20, 1 + i % 16, 1 + i % 28, i / 3600 % 24, i / 60 % 60, i % 60);
         std::ofstream(path, std::ios::binary) << container;
     }
     CSearchRecordFile search;
@@ -173,8 +173,9 @@ void BM_EventClips(benchmark::State& state) {
     const uint32_t first = Seconds(2024, 3, 1);
     SegmentLibrary::segments.clear();
     for (int i = 0; i < segments; ++i) {
-        RecFileInfo record = zv::search::test::Record("BUS", static_cast<uint8_t>(1 + i % 4), first + i * 600u,
-                                                      first + i * 600u + 600, static_cast<uint16_t>(i % 100));
+        RecFileInfo record =
+            zv::search::test::Record("BUS", static_cast<uint8_t>(1 + i % 4), first + i * 600u,
+                                     first + i * 600u + 600, static_cast<uint16_t>(i % 100));
         SegmentLibrary::segments.push_back(record);
     }
     zv::search::test::EventFile file;
@@ -185,13 +186,7 @@ void BM_EventClips(benchmark::State& state) {
     }
     file.Write(dir / "RecordEvent.bin");
     CSearchRecordFile search(nullptr, {&SegmentLibrary::Search, &SegmentLibrary::Count});
-    search.SetClock([] {
-        SYSTEMTIME now{};
-        now.wYear = 2024;
-        now.wMonth = 6;
-        now.wDay = 1;
-        return now;
-    });
+    search.SetClock(zv::search::test::FixedClock(2024, 6, 1));
 
     double reference = 1e9;
     for (int round = 0; round < 3; ++round) {

@@ -24,6 +24,20 @@ bool SameContainer(const RecFileInfo& a, const RecFileInfo& b) {
     return a.diskno == b.diskno && a.fileno == b.fileno && a.offset == b.offset;
 }
 
+// One level of the merge: each key of the alarm side is merged one level down where the results hold it,
+// and handed to absent where they do not.
+template <typename Map, typename Absent, typename Present>
+void MergeLevel(Map& results, const Map& alarm, Absent absent, Present present) {
+    for (const auto& [key, value] : alarm) {
+        const auto found = results.find(key);
+        if (found == results.end()) {
+            absent(key, value);
+        } else {
+            present(found->second, value);
+        }
+    }
+}
+
 std::string DateText(uint32_t seconds) {
     SYSTEMTIME time{};
     TimeToSystemTime(seconds, time);
@@ -179,51 +193,43 @@ void CSearchRecordFile::MergeEventResults(std::vector<std::string>& keys) {
 
 void CSearchRecordFile::AddAlarmYearKrdToEvent(const std::string& key, const DeviceRecordEntry& alarm) {
     auto& years = m_mapDeviceRecord[key].mapYear;
-    for (const auto& [year, months] : alarm.mapYear) {
-        const auto found = years.find(year);
-        if (found == years.end()) {
-            years.emplace(year, months);
-        } else {
-            AddAlarmMonthKrdToEvent(found->second, months);
-        }
-    }
+    MergeLevel(
+        years, alarm.mapYear,
+        [&](uint16_t year, const MonthRecordMap& months) { years.emplace(year, months); },
+        [&](MonthRecordMap& mine, const MonthRecordMap& theirs) { AddAlarmMonthKrdToEvent(mine, theirs); });
 }
 
 void CSearchRecordFile::AddAlarmMonthKrdToEvent(MonthRecordMap& months, const MonthRecordMap& alarm) {
-    for (const auto& [number, month] : alarm) {
-        const auto found = months.find(number);
-        if (found == months.end()) {
+    MergeLevel(
+        months, alarm,
+        [&](uint16_t number, const MonthRecordEntry& month) {
             months.emplace(number, month);
             zv::log::Debug("search", "Add Month:%d", number);
-        } else {
-            AddAlarmDayKrdToEvent(found->second, month);
-        }
-    }
+        },
+        [&](MonthRecordEntry& mine, const MonthRecordEntry& theirs) { AddAlarmDayKrdToEvent(mine, theirs); });
 }
 
 void CSearchRecordFile::AddAlarmDayKrdToEvent(MonthRecordEntry& month, const MonthRecordEntry& alarm) {
-    for (const auto& [number, channels] : alarm.mapDay) {
-        const auto found = month.mapDay.find(number);
-        if (found == month.mapDay.end()) {
+    MergeLevel(
+        month.mapDay, alarm.mapDay,
+        [&](uint16_t number, const DayRecordMap& channels) {
             month.mapDay.emplace(number, channels);
             month.setDay.insert(number);
             zv::log::Debug("search", "Add Day:%d", number);
-        } else {
-            AddAlarmChnKrdToEvent(found->second, channels);
-        }
-    }
+        },
+        [&](DayRecordMap& mine, const DayRecordMap& theirs) { AddAlarmChnKrdToEvent(mine, theirs); });
 }
 
 void CSearchRecordFile::AddAlarmChnKrdToEvent(DayRecordMap& channels, const DayRecordMap& alarm) {
-    for (const auto& [number, list] : alarm) {
-        const auto found = channels.find(number);
-        if (found == channels.end()) {
+    MergeLevel(
+        channels, alarm,
+        [&](uint8_t number, const ChannelRecordList& list) {
             channels.emplace(number, list);
             zv::log::Debug("search", "Add New Channel:%d", number);
-        } else {
-            AddAlarmRecKrdToEvent(found->second, list);
-        }
-    }
+        },
+        [&](ChannelRecordList& mine, const ChannelRecordList& theirs) {
+            AddAlarmRecKrdToEvent(mine, theirs);
+        });
 }
 
 void CSearchRecordFile::AddAlarmRecKrdToEvent(ChannelRecordList& results, const ChannelRecordList& alarm) {

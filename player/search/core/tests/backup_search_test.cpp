@@ -18,19 +18,14 @@ std::vector<std::string> Filed(CSearchRecordFile& search, const std::vector<std:
     for (const std::string& key : keys) {
         DeviceRecordEntry entry;
         EXPECT_TRUE(search.GetDeviceRecordEntry(key, entry));
-        for (const auto& [y, months] : entry.mapYear)
-            for (const auto& [m, month] : months)
-                for (const auto& [d, channels] : month.mapDay)
-                    for (const auto& [c, list] : channels)
-                        for (const RecFileInfo& r : list.lstRecFile) {
-                            EXPECT_EQ(r.source_kind, 7);
-                            lines.push_back(WStringToString(zv::CodePage936ToWide(key)) + "|" +
-                                            DeviceKeyOf(r) + "|" + std::to_string(r.chnno) + "|" +
-                                            (list.bEventList ? "A" : "-") + "|" +
-                                            std::to_string(static_cast<int>(r.start_time - kStart)) + "|" +
-                                            std::to_string(static_cast<int>(r.endtime - kStart)) + "|" +
-                                            WStringToString(zv::CodePage936ToWide(RecordNameOf(r))));
-                        }
+        ForEachFiled(entry, [&](int, int, int, int, const ChannelRecordList& list, const RecFileInfo& r) {
+            EXPECT_EQ(r.source_kind, 7);
+            lines.push_back(WStringToString(zv::CodePage936ToWide(key)) + "|" + DeviceKeyOf(r) + "|" +
+                            std::to_string(r.chnno) + "|" + (list.bEventList ? "A" : "-") + "|" +
+                            std::to_string(static_cast<int>(r.start_time - kStart)) + "|" +
+                            std::to_string(static_cast<int>(r.endtime - kStart)) + "|" +
+                            WStringToString(zv::CodePage936ToWide(RecordNameOf(r))));
+        });
     }
     return lines;
 }

@@ -46,13 +46,7 @@ protected:
         folder = fs::temp_directory_path() / ("zv_device_log_" + std::to_string(::getpid()));
         fs::create_directories(folder);
         path = (folder / "log.bin").string();
-        search.SetClock([] {
-            SYSTEMTIME now{};
-            now.wYear = 2024;
-            now.wMonth = 6;
-            now.wDay = 1;
-            return now;
-        });
+        search.SetClock(FixedClock(2024, 6, 1));
     }
     void TearDown() override { fs::remove_all(folder); }
 

@@ -56,13 +56,7 @@ protected:
     void SetUp() override {
         zv::SetLanguageIndex(2);
         MakeRecorderFolder(dir.path());
-        search.SetClock([] {
-            SYSTEMTIME now{};
-            now.wYear = 2024;
-            now.wMonth = 6;
-            now.wDay = 1;
-            return now;
-        });
+        search.SetClock(FixedClock(2024, 6, 1));
         search.SetContainerLibrary(CountingContainers::Library());
         CountingContainers::opens = 0;
     }

@@ -53,18 +53,15 @@ std::vector<std::string> Results(CSearchRecordFile& search, const std::vector<st
     for (const std::string& key : keys) {
         DeviceRecordEntry entry;
         if (!search.GetDeviceRecordEntry(key, entry)) continue;
-        for (const auto& [year, months] : entry.mapYear)
-            for (const auto& [month, days] : months)
-                for (const auto& [day, channels] : days.mapDay)
-                    for (const auto& [channel, list] : channels)
-                        for (const RecFileInfo& r : list.lstRecFile) {
-                            char line[160];
-                            std::snprintf(line, sizeof line, "%s %d-%d-%d%s %d%s: %d %u-%u %d", key.c_str(),
-                                          year, month, day, days.setDay.count(day) ? "" : "?", channel,
-                                          list.bEventList ? "*" : "", r.type, r.start_time - kTen,
-                                          r.endtime - kTen, r.source_kind);
-                            lines.push_back(line);
-                        }
+        ForEachFiled(entry, [&](int year, int month, int day, int channel, const ChannelRecordList& list,
+                                const RecFileInfo& r) {
+            const bool inSet = entry.mapYear.at(year).at(month).setDay.count(day) > 0;
+            char line[160];
+            std::snprintf(line, sizeof line, "%s %d-%d-%d%s %d%s: %d %u-%u %d", key.c_str(), year, month, day,
+                          inSet ? "" : "?", channel, list.bEventList ? "*" : "", r.type, r.start_time - kTen,
+                          r.endtime - kTen, r.source_kind);
+            lines.push_back(line);
+        });
     }
     return lines;
 }
@@ -79,13 +76,7 @@ protected:
         std::filesystem::create_directories(dir / "ZIVAZAD");
         std::ofstream(dir / "INDEX00.bin") << "x";
         std::ofstream(dir / "INDEX01.bin") << "x";
-        search.SetClock([] {
-            SYSTEMTIME now{};
-            now.wYear = 2024;
-            now.wMonth = 6;
-            now.wDay = 1;
-            return now;
-        });
+        search.SetClock(FixedClock(2024, 6, 1));
     }
     // Reads an event file of the events (file number, type, start, end) and runs the event search.
     bool Run(const std::vector<std::tuple<uint16_t, uint8_t, uint32_t, uint32_t>>& events) {

@@ -115,13 +115,10 @@ protected:
         for (const std::string& key : keys) {
             DeviceRecordEntry entry;
             EXPECT_TRUE(search.GetDeviceRecordEntry(key, entry));
-            for (const auto& [y, months] : entry.mapYear)
-                for (const auto& [m, month] : months)
-                    for (const auto& [d, channels] : month.mapDay)
-                        for (const auto& [c, list] : channels)
-                            for (const RecFileInfo& r : list.lstRecFile)
-                                lines.push_back(WStringToString(zv::CodePage936ToWide(key)) + ":" +
-                                                WStringToString(zv::CodePage936ToWide(RecordNameOf(r))));
+            ForEachFiled(entry, [&](int, int, int, int, const ChannelRecordList&, const RecFileInfo& r) {
+                lines.push_back(WStringToString(zv::CodePage936ToWide(key)) + ":" +
+                                WStringToString(zv::CodePage936ToWide(RecordNameOf(r))));
+            });
         }
         return lines;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Records, a fake set of volumes and a fake index search library for the search's tests.
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/volume/volume_source.h"
 #include "player/base/core/record_time.h"
 #include "player/base/core/text_convert.h"
+#include "player/search/core/record_map.h"
 #include "searchlib/include/zvsearch.h"
 
 namespace zv::search::test {
@@ -34,6 +36,28 @@ inline RecFileInfo Record(const std::string& car, uint8_t channel, uint32_t star
     record.endtime = end;
     record.fileno = fileno;
     return record;
+}
+
+// A clock that always reads midnight of the day.
+inline std::function<SYSTEMTIME()> FixedClock(int year, int month, int day) {
+    return [=] {
+        SYSTEMTIME now{};
+        now.wYear = static_cast<uint16_t>(year);
+        now.wMonth = static_cast<uint16_t>(month);
+        now.wDay = static_cast<uint16_t>(day);
+        return now;
+    };
+}
+
+// Calls visit(year, month, day, channel, list, record) for every record of the device, in map order.
+template <typename Visit>
+void ForEachFiled(const DeviceRecordEntry& entry, Visit&& visit) {
+    for (const auto& [year, months] : entry.mapYear)
+        for (const auto& [month, days] : months)
+            for (const auto& [day, channels] : days.mapDay)
+                for (const auto& [channel, list] : channels)
+                    for (const RecFileInfo& record : list.lstRecFile)
+                        visit(year, month, day, channel, list, record);
 }
 
 // Volumes as a test lays them out; the space of each mount point as given.
