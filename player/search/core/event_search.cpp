@@ -54,11 +54,13 @@ std::optional<RecFileInfo> EventClip(const KrdEventRecord& event, const RecFileI
     // The window saturates at both ends of the clock instead of wrapping.
     const uint32_t windowStart = event.nStart > before ? event.nStart - before : 0;
     const uint32_t windowEnd = event.nEnd < UINT32_MAX - after ? event.nEnd + after : UINT32_MAX;
-    if (windowStart > segment.endtime || windowEnd < segment.start_time) return std::nullopt;
+    const uint32_t segmentStart = segment.start_time;  // copies: the record's fields are unaligned
+    const uint32_t segmentEnd = segment.endtime;
+    if (windowStart > segmentEnd || windowEnd < segmentStart) return std::nullopt;
     RecFileInfo clip = segment;
     clip.type = event.nType;
-    clip.start_time = std::max(windowStart, segment.start_time);
-    clip.endtime = std::min(windowEnd, segment.endtime);
+    clip.start_time = std::max(windowStart, segmentStart);
+    clip.endtime = std::min(windowEnd, segmentEnd);
     if (clip.start_time == 0 || clip.endtime == 0 || clip.endtime < clip.start_time) return std::nullopt;
     return clip;
 }
@@ -67,7 +69,11 @@ int CSearchRecordFile::RunEventSearchPass(uint8_t typeMask, bool emptyMaps) {
     RecSearchParam param{};
     param.channel_mask = static_cast<uint16_t>(zv::search::RecordChannelMask() & 0xFFFF);
     param.type_mask = typeMask;
-    SearchWindow(param.start_time, param.end_time);
+    uint32_t windowStart = 0;
+    uint32_t windowEnd = 0;
+    SearchWindow(windowStart, windowEnd);
+    param.start_time = windowStart;
+    param.end_time = windowEnd;
     std::vector<char*> roots;
     for (std::string& root : m_ppRootBuf) roots.push_back(root.data());
     const int rootCount = static_cast<int>(roots.size());

@@ -26,5 +26,5 @@ TEST(ClientFileLimit, FilesTheFirstTwentyThousand) {
     const auto& list = entry.mapYear.at(2023).at(5).mapDay.at(12).at(1).lstRecFile;
     EXPECT_EQ(list.size(), 20000u);
     // Latest first: the walk takes the names in order, so the last name is the one left out.
-    EXPECT_EQ(list.front().start_time - list.back().start_time, 19999u);
+    EXPECT_EQ(+list.front().start_time - list.back().start_time, 19999u);
 }

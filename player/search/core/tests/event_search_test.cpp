@@ -120,8 +120,8 @@ TEST(EventClipTest, WidensTheEventAndCutsItToTheSegment) {
         ASSERT_EQ(clip.has_value(), c.clipped) << c.eventStart << " " << c.segmentStart;
         if (!clip) continue;
         EXPECT_EQ(clip->type, 7);
-        EXPECT_EQ(clip->start_time, c.clipStart);
-        EXPECT_EQ(clip->endtime, c.clipEnd);
+        EXPECT_EQ(+clip->start_time, c.clipStart);
+        EXPECT_EQ(+clip->endtime, c.clipEnd);
     }
 }
 

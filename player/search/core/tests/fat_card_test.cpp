@@ -132,8 +132,8 @@ TEST_F(FatCard, EventsAreReadAndCutOutOfTheIndexsRecordings) {
     EXPECT_TRUE(clips.bEventList);
     ASSERT_EQ(clips.lstRecFile.size(), 1u);
     EXPECT_EQ(clips.lstRecFile.front().type, 3);
-    EXPECT_EQ(clips.lstRecFile.front().start_time, Seconds(2024, 3, 1, 8, 9, 50));
-    EXPECT_EQ(clips.lstRecFile.front().endtime, Seconds(2024, 3, 1, 8, 10, 40));
+    EXPECT_EQ(+clips.lstRecFile.front().start_time, Seconds(2024, 3, 1, 8, 9, 50));
+    EXPECT_EQ(+clips.lstRecFile.front().endtime, Seconds(2024, 3, 1, 8, 10, 40));
 }
 
 }  // namespace

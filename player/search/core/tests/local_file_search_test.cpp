@@ -43,8 +43,8 @@ TEST(LocalFileNames, UploadedNamesGiveChannelTimesAndAlarm) {
             << WStringToString(c.name);
         if (!c.ok) continue;
         EXPECT_EQ(record.chnno, c.channel);
-        EXPECT_EQ(record.start_time, c.start) << WStringToString(c.name);
-        EXPECT_EQ(record.endtime, c.end) << WStringToString(c.name);
+        EXPECT_EQ(+record.start_time, c.start) << WStringToString(c.name);
+        EXPECT_EQ(+record.endtime, c.end) << WStringToString(c.name);
         EXPECT_EQ(alarm, c.alarm) << WStringToString(c.name);
         EXPECT_EQ(RecordNameOf(record), WStringToString(c.name));
         EXPECT_EQ(record.source_kind, 2);
@@ -77,8 +77,8 @@ TEST(LocalFileNames, ClientNamesGiveChannelAndTimes) {
             << WStringToString(c.name);
         if (!c.ok) continue;
         EXPECT_EQ(record.chnno, c.channel);
-        EXPECT_EQ(record.start_time, c.start);
-        EXPECT_EQ(record.endtime, c.end);
+        EXPECT_EQ(+record.start_time, c.start);
+        EXPECT_EQ(+record.endtime, c.end);
         EXPECT_FALSE(alarm);
         EXPECT_EQ(RecordNameOf(record), c.text);
         EXPECT_EQ(record.source_kind, 6);
@@ -149,7 +149,7 @@ TEST_F(FolderSearch, UploadsAreFoundFromEachLevelOfTheTree) {
     DeviceRecordEntry entry;
     ASSERT_TRUE(search.GetDeviceRecordEntry("CAR01", entry));
     const RecFileInfo& crossing = entry.mapYear.at(2023).at(5).mapDay.at(12).at(2).lstRecFile.front();
-    EXPECT_EQ(crossing.endtime, Seconds(2023, 5, 13, 0, 2));
+    EXPECT_EQ(+crossing.endtime, Seconds(2023, 5, 13, 0, 2));
 }
 
 TEST_F(FolderSearch, TypesChannelsAndDeviceNamesFilterUploads) {

@@ -61,8 +61,8 @@ TEST_F(SingleFile, AContainerOfAnyCaseIsTheOnlyResult) {
     const RecFileInfo record = Only();
     EXPECT_EQ(record.chnno, 1);
     EXPECT_EQ(record.source_kind, 3);
-    EXPECT_EQ(record.start_time, kStart);
-    EXPECT_EQ(record.endtime, kStart + 1);
+    EXPECT_EQ(+record.start_time, kStart);
+    EXPECT_EQ(+record.endtime, kStart + 1);
     EXPECT_EQ(entry.mapYear.count(2024), 1u);
     EXPECT_EQ(search.GetRootPathByIndex(0), StringToWString(dir.path()));
     EXPECT_EQ(search.GetFirstRootKind(), 0);
@@ -71,7 +71,7 @@ TEST_F(SingleFile, AContainerOfAnyCaseIsTheOnlyResult) {
     PutFile(dir / "next.krd", Container(2, kStart + 86400));
     ASSERT_TRUE(Open("next.krd"));
     EXPECT_EQ(keys, std::vector<std::string>{"Unknow"});
-    EXPECT_EQ(Only().start_time, kStart + 86400);
+    EXPECT_EQ(+Only().start_time, kStart + 86400);
 }
 
 TEST_F(SingleFile, FilesThatGiveNoStartLeaveTheResults) {
@@ -90,7 +90,7 @@ TEST_F(SingleFile, ARecordFileStartsAtItsWholeSecond) {
     WriteGrec(dir / "drive.GREC", static_cast<uint64_t>(kStart + 12) * 1'000'000 + 700'000);
     ASSERT_TRUE(Open("drive.GREC"));
     EXPECT_EQ(start, static_cast<int>(kStart + 12));
-    EXPECT_EQ(Only().endtime, kStart + 18);
+    EXPECT_EQ(+Only().endtime, kStart + 18);
 }
 
 TEST_F(SingleFile, ReplacingTheSingleRecordKeepsOtherDevices) {
@@ -101,7 +101,7 @@ TEST_F(SingleFile, ReplacingTheSingleRecordKeepsOtherDevices) {
     ASSERT_TRUE(search.GetDeviceRecordEntry("Unknow", single));
     EXPECT_TRUE(search.GetDeviceRecordEntry("OTHER", other));
     ASSERT_EQ(single.mapYear.size(), 1u);
-    EXPECT_EQ(single.mapYear.at(2024).at(3).mapDay.at(4).at(2).lstRecFile.front().start_time, 50u);
+    EXPECT_EQ(+single.mapYear.at(2024).at(3).mapDay.at(4).at(2).lstRecFile.front().start_time, 50u);
     EXPECT_EQ(single.mapYear.at(2024).count(1), 0u);
 }
 
