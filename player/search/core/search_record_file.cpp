@@ -47,6 +47,9 @@ std::string RecordNameOf(const RecFileInfo& record) {
 }
 
 std::optional<std::string> ToCodePage936Exactly(const std::wstring& text) {
+    // Plain ASCII, the usual name, is the same in the code page.
+    if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c > 0 && c < 0x80; }))
+        return std::string(text.begin(), text.end());
     std::string narrow = zv::WideToCodePage936(text);
     if (zv::CodePage936ToWide(narrow) != text) return std::nullopt;
     return narrow;
