@@ -30,20 +30,29 @@ void CSearchRecordFile::SearchWindow(uint32_t& start, uint32_t& end) const {
     end = static_cast<uint32_t>(seconds);
 }
 
-bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t type, bool diskSearch) {
-    const char* method =
-        diskSearch ? "CSearchRecordFile::SearchRecordFile" : "CSearchRecordFile::SearchFolderRecordFile";
+RecSearchParam CSearchRecordFile::SearchRequest(uint8_t typeMask) const {
     RecSearchParam param{};
     param.channel_mask = static_cast<uint16_t>(zv::search::RecordChannelMask() & 0xFFFF);
-    param.type_mask = static_cast<uint8_t>(type & 0xFF);
+    param.type_mask = typeMask;
     uint32_t windowStart = 0;
     uint32_t windowEnd = 0;
     SearchWindow(windowStart, windowEnd);
     param.start_time = windowStart;
     param.end_time = windowEnd;
+    return param;
+}
 
+std::vector<char*> CSearchRecordFile::RootPointers() {
     std::vector<char*> roots;
     for (std::string& root : m_ppRootBuf) roots.push_back(root.data());
+    return roots;
+}
+
+bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t type, bool diskSearch) {
+    const char* method =
+        diskSearch ? "CSearchRecordFile::SearchRecordFile" : "CSearchRecordFile::SearchFolderRecordFile";
+    RecSearchParam param = SearchRequest(static_cast<uint8_t>(type & 0xFF));
+    std::vector<char*> roots = RootPointers();
     const int rootCount = static_cast<int>(roots.size());
     m_pRecfileinfo.reset();
 

@@ -66,16 +66,8 @@ std::optional<RecFileInfo> EventClip(const KrdEventRecord& event, const RecFileI
 }
 
 int CSearchRecordFile::RunEventSearchPass(uint8_t typeMask, bool emptyMaps) {
-    RecSearchParam param{};
-    param.channel_mask = static_cast<uint16_t>(zv::search::RecordChannelMask() & 0xFFFF);
-    param.type_mask = typeMask;
-    uint32_t windowStart = 0;
-    uint32_t windowEnd = 0;
-    SearchWindow(windowStart, windowEnd);
-    param.start_time = windowStart;
-    param.end_time = windowEnd;
-    std::vector<char*> roots;
-    for (std::string& root : m_ppRootBuf) roots.push_back(root.data());
+    RecSearchParam param = SearchRequest(typeMask);
+    std::vector<char*> roots = RootPointers();
     const int rootCount = static_cast<int>(roots.size());
 
     std::lock_guard library(zv::search::SearchLibraryLock());

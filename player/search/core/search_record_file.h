@@ -119,6 +119,10 @@ private:
     bool ExistsRpoFile(zv::fsname::FolderNames& folder) const;
     // Window start (2000-01-01) and end (now + 30 years) of every disk search.
     void SearchWindow(uint32_t& start, uint32_t& end) const;
+    // The request of every disk search: the chosen channels, the types and the whole window.
+    RecSearchParam SearchRequest(uint8_t typeMask) const;
+    // The root buffers as the index search library takes them.
+    std::vector<char*> RootPointers();
     bool RunIndexSearch(std::vector<std::string>& keys, uint32_t type, bool clearBeforeSearch);
     // The current disk's roots into the root buffers (at most kMaxRoots).
     void FillRootBuffers(const char* method);
