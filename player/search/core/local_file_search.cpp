@@ -48,19 +48,6 @@ bool HasKrdText(const std::string& name) {
     return name.find(".krd") != std::string::npos;
 }
 
-// The device folder's name as the record's car_num: code page 936, at most 14 bytes.
-bool SetDeviceName(RecFileInfo& record, const std::wstring& device) {
-    const std::optional<std::string> narrow = ToCodePage936Exactly(device);
-    if (!narrow || narrow->size() > kDeviceNameBytes || narrow->empty()) {
-        LogInfoA(ZV_LOG_LOCATION("CLocalFileSearch::AddFtpFileToMap"), "DeviceName %s is too long",
-                 WStringToString(device).c_str());
-        return false;
-    }
-    std::memcpy(record.car_num, narrow->data(), narrow->size());
-    zv::log::Debug("search", "car_num:%s", WStringToString(device).c_str());
-    return true;
-}
-
 bool SetFileName(RecFileInfo& record, const std::wstring& name) {
     const std::optional<std::string> narrow = ToCodePage936Exactly(name);
     if (narrow && SetRecordName(record, *narrow)) return true;
@@ -174,6 +161,23 @@ bool CLocalFileSearch::GetZVClientFileInfoByFileName(const std::wstring& fileNam
     return true;
 }
 
+bool CLocalFileSearch::SetDeviceName(RecFileInfo& record, const std::wstring& device) {
+    // The files of one folder come one after another: the last device's text serves them all.
+    if (device != m_strLastDevice || m_strLastDevice.empty()) {
+        m_strLastDevice = device;
+        m_lastDeviceText = ToCodePage936Exactly(device);
+    }
+    const std::optional<std::string>& narrow = m_lastDeviceText;
+    if (!narrow || narrow->size() > kDeviceNameBytes || narrow->empty()) {
+        LogInfoA(ZV_LOG_LOCATION("CLocalFileSearch::AddFtpFileToMap"), "DeviceName %s is too long",
+                 WStringToString(device).c_str());
+        return false;
+    }
+    std::memcpy(record.car_num, narrow->data(), narrow->size());
+    zv::log::Debug("search", "car_num:%s", WStringToString(device).c_str());
+    return true;
+}
+
 bool CLocalFileSearch::AcceptsType(bool alarm) const {
     if (m_nRecordType == 31 || (m_nRecordType == 4 && alarm)) {
         if (m_nRecordType == 4) zv::log::Debug("search", "Is Right FileType ");
@@ -249,7 +253,7 @@ void CLocalFileSearch::FindFtpFileInFolderInVector(const std::wstring& folder, i
             zv::log::Debug("search", "Not right File:%s", entry.name.c_str());
             continue;
         }
-        if (zv::search::RegularFileSize(WStringToString(child)) == 0) continue;
+        if (zv::search::RegularFileSize(path + "/" + entry.name) == 0) continue;
         if (AddFtpFileToMap(folder, name, records)) ++m_nCount;
     }
 }

@@ -3,6 +3,7 @@
 // keeps by device and date folder, and the client program's download folder of one device. Recordings are
 // known by their folders and the fields of their names.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     int Count() const { return m_nCount; }
 
 private:
+    // The device folder's name as the record's car_num: code page 936, at most 14 bytes.
+    bool SetDeviceName(RecFileInfo& record, const std::wstring& device);
     bool AcceptsType(bool alarm) const;
     bool AcceptsChannel(int channel) const;
 
@@ -57,4 +60,6 @@ private:
     int m_nRecordType = 0;
     int m_nChannelMask = 0;
     std::wstring m_strChannelList;
+    std::wstring m_strLastDevice;
+    std::optional<std::string> m_lastDeviceText;
 };
