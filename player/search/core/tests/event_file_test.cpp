@@ -141,6 +141,19 @@ TEST_F(EventFileTest, ReadsTheEventsOfTheFileAsTheRecorderWroteThem) {
     }
 }
 
+TEST(RecordEventTypeNames, EveryTypeIsNamedInEveryLanguage) {
+    for (unsigned language = 0; language < 5; ++language) {
+        zv::SetLanguageIndex(language);
+        for (uint8_t type = 0; type <= kLastRecordEventType + 1; ++type) {
+            const wchar_t* key = RecordEventTypeKey(type);
+            const bool named = type >= kEventVideoLoss && type <= kLastRecordEventType && type != kEventNone;
+            ASSERT_EQ(key != nullptr, named) << int(type);
+            if (key) EXPECT_NE(GetLangString(key), key) << language << " " << int(type);
+        }
+    }
+    zv::SetLanguageIndex(2);
+}
+
 TEST_F(EventFileTest, DamagedCountsStayInsideTheirBlock) {
     EventFile file;
     EventBlock damaged{1, {{0, {At(8, 1, kTen, kTen + 1)}, uint16_t{60000}}}, uint16_t{2000}};
