@@ -77,7 +77,9 @@ TEST_F(BackupSearch, NamesGiveDeviceTypeChannelAndStart) {
         keys = {};
         const bool filed = search.SearchDeviceBackupFile(keys, StringToWString(fresh / "BOX"), 31);
         ASSERT_EQ(filed, c.filed != nullptr) << c.name;
-        if (c.filed) EXPECT_EQ(Filed(search, keys), std::vector<std::string>{c.filed}) << c.name;
+        if (c.filed) {
+            EXPECT_EQ(Filed(search, keys), std::vector<std::string>{c.filed}) << c.name;
+        }
     }
 }
 

@@ -148,7 +148,9 @@ TEST(RecordEventTypeNames, EveryTypeIsNamedInEveryLanguage) {
             const wchar_t* key = RecordEventTypeKey(type);
             const bool named = type >= kEventVideoLoss && type <= kLastRecordEventType && type != kEventNone;
             ASSERT_EQ(key != nullptr, named) << int(type);
-            if (key) EXPECT_NE(GetLangString(key), key) << language << " " << int(type);
+            if (key) {
+                EXPECT_NE(GetLangString(key), key) << language << " " << int(type);
+            }
         }
     }
     zv::SetLanguageIndex(2);

@@ -138,7 +138,7 @@ TEST_F(FolderSearch, UploadsAreFoundFromEachLevelOfTheTree) {
     PutFile(day + "/06_101500_102000_A1C_" + std::string(60, 'y') + ".krd");  // too long for the record
     PutFile(Root() + "/video-backup/CAR01/notadate/07_101500_102000_A1C_x.krd");
 
-    for (const std::string chosen : {day, Root() + "/video-backup/CAR01", Root() + "/video-backup"}) {
+    for (const std::string& chosen : {day, Root() + "/video-backup/CAR01", Root() + "/video-backup"}) {
         std::vector<std::string> keys;
         ASSERT_TRUE(search.SearchFtpRecordFile(keys, StringToWString(chosen), 31)) << chosen;
         EXPECT_EQ(keys, std::vector<std::string>{"CAR01"});
