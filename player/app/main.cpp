@@ -20,6 +20,7 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/base/ui/message_dialog.h"
+#include "player/play/core/play_settings.h"
 #include "player/search/core/search_library.h"
 #include "player/shell/core/config_encoding.h"
 #include "player/shell/core/single_instance.h"
@@ -29,6 +30,27 @@
 #include "player/shell/ui/main_frame.h"
 
 namespace {
+
+// What the play windows read of the newest published settings.
+std::shared_ptr<const PlaySettings> PlaySettingsFromSystemInfo() {
+    const std::shared_ptr<const SystemConfigInfo> info = zv::CurrentSystemInfo();
+    auto settings = std::make_shared<PlaySettings>();
+    if (info->nVideoKeyLen > 0)
+        settings->videoKey.assign(info->szVideoKey, info->szVideoKey + std::min(info->nVideoKeyLen, 64));
+    settings->addOsd = info->bAddOSD != 0;
+    settings->mediaInfo = info->bMediaInfo != 0;
+    settings->showFrameRate = info->bShowFrameRate != 0;
+    settings->videoScale = info->nVideoScale;
+    settings->lowPass = info->bLowPass != 0;
+    settings->lowPassValue = info->fLowPassValue;
+    settings->noiseRemoval = info->bNSEnable != 0;
+    settings->noiseRemovalLevel = info->nNSValue;
+    settings->delayTimeMs = info->nDelayTime;
+    settings->progressLengthMinutes = static_cast<uint32_t>(std::max(info->nProgressLength, 0));
+    settings->removeAudio = info->bConvNoAudio != 0;
+    settings->testServerSetting = CurrentTestServerSettings().HasAny();
+    return settings;
+}
 
 // The crash report of glog's failure signal handler: a file of the log folder named by the start time, made
 // only when there is something to write (open and write are safe inside a signal handler).
@@ -137,6 +159,7 @@ int main(int argc, char** argv) {
     zv::search::SetEventWindowSeconds(static_cast<uint32_t>(std::max(0, zv::CurrentSystemInfo()->nEventBeforeTime)),
                                       static_cast<uint32_t>(std::max(0, zv::CurrentSystemInfo()->nEventAfterTime)));
     zv::algolink::SetTestServerSettingsProvider(CurrentTestServerSettings);
+    zv::play::SetPlaySettingsProvider(PlaySettingsFromSystemInfo);
     zv::SetLanguageFile(folder + L"/Language/SvrLanguage.ini");
     LogInfoA(ZV_LOG_LOCATION("main"), "started in %s", WStringToString(folder).c_str());
 

@@ -3,6 +3,15 @@
 #include "player/base/core/log.h"
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
+#include "player/shell/ui/custom_messages.h"
+
+namespace {
+
+bool IsVideoPicture(const CDuiString& name) {
+    return name.rfind(L"VideoPicture_", 0) == 0;
+}
+
+}  // namespace
 
 void CZVDrivingRecord::SetMainFrame(CPaintManagerUI* mainManager, CZVMainFrmDlg* mainFrame) {
     m_pMainManager = mainManager;
@@ -11,13 +20,31 @@ void CZVDrivingRecord::SetMainFrame(CPaintManagerUI* mainManager, CZVMainFrmDlg*
 
 void CZVDrivingRecord::InitWindow() {
     Note(L"InitWindow");
+    auto* page = dynamic_cast<CContainerUI*>(m_pRoot);
+    auto* playArea = page ? dynamic_cast<CContainerUI*>(page->FindSubControl(L"Driving_PlayArea")) : nullptr;
+    if (playArea && m_pMainManager && !m_bPlayWndBuilt) {
+        m_PlayWndDlg.SetOwner(m_pMainManager, this);
+        if (m_PlayWndDlg.LoadSkinXml(L"VideoWnd.xml") && playArea->Add(m_PlayWndDlg.GetRoot())) {
+            m_bPlayWndBuilt = true;
+            m_PlayWndDlg.SetPlayControlUI(
+                PlayControlButtons::Find(page, L"Driving_Slider_Progress", L"Driving_Label_PlayTime"));
+            m_PlayWndDlg.InitPlayWnd();
+            m_PlayWndDlg.StopAllPlay();
+        }
+    }
     const std::wstring file = zv::GetCmdLineFile();
     if (!file.empty()) PlayOneRecordFile(file);
 }
 
 void CZVDrivingRecord::OnNotify(TNotifyUI& notification) {
-    Note(L"OnNotify:" + notification.sType + L":" +
-         (notification.pSender ? notification.pSender->GetName() : CDuiString()));
+    const CDuiString name = notification.pSender ? notification.pSender->GetName() : CDuiString();
+    Note(L"OnNotify:" + notification.sType + L":" + name);
+    if (notification.sType != L"click" || !m_bPlayWndBuilt) return;
+    if (name == L"Driving_Btn_Play" || name == L"Driving_Btn_Pause") {
+        m_PlayWndDlg.SwitchPlayPause();
+    } else if (name == L"Driving_Btn_Stop") {
+        m_PlayWndDlg.StopAllPlay();
+    }
 }
 
 void CZVDrivingRecord::SetDrivingRecordText() {
@@ -58,10 +85,12 @@ void CZVDrivingRecord::RefreshPageData() {
 
 void CZVDrivingRecord::StopPlayBack() {
     Note(L"StopPlayBack");
+    if (m_bPlayWndBuilt) m_PlayWndDlg.StopAllPlay();
 }
 
 void CZVDrivingRecord::ReleasePlayDecoder() {
     Note(L"ReleasePlayDecoder");
+    if (m_bPlayWndBuilt) m_PlayWndDlg.ReleaseDecoders();
 }
 
 void CZVDrivingRecord::SetFullScreenLayout(bool on) {
@@ -70,21 +99,38 @@ void CZVDrivingRecord::SetFullScreenLayout(bool on) {
 
 void CZVDrivingRecord::PlayOrPause() {
     Note(L"PlayOrPause");
+    if (m_bPlayWndBuilt) m_PlayWndDlg.SwitchPlayPause();
 }
 
 void CZVDrivingRecord::PlayOneRecordFile(std::wstring path) {
     LogInfoA(ZV_LOG_LOCATION("CZVDrivingRecord::PlayOneRecordFile"), "play %s",
              WStringToString(path).c_str());
     Note(L"PlayOneRecordFile");
-    m_playedFiles.push_back(std::move(path));
+    m_playedFiles.push_back(path);
+    PlayWindowWorker* window = m_PlayWndDlg.Core().Window(0);
+    if (!m_bPlayWndBuilt || !window) return;
+    m_PlayWndDlg.SetPlayType(kPlayTypeFile);
+    m_PlayWndDlg.SetPlayWndLayout(0, true);
+    m_PlayWndDlg.Core().SetPlayPath(path);
+    PlayJobInfo job;
+    job.nJobType = kPlayJobOpenFile;
+    job.strFilePath = std::move(path);
+    window->AddPlayFileInfo(job, PLAYCONTROL_PLAY);
+    m_PlayWndDlg.ShowVideoPicture(1, false);
+    m_PlayWndDlg.SelectPlayWnd(1);
+    m_PlayWndDlg.Buttons().ShowPlaying(true);
 }
 
 void CZVDrivingRecord::OnLButtonDownMsg(const CDuiString& controlName) {
     Note(L"OnLButtonDownMsg:" + controlName);
+    if (m_bPlayWndBuilt && IsVideoPicture(controlName))
+        m_PlayWndDlg.SelectPlayWndByName(m_pMainManager->FindControl(controlName));
 }
 
 void CZVDrivingRecord::OnLButtonDbClickMsg(const CDuiString& controlName) {
     Note(L"OnLButtonDbClickMsg:" + controlName);
+    if (m_bPlayWndBuilt && IsVideoPicture(controlName))
+        m_PlayWndDlg.MaximizePlayWnd(m_pMainManager->FindControl(controlName));
 }
 
 void CZVDrivingRecord::OnRButtonUpMsg(const CDuiString& controlName) {
@@ -100,6 +146,7 @@ void CZVDrivingRecord::OnDropFilesMsg(const std::vector<std::wstring>& files, PO
 
 void CZVDrivingRecord::OnSetPlaySliderMsg() {
     Note(L"OnSetPlaySliderMsg");
+    if (m_bPlayWndBuilt) m_PlayWndDlg.SetSlider();
 }
 
 void CZVDrivingRecord::OnSetMediaAttachInfo() {
@@ -121,3 +168,19 @@ void CZVDrivingRecord::OnGSensorFilterMsg(int mask) {
 void CZVDrivingRecord::OnWarnFilterMsg(int mask) {
     Note(L"OnWarnFilterMsg:" + std::to_wstring(mask));
 }
+
+void CZVDrivingRecord::ShowMediaAttachInfo(const std::wstring&, const uint8_t*) {}
+
+int CZVDrivingRecord::PostNeedVideoPassword(int code) {
+    LogInfoA(ZV_LOG_LOCATION("CZVDrivingRecord::PostNeedVideoPassword"), "read error %d", code);
+    const HWND frame = m_pMainManager ? m_pMainManager->GetPaintWindow() : nullptr;
+    return zv::win::PostMessage(frame, WM_VIDEO_PASSWORD_PROMPT, 0, 0);
+}
+
+void CZVDrivingRecord::GetEventTextByTime(int, char*, int, int*) {}
+
+void CZVDrivingRecord::ClearMapHistoryLine() {}
+
+void CZVDrivingRecord::ClearAttachRecords() {}
+
+void CZVDrivingRecord::SetTimelineSelectMode(bool) {}

@@ -1,23 +1,26 @@
 #pragma once
-// The driving-record page as far as the main frame uses it so far: it builds its skin, keeps what the main
-// frame hands it and notes each call, so that the frame's routing can be seen working. The play windows,
-// the search and the other pages fill it in.
+// The driving-record page as far as the main frame uses it so far: it builds its skin, hosts the grid of play
+// windows, plays a single recording in window 1, keeps what the main frame hands it and notes each call, so
+// that the frame's routing can be seen working. The search and the other pages fill it in.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "player/base/ui/dui_child_dlg.h"
+#include "player/pages/core/page_services.h"
+#include "player/play/ui/play_wnd_dlg.h"
 
 class CZVMainFrmDlg;
 
-class CZVDrivingRecord : public CDuiChildDlg {
+class CZVDrivingRecord : public CDuiChildDlg, public DrivingRecordServices {
 public:
     void SetMainFrame(CPaintManagerUI* mainManager, CZVMainFrmDlg* mainFrame);
     CZVMainFrmDlg* GetMainFrame() const { return m_pMainFrame; }
     CControlUI* GetRoot() const { return m_pRoot; }
 
-    // Plays the file named on the command line, when there is one.
+    // Builds the play grid into the play area, then plays the file named on the command line, when there is
+    // one.
     void InitWindow();
     void OnNotify(TNotifyUI& notification);
     void SetDrivingRecordText();
@@ -33,6 +36,7 @@ public:
     void ReleasePlayDecoder();
     void SetFullScreenLayout(bool on);
     void PlayOrPause();
+    // Plays the recording in window 1, alone in the grid.
     void PlayOneRecordFile(std::wstring path);
     void OnLButtonDownMsg(const CDuiString& controlName);
     void OnLButtonDbClickMsg(const CDuiString& controlName);
@@ -47,6 +51,18 @@ public:
     void OnGSensorFilterMsg(int mask);
     void OnWarnFilterMsg(int mask);
 
+    // What the play windows ask of the page. The map, the timeline and the event list are not here yet:
+    // their calls answer nothing.
+    void ShowMediaAttachInfo(const std::wstring& text, const uint8_t* record) override;
+    // Asks the main frame for the video password.
+    int PostNeedVideoPassword(int code) override;
+    void GetEventTextByTime(int second, char* buffer, int size, int* length) override;
+    void ClearMapHistoryLine() override;
+    void ClearAttachRecords() override;
+    void SetTimelineSelectMode(bool on) override;
+
+    CPlayWndDlg& GetPlayWndDlg() { return m_PlayWndDlg; }
+
     // Every call in order, as "Name" or "Name:argument".
     const std::vector<std::wstring>& Calls() const { return m_calls; }
     const std::vector<std::wstring>& PlayedFiles() const { return m_playedFiles; }
@@ -58,4 +74,6 @@ private:
     CZVMainFrmDlg* m_pMainFrame = nullptr;
     std::vector<std::wstring> m_calls;
     std::vector<std::wstring> m_playedFiles;
+    bool m_bPlayWndBuilt = false;
+    CPlayWndDlg m_PlayWndDlg;  // last: its workers call the page until it is gone
 };

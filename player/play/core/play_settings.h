@@ -12,6 +12,7 @@ struct PlaySettings {
     std::vector<uint8_t> videoKey;       // empty without a video password, else 32 bytes
     bool addOsd = false;                 // ADDOSD: event text on the selected window's picture
     bool mediaInfo = true;               // MEDIAINFO: info bar shown while a window plays
+    bool showFrameRate = false;          // SHOWFRAMERATE: the info bar shows the frame rate
     int videoScale = 1;                  // VIDEOSCALE: 1 keeps the aspect ratio, other values stretch
     bool lowPass = false;                // LOWPASS
     float lowPassValue = 0.0f;           // LOWPASSVALUE

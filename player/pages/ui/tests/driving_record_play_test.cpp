@@ -1,0 +1,163 @@
+// The page plays the recording named on the command line in window 1 of its grid, through the real media
+// engine on the X server: what the window shows equals ffmpeg's decode of a frame of the recording.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/window_qt.h"
+#include "player/base/core/language_text.h"
+#include "player/base/core/program_paths.h"
+#include "player/base/core/text_convert.h"
+#include "player/pages/ui/driving_record.h"
+#include "player/pages/ui/tests/x11_grab.h"
+#include "player/play/core/play_settings.h"
+#include "player/play/core/tests/play_test_support.h"
+#include "player/shell/ui/custom_messages.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zv::win;
+
+// A top-level window that holds the page and hands it the progress notices, as the main frame does.
+class HostWindow : public WindowImplBase {
+public:
+    CZVDrivingRecord* page = nullptr;
+
+    const wchar_t* GetWindowClassName() const override { return L"TestPageHost"; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PLAY_PROGRESS && page) {
+            page->OnSetPlaySliderMsg();
+            return 0;
+        }
+        return WindowImplBase::HandleMessage(message, wParam, lParam);
+    }
+    CDuiString GetSkinFile() override {
+        return LR"(<Window size="1280,760"><Container name="PageHost" bkcolor="#FF1B1F27"/></Window>)";
+    }
+};
+
+// ffmpeg's decode of every frame of the stream, scaled to width x height.
+std::vector<std::vector<uint8_t>> FfmpegFrames(const std::string& stream, int width, int height) {
+    const std::string command = "ffmpeg -v error -i '" + stream + "' -vf scale=" + std::to_string(width) +
+                                ":" + std::to_string(height) + " -f rawvideo -pix_fmt rgb24 -";
+    std::vector<std::vector<uint8_t>> frames;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return frames;
+    const size_t size = static_cast<size_t>(width) * height * 3;
+    std::vector<uint8_t> frame(size);
+    while (std::fread(frame.data(), 1, size, pipe) == size) frames.push_back(frame);
+    ::pclose(pipe);
+    return frames;
+}
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = static_cast<double>(a[i]) - b[i];
+        sum += d * d;
+    }
+    const double mse = sum / static_cast<double>(a.size());
+    return mse == 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+class DrivingRecordPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        EnsureApplication();
+        CPaintManagerUI::SetResourcePath(ZV_PROGRAM_SKINS);
+        zv::SetLanguageFile(
+            StringToWString(std::string(std::getenv("ZV_BUILD_DIR")) + "/bin/Language/SvrLanguage.ini"));
+        zv::SetLanguageIndex(2);
+        // Stretched pictures, so that the window's pixels compare with a plain scale of ffmpeg's pictures.
+        zv::play::SetPlaySettingsProvider([] {
+            auto settings = std::make_shared<PlaySettings>();
+            settings->videoScale = 0;
+            return settings;
+        });
+        host.page = &page;
+        host.Create(nullptr, L"host", WS_POPUP, 0);
+        SetWindowPos(host.GetHWND(), 0, 0, 1280, 760);
+        page.SetMainFrame(host.GetPaintManager(), nullptr);
+        ASSERT_TRUE(page.LoadSkinXml(L"DrivingRecord.xml"));
+        auto* pageHost = static_cast<CContainerUI*>(host.GetPaintManager()->FindControl(L"PageHost"));
+        ASSERT_TRUE(pageHost->Add(page.GetRoot()));
+        host.ShowWindow(true, true);
+        PumpMessages();
+    }
+    void TearDown() override {
+        zv::SetCmdLineFile(L"");
+        page.StopPlayBack();
+        if (host.GetHWND()) DestroyWindow(host.GetHWND());
+        PumpMessages();
+        zv::play::SetPlaySettingsProvider(nullptr);
+    }
+
+    HostWindow host;
+    CZVDrivingRecord page;
+};
+
+TEST_F(DrivingRecordPlay, TheCommandLineRecordingPlaysInWindowOne) {
+    const playtest::Stream stream = playtest::LoadStream("h264");
+    const std::wstring path = playtest::WriteContainer(playtest::SpecOf(stream), "rec.krd");
+    zv::SetCmdLineFile(path);
+    page.InitWindow();
+
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(grid.GetPlayWndLayout(), 0);
+    EXPECT_EQ(grid.GetSelectedIndex(), 0);
+    // A quarter of the speed: the recording lasts 8 s, long enough to pause it on a frame.
+    grid.State().m_sPlaySpeed = -2;
+    ASSERT_TRUE(PumpMessagesUntil([&] { return window->Worker().Width() == 320; }, 10000));
+    PumpMessagesUntil([] { return false; }, 600);
+    page.PlayOrPause();
+    ASSERT_EQ(window->Worker().GetPlayControl(), PLAYCONTROL_PAUSE);
+    PumpMessagesUntil([] { return false; }, 300);  // the paused window redraws its last frame
+
+    // The info bar and the progress reached the page.
+    EXPECT_NE(static_cast<CLabelUI*>(host.GetPaintManager()->FindControl(L"PLAYTOOLWND_Resolving_1"))
+                  ->GetText()
+                  .find(L"320x240"),
+              std::wstring::npos);
+    EXPECT_NE(static_cast<CLabelUI*>(host.GetPaintManager()->FindControl(L"Driving_Label_PlayTime"))
+                  ->GetText()
+                  .find(L" X1/4"),
+              std::wstring::npos);
+
+    const XPixels shown = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+    ASSERT_GT(shown.width, 320);
+    ASSERT_GT(shown.height, 240);
+    const auto frames = FfmpegFrames(std::string(std::getenv("ZV_BUILD_DIR")) + "/fixtures/play/h264.h264",
+                                     shown.width, shown.height);
+    ASSERT_EQ(frames.size(), 50u);
+    double best = 0;
+    size_t bestFrame = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const double psnr = Psnr(frames[i], shown.bytes);
+        if (psnr > best) best = psnr, bestFrame = i;
+    }
+    EXPECT_GT(best, 30.0) << "closest to frame " << bestFrame;
+    EXPECT_GT(bestFrame, 0u);  // the recording moved on from its first frame
+
+    const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, 0, 0, 1280, 760)
+                    .save(QDir(dir).filePath("driving_record_play_window.png")));
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// A play window's decoder on the media engine: the engine's live video and voice decoder in one handle slot,
+// bound to the window's native X11 window. Made, used and released on the window's worker thread, the only
+// thread where the engine frees what it made.
+
+#include <array>
+#include <cstdint>
+
+#include "player/play/core/play_engine.h"
+
+class ZvgpuPlayEngine final : public PlayEngine {
+public:
+    // nativeWindow: the X11 window id the pictures are drawn into.
+    explicit ZvgpuPlayEngine(void* nativeWindow) : window_(nativeWindow) {}
+    ~ZvgpuPlayEngine() override { Uninit(); }
+    ZvgpuPlayEngine(const ZvgpuPlayEngine&) = delete;
+    ZvgpuPlayEngine& operator=(const ZvgpuPlayEngine&) = delete;
+
+    bool HasDecoder() const override { return slot_ != nullptr; }
+    int InitVideoDecoder(const VideoDecodeParam& param) override;
+    int SetShowWnd(int windowNumber) override;
+    void SetVideoDisplayScale(int scale) override;
+    int DecodeFrame(const uint8_t* data, uint32_t size, int key, int* width, int* height, bool show) override;
+    void ShowLastFrame() override;
+    void SetOSDText(const char* text, int length) override;
+    void Uninit() override;
+
+    int InitAudioDecoder(const AudioDecodeParam& param) override;
+    void DecodeAudioFrame(const uint8_t* data, int length) override;
+    void SetAudioVolume(int volume) override;
+    void EnableAudioEqualizer(bool enable, const EqualizerPreset& preset) override;
+    void EnableLowPassFilter(bool enable, float value) override;
+    void EnableRemoveNoise(bool enable, int level) override;
+
+private:
+    void* const window_;
+    EngineHandle slot_ = nullptr;
+    std::array<uint8_t, 8192> pcm_{};
+};

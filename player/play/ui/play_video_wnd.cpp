@@ -1,0 +1,96 @@
+#include "player/play/ui/play_video_wnd.h"
+
+#include "player/base/core/log.h"
+#include "player/base/core/text_convert.h"
+#include "player/play/ui/engine_play_engine.h"
+#include "player/play/ui/play_wnd_dlg.h"
+#include "player/shell/ui/custom_messages.h"
+
+using namespace zv::win;
+
+CPlayVideoWnd::CPlayVideoWnd(MouseCallback callback, CPlayWndDlg* grid, int index,
+                             PlayWindowWorker::Services services)
+    : m_pMouseCallback(callback),
+      m_pGrid(grid),
+      m_nIndex(index),
+      m_strName(L"PLAYVIDEOWND" + std::to_wstring(index)) {
+    services.makeEngine = [this]() -> std::unique_ptr<PlayEngine> {
+        void* window = m_nativeWindow.load();
+        if (!window) return nullptr;
+        return std::make_unique<ZvgpuPlayEngine>(window);
+    };
+    m_pWorker = std::make_unique<PlayWindowWorker>(index, std::move(services));
+}
+
+CPlayVideoWnd::~CPlayVideoWnd() {
+    m_pWorker.reset();
+    if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
+}
+
+bool CPlayVideoWnd::Create(HWND parent) {
+    m_hWnd = CreateChildWindow(parent, this, true);
+    if (!m_hWnd) return false;
+    SetWindowText(m_hWnd, m_strName.c_str());
+    DragAcceptFiles(m_hWnd, true);
+    m_nativeWindow = GetNativeWindowId(m_hWnd);
+    return true;
+}
+
+void CPlayVideoWnd::SetShowToolWnd(bool show) {
+    m_pWorker->SetShowToolWnd(show);
+    if (m_pToolWnd && !m_pWorker->IsIdle()) m_pToolWnd->SetVisible(show);
+}
+
+void CPlayVideoWnd::SetPictureMode(bool picture) {
+    if (!m_pToolWnd || !m_pHost) return;
+    if (picture) {
+        m_pToolWnd->SetVisible(false);
+        m_pHost->SetVisible(false);
+    } else {
+        // The layout keeps the video of a window with its picture shown internally hidden; it shows again
+        // as far as its container does.
+        CControlUI* container = m_pHost->GetParent();
+        m_pHost->SetInternVisible(!container || container->IsVisible());
+        m_pHost->SetVisible(true);
+        m_pToolWnd->SetVisible(m_pWorker->ShowsToolWnd());
+    }
+}
+
+LRESULT CPlayVideoWnd::OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            if (m_pMouseCallback) m_pMouseCallback(m_pGrid, GetControlId(), 1, m_nIndex);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (m_pMouseCallback) m_pMouseCallback(m_pGrid, GetControlId(), 0, m_nIndex);
+            return 0;
+        case WM_DROPFILES:
+            OnDropFiles();
+            return 0;
+        case WM_PLAYWND_MEDIAINFO:
+            OnMediaInfoMsg();
+            return 0;
+        case WM_DESTROY:
+            m_hWnd = nullptr;
+            m_nativeWindow = nullptr;
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+// Every window stops; the first file goes to the page, which opens it in window 1.
+void CPlayVideoWnd::OnDropFiles() {
+    const auto files = TakeMessagePayloadAs<std::vector<std::wstring>>();
+    if (!m_pGrid) return;
+    m_pGrid->StopAllPlay();
+    if (!files || files->value.empty() || files->value.front().empty()) return;
+    const std::wstring& path = files->value.front();
+    LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OnDropFiles"), "drop %s", WStringToString(path).c_str());
+    PostMessage(m_pGrid->GetPageWindow(), WM_OPEN_RECORD_FILE, 0, 0, MakePayload<std::wstring>(path));
+}
+
+// Each notice shows the newest record; a notice whose record an earlier one already showed does nothing.
+void CPlayVideoWnd::OnMediaInfoMsg() {
+    if (auto info = m_pWorker->TakeMediaInfo(); info && m_pGrid) m_pGrid->ShowMediaInfo(*info);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The grid of the sixteen play windows on the driving-record page: builds the windows, their open-file
+// pictures and info bars from "VideoWnd.xml", shows one, four, nine or sixteen of them, maximises one,
+// keeps the selected window (the one that plays sound), hands jobs to the windows and stops them all. The
+// play state the windows share and the services their workers call live in the window-free PlayGridCore;
+// this half hands what the workers report to the UI thread.
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "player/base/ui/dui_child_dlg.h"
+#include "player/play/core/play_grid_core.h"
+#include "player/play/core/shared_play_state.h"
+#include "player/play/ui/play_control_buttons.h"
+#include "player/play/ui/play_tool_wnd.h"
+#include "player/play/ui/play_video_wnd.h"
+#include "player/play/ui/video_picture.h"
+
+inline constexpr DWORD kSelectedBorderColor = 0x00FF00;
+inline constexpr DWORD kUnselectedBorderColor = 0x808080;
+
+class CPlayWndDlg final : public CDuiChildDlg, private PlayGridPoster, private zv::win::MessageHandler {
+public:
+    CPlayWndDlg();
+    // Stops the windows' workers, then destroys the windows.
+    ~CPlayWndDlg() override;
+    CPlayWndDlg(const CPlayWndDlg&) = delete;
+    CPlayWndDlg& operator=(const CPlayWndDlg&) = delete;
+
+    // Before the build: the page's paint manager (its window becomes the windows' parent and receives the
+    // progress notices) and the page's services for the workers (null: none).
+    void SetOwner(CPaintManagerUI* manager, DrivingRecordServices* page);
+    // Builds a play window ("VideoWnd<slot>"), an open-file picture ("VideoPicture<n>") or an info bar
+    // ("PlayToolWnd<n>"); null for every other class.
+    CControlUI* CreateControl(const wchar_t* className) override;
+    CControlUI* GetRoot() const { return m_pRoot; }
+    // Once the built root lies in the page: binds every window to its containers, borders window 1 green
+    // and applies the layout.
+    void InitPlayWnd();
+    void SetPlayControlUI(const PlayControlButtons& buttons);
+
+    // 0 one window, 1 four, 2 nine, 3 (or any other) sixteen. What lies outside is hidden; with show, what
+    // lies inside is shown.
+    void SetPlayWndLayout(int layout, bool show);
+    int GetPlayWndLayout() const { return m_core.GetPlayWndLayout(); }
+    // A double click on window n's picture ("VideoPicture_n") maximises or restores it.
+    void MaximizePlayWnd(CControlUI* picture);
+    void ToggleMaximizePlayWnd(CControlUI* container);
+    // A click on window n's picture selects it.
+    void SelectPlayWndByName(CControlUI* picture);
+    // Selects window n (1-16).
+    void SelectPlayWnd(int n);
+    void SelectPlayWndControl(CControlUI* container, int slot);
+    static void OnPlayWndMouse(CPlayWndDlg* grid, int controlId, int kind, int slot);
+    // Window n (1-16) shows its open-file picture (show) or its video.
+    void ShowVideoPicture(int n, bool show);
+    void ShowMediaInfo(const PlayMediaInfo& info);
+
+    // Stops all play first.
+    void SetPlayType(int type);
+    int GetPlayType() const { return m_core.GetPlayType(); }
+    // Each channel's jobs to its window in the current layout; window 1 selected. The windows that got jobs.
+    std::vector<int> AddFileInfo(ChannelPlayJobMap jobs, int control);
+    // Stops every window, waits until each is idle and returns the grid to its idle look.
+    bool StopAllPlay();
+    // Each window releases its decoder on its own worker.
+    void ReleaseDecoders();
+    void SwitchPlayPause();
+    // Shows the newest progress record on the slider and the time label.
+    void SetSlider();
+    // The page's window, or null.
+    HWND GetPageWindow() const { return m_pageWindow.load(); }
+
+    PlayGridCore& Core() { return m_core; }
+    SharedPlayState& State() { return m_state; }
+    CPlayVideoWnd* GetPlayVideoWnd(int slot) const;
+    CControlUI* GetSelectedContainer() const { return m_pSelectedContainer; }
+    int GetSelectedIndex() const { return m_nSelectedIndex; }
+    CPlayVideoWnd* GetSnapWnd() const { return m_pSnapWnd; }
+    const PlayControlButtons& Buttons() const { return m_buttons; }
+
+private:
+    CZVHwndToControlUI* CreatePlayVideoWnd(int slot);
+    void BindPlayWndControls(int n);
+    void ShowOtherPlayWnds(CControlUI* container, CControlUI* row, bool show);
+    CControlUI* FindControl(const std::wstring& name) const;
+    CControlUI* PlayWndContainer(int n) const;
+
+    // PlayGridPoster: any thread.
+    bool PostPlayProgress() override;
+    void PostShowVideoPicture(int window) override;
+    void PostMediaInfo(int window) override;
+    void ReportBatchDone(int percent) override;
+    LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    SharedPlayState m_state;
+    PlayGridCore m_core{m_state, *this};
+    CPaintManagerUI* m_pManager = nullptr;
+    std::atomic<HWND> m_pageWindow{nullptr};
+    HWND m_hNotifyWnd = nullptr;  // the workers' calls for the UI thread run through it
+    PlayControlButtons m_buttons;
+    // Each row container with its window containers, in order.
+    std::vector<std::pair<CControlUI*, std::vector<CControlUI*>>> m_rowMap;
+    CControlUI* m_pSelectedContainer = nullptr;
+    CPlayVideoWnd* m_pSnapWnd = nullptr;
+    int m_nSelectedIndex = -1;
+    std::array<CVideoPictrue, kPlayWindowCount> m_pictures;
+    std::array<CPlayToolWnd, kPlayWindowCount> m_toolWnds;
+    std::array<std::unique_ptr<CPlayVideoWnd>, kPlayWindowCount> m_pPlayVideoWnd;
+};
