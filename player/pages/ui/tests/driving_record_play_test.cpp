@@ -160,4 +160,18 @@ TEST_F(DrivingRecordPlay, TheCommandLineRecordingPlaysInWindowOne) {
                     .save(QDir(dir).filePath("driving_record_play_window.png")));
 }
 
+TEST_F(DrivingRecordPlay, AtTheEndOfTheRecordingTheWindowShowsItsOpenFilePictureAgain) {
+    const playtest::Stream stream = playtest::LoadStream("h264");
+    page.InitWindow();
+    page.PlayOneRecordFile(playtest::WriteContainer(playtest::SpecOf(stream, {.frames = 10}), "short.krd"));
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window->GetHWND()));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return window->Worker().IsIdle(); }, 10000));
+    CControlUI* picture = host.GetPaintManager()->FindControl(L"VideoPicture_Ver_1");
+    ASSERT_TRUE(PumpMessagesUntil([&] { return picture->IsVisible(); }, 3000));
+    EXPECT_FALSE(IsWindowVisible(window->GetHWND()));
+}
+
 }  // namespace
