@@ -20,7 +20,7 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/pages/ui/driving_record.h"
-#include "player/pages/ui/tests/x11_grab.h"
+#include "player/pages/ui/tests/x11_screen.h"
 #include "player/play/core/play_settings.h"
 #include "player/play/core/tests/play_test_support.h"
 #include "player/shell/ui/custom_messages.h"
@@ -172,6 +172,36 @@ TEST_F(DrivingRecordPlay, AtTheEndOfTheRecordingTheWindowShowsItsOpenFilePicture
     CControlUI* picture = host.GetPaintManager()->FindControl(L"VideoPicture_Ver_1");
     ASSERT_TRUE(PumpMessagesUntil([&] { return picture->IsVisible(); }, 3000));
     EXPECT_FALSE(IsWindowVisible(window->GetHWND()));
+}
+
+TEST_F(DrivingRecordPlay, AClickOnAWindowTheEngineDrawsIntoSelectsItAndADoubleClickMaximisesIt) {
+    const playtest::Stream stream = playtest::LoadStream("h264");
+    page.InitWindow();
+    page.PlayOneRecordFile(playtest::WriteContainer(playtest::SpecOf(stream), "click.krd"));
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
+    ASSERT_NE(window, nullptr);
+    grid.State().m_sPlaySpeed = -2;
+    ASSERT_TRUE(PumpMessagesUntil([&] { return window->Worker().Width() == 320; }, 10000));
+    page.PlayOrPause();
+    grid.SetPlayWndLayout(1, true);
+    grid.SelectPlayWnd(2);
+    PumpMessagesUntil([] { return false; }, 200);
+    ASSERT_TRUE(IsWindowVisible(window->GetHWND()));
+
+    RECT rc{};
+    GetWindowRect(window->GetHWND(), &rc);
+    const int x = (rc.left + rc.right) / 2;
+    const int y = (rc.top + rc.bottom) / 2;
+    ASSERT_TRUE(ClickAt(x, y, 1));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return grid.GetSelectedIndex() == 0; }));
+    EXPECT_TRUE(window->Worker().IsSelected());
+
+    PumpMessagesUntil([] { return false; }, 600);  // no double click with the first
+    ASSERT_TRUE(ClickAt(x, y, 2));
+    CControlUI* container = host.GetPaintManager()->FindControl(L"PLAYWND_1");
+    EXPECT_TRUE(PumpMessagesUntil([&] { return container->GetUserData() == L"1"; }));
+    EXPECT_FALSE(host.GetPaintManager()->FindControl(L"PLAYWND_2")->IsVisible());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-#include "player/pages/ui/tests/x11_grab.h"
+#include "player/pages/ui/tests/x11_screen.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 XPixels GrabXWindow(void* windowId) {
     XPixels image;
@@ -28,4 +29,21 @@ XPixels GrabXWindow(void* windowId) {
     }
     XCloseDisplay(display);
     return image;
+}
+
+bool ClickAt(int x, int y, int count) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    const bool ok = XTestQueryExtension(display, &event, &error, &major, &minor);
+    if (ok) {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        for (int i = 0; i < count; ++i) {
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        }
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return ok;
 }

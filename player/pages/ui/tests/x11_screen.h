@@ -1,0 +1,17 @@
+#pragma once
+// The X server as a user meets it: the pixels of a window as the server holds them, and mouse clicks
+// through the XTest extension (kept apart: the X headers clash with Qt's).
+#include <cstdint>
+#include <vector>
+
+struct XPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bytes;  // RGB24, row after row
+};
+
+// Empty when the display or the window can't be read.
+XPixels GrabXWindow(void* windowId);
+
+// Moves the pointer to the screen point and clicks the left button count times; false without XTest.
+bool ClickAt(int x, int y, int count);
