@@ -204,4 +204,40 @@ TEST_F(DrivingRecordPlay, AClickOnAWindowTheEngineDrawsIntoSelectsItAndADoubleCl
     EXPECT_FALSE(host.GetPaintManager()->FindControl(L"PLAYWND_2")->IsVisible());
 }
 
+TEST_F(DrivingRecordPlay, FourWindowsPlayAtOnce) {
+    const playtest::Stream stream = playtest::LoadStream("h264");
+    page.InitWindow();
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    grid.SetPlayWndLayout(1, true);
+    grid.State().m_sPlaySpeed = -2;
+    for (int n : {1, 2, 5, 6}) {
+        PlayJobInfo job;
+        job.strFilePath =
+            playtest::WriteContainer(playtest::SpecOf(stream), "four" + std::to_string(n) + ".krd");
+        grid.Core().Window(n - 1)->AddPlayFileInfo(job, PLAYCONTROL_PLAY);
+        grid.ShowVideoPicture(n, false);
+    }
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] {
+            for (int n : {1, 2, 5, 6}) {
+                if (grid.Core().Window(n - 1)->Width() != 320) return false;
+            }
+            return true;
+        },
+        10000));
+    PumpMessagesUntil([] { return false; }, 500);
+    for (int n : {1, 2, 5, 6}) {
+        const XPixels shown = GrabXWindow(GetNativeWindowId(grid.GetPlayVideoWnd(n - 1)->GetHWND()));
+        ASSERT_FALSE(shown.bytes.empty()) << n;
+        // The test picture's colour bars, not the window's black, fill the middle row.
+        const size_t middle = (static_cast<size_t>(shown.height / 2) * shown.width + shown.width / 2) * 3;
+        EXPECT_GT(shown.bytes[middle] + shown.bytes[middle + 1] + shown.bytes[middle + 2], 150) << n;
+    }
+    const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, 0, 0, 1280, 760)
+                    .save(QDir(dir).filePath("driving_record_four_windows.png")));
+}
+
 }  // namespace
