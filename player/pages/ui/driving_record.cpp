@@ -65,10 +65,12 @@ void CZVDrivingRecord::UpdateConvertGps(int convert) {
 
 void CZVDrivingRecord::UpdateMediaInfoShow(int show) {
     Note(L"UpdateMediaInfoShow:" + std::to_wstring(show));
+    if (m_bPlayWndBuilt) m_PlayWndDlg.ShowPlayToolWnd(show != 0);
 }
 
 void CZVDrivingRecord::UpdateVideoScale(int scale) {
     Note(L"UpdateVideoScale:" + std::to_wstring(scale));
+    if (m_bPlayWndBuilt) m_PlayWndDlg.SetDisplayScale(scale);
 }
 
 void CZVDrivingRecord::UpdatePlayWndTool(int show) {

@@ -256,6 +256,18 @@ void CPlayWndDlg::ShowMediaInfo(const PlayMediaInfo& info) {
         m_toolWnds[info.window - 1].SetMediaInfoText(info);
 }
 
+void CPlayWndDlg::ShowPlayToolWnd(bool show) {
+    for (auto& window : m_pPlayVideoWnd) {
+        if (window) window->SetShowToolWnd(show);
+    }
+}
+
+void CPlayWndDlg::SetDisplayScale(int scale) {
+    for (auto& window : m_pPlayVideoWnd) {
+        if (window) window->Worker().SetDisplayScale(scale);
+    }
+}
+
 void CPlayWndDlg::SetPlayType(int type) {
     StopAllPlay();
     m_core.SetPlayType(type);

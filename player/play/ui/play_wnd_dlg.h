@@ -59,6 +59,11 @@ public:
     void ShowVideoPicture(int n, bool show);
     void ShowMediaInfo(const PlayMediaInfo& info);
 
+    // The MEDIAINFO and VIDEOSCALE settings changed: every window's info bar shows or hides while it
+    // plays, and the scale reaches each window's decoder at its next set-up.
+    void ShowPlayToolWnd(bool show);
+    void SetDisplayScale(int scale);
+
     // Stops all play first.
     void SetPlayType(int type);
     int GetPlayType() const { return m_core.GetPlayType(); }

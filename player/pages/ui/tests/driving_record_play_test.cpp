@@ -30,15 +30,21 @@ namespace {
 using namespace std::chrono_literals;
 using namespace zv::win;
 
-// A top-level window that holds the page and hands it the progress notices, as the main frame does.
+// A top-level window that holds the page and hands it the progress notices, as the main frame does; it
+// counts the page's requests for the video password.
 class HostWindow : public WindowImplBase {
 public:
     CZVDrivingRecord* page = nullptr;
+    int passwordPrompts = 0;
 
     const wchar_t* GetWindowClassName() const override { return L"TestPageHost"; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_PLAY_PROGRESS && page) {
             page->OnSetPlaySliderMsg();
+            return 0;
+        }
+        if (message == WM_VIDEO_PASSWORD_PROMPT) {
+            ++passwordPrompts;
             return 0;
         }
         return WindowImplBase::HandleMessage(message, wParam, lParam);
@@ -238,6 +244,40 @@ TEST_F(DrivingRecordPlay, FourWindowsPlayAtOnce) {
     EXPECT_TRUE(QGuiApplication::primaryScreen()
                     ->grabWindow(0, 0, 0, 1280, 760)
                     .save(QDir(dir).filePath("driving_record_four_windows.png")));
+}
+
+TEST_F(DrivingRecordPlay, AnEncipheredRecordingWithoutTheVideoKeyAsksTheMainFrameOnceForThePassword) {
+    const playtest::Stream stream = playtest::LoadStream("h264");
+    page.InitWindow();
+    page.PlayOneRecordFile(
+        playtest::WriteContainer(playtest::SpecOf(stream, {.encipherKeys = true}), "enciphered.krd"));
+    PlayWindowWorker& worker = page.GetPlayWndDlg().GetPlayVideoWnd(0)->Worker();
+    ASSERT_TRUE(PumpMessagesUntil([&] { return host.passwordPrompts > 0 && worker.IsIdle(); }, 10000));
+    PumpMessagesUntil([] { return false; }, 200);
+    EXPECT_EQ(host.passwordPrompts, 1);
+}
+
+TEST_F(DrivingRecordPlay, SettingsAndTheCloseReachAPlayingWindow) {
+    const playtest::Stream stream = playtest::LoadStream("h264");
+    page.InitWindow();
+    page.PlayOneRecordFile(playtest::WriteContainer(playtest::SpecOf(stream), "settings.krd"));
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    grid.State().m_sPlaySpeed = -2;
+    PlayWindowWorker& worker = grid.GetPlayVideoWnd(0)->Worker();
+    ASSERT_TRUE(PumpMessagesUntil([&] { return worker.Width() == 320; }, 10000));
+    CControlUI* infoBar = host.GetPaintManager()->FindControl(L"PLAYTOOLWND_1");
+    EXPECT_TRUE(infoBar->IsVisible());
+    page.UpdateMediaInfoShow(0);
+    EXPECT_FALSE(infoBar->IsVisible());
+    page.UpdateMediaInfoShow(1);
+    EXPECT_TRUE(infoBar->IsVisible());
+
+    // The close stops play, then the windows' workers let their decoders go.
+    page.StopPlayBack();
+    EXPECT_TRUE(worker.IsIdle());
+    EXPECT_FALSE(infoBar->IsVisible());
+    page.ReleasePlayDecoder();
+    EXPECT_TRUE(PumpMessagesUntil([&] { return worker.Width() == 0; }));
 }
 
 }  // namespace
