@@ -78,6 +78,13 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     return mse == 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+// The page's part of the screen, into <build>/screenshots/ for a look.
+bool SaveScreenshot(const char* name) {
+    const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
+    QDir().mkpath(dir);
+    return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1280, 760).save(QDir(dir).filePath(name));
+}
+
 class DrivingRecordPlay : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -159,11 +166,7 @@ TEST_F(DrivingRecordPlay, TheCommandLineRecordingPlaysInWindowOne) {
     EXPECT_GT(best, 30.0) << "closest to frame " << bestFrame;
     EXPECT_GT(bestFrame, 0u);  // the recording moved on from its first frame
 
-    const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()
-                    ->grabWindow(0, 0, 0, 1280, 760)
-                    .save(QDir(dir).filePath("driving_record_play_window.png")));
+    EXPECT_TRUE(SaveScreenshot("driving_record_play_window.png"));
 }
 
 TEST_F(DrivingRecordPlay, AtTheEndOfTheRecordingTheWindowShowsItsOpenFilePictureAgain) {
@@ -239,11 +242,7 @@ TEST_F(DrivingRecordPlay, FourWindowsPlayAtOnce) {
         const size_t middle = (static_cast<size_t>(shown.height / 2) * shown.width + shown.width / 2) * 3;
         EXPECT_GT(shown.bytes[middle] + shown.bytes[middle + 1] + shown.bytes[middle + 2], 150) << n;
     }
-    const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()
-                    ->grabWindow(0, 0, 0, 1280, 760)
-                    .save(QDir(dir).filePath("driving_record_four_windows.png")));
+    EXPECT_TRUE(SaveScreenshot("driving_record_four_windows.png"));
 }
 
 TEST_F(DrivingRecordPlay, AnEncipheredRecordingWithoutTheVideoKeyAsksTheMainFrameOnceForThePassword) {
