@@ -19,6 +19,7 @@ CPlayVideoWnd::CPlayVideoWnd(MouseCallback callback, CPlayWndDlg* grid, int inde
         if (!window) return nullptr;
         return std::make_unique<ZvgpuPlayEngine>(window);
     };
+    services.playedFiles = &m_playedFiles;
     m_pWorker = std::make_unique<PlayWindowWorker>(index, std::move(services));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/window_api.h"
+#include "player/algolink/core/window_played_file_log.h"
 #include "player/base/ui/hwnd_to_control_ui.h"
 #include "player/play/core/play_window_worker.h"
 
@@ -58,5 +59,6 @@ private:
     std::atomic<void*> m_nativeWindow{nullptr};  // read by the worker when it binds the engine
     CZVHwndToControlUI* m_pHost = nullptr;
     CControlUI* m_pToolWnd = nullptr;
+    zv::algolink::WindowPlayedFileLog m_playedFiles;  // the worker logs its job lists here
     std::unique_ptr<PlayWindowWorker> m_pWorker;  // last member: its thread reaches the members above
 };
