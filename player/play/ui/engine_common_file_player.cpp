@@ -5,7 +5,7 @@
 #include "player/shell/ui/custom_messages.h"
 
 int EngineCommonFilePlayer::PlayMediaFile(const std::string& path, PlayerEventCallback callback, void* user) {
-    return CommonFilePlay_PlayMediaFile(&slot_, path.c_str(), window_, callback, user);
+    return CommonFilePlay_PlayMediaFile(&slot_, path.c_str(), window_.load(), callback, user);
 }
 
 void EngineCommonFilePlayer::StopPlayMediaFile() {
@@ -25,6 +25,6 @@ void EngineCommonFilePlayer::SetVolume(int volume) {
 }
 
 void EngineCommonFilePlayer::PostOpenRecordFile(std::wstring path) {
-    zv::win::PostMessage(opener_, WM_OPEN_RECORD_FILE, 0, 0,
+    zv::win::PostMessage(opener_(), WM_OPEN_RECORD_FILE, 0, 0,
                          zv::win::MakePayload<std::wstring>(std::move(path)));
 }

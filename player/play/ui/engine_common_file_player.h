@@ -2,14 +2,18 @@
 // A play window's embedded media-file player on the engine's CommonFilePlay_ exports: it draws into the play
 // window's native window and hands files dropped on it to the page window.
 
+#include <atomic>
+#include <functional>
+
 #include "platform/win/win_types.h"
 #include "player/play/core/common_file_player.h"
 
 class EngineCommonFilePlayer final : public CommonFilePlayer {
 public:
-    // nativeWindow: the play window's X11 id (zv::win::GetNativeWindowId); opener: the window that handles
-    // WM_OPEN_RECORD_FILE.
-    EngineCommonFilePlayer(void* nativeWindow, HWND opener) : window_(nativeWindow), opener_(opener) {}
+    // nativeWindow: the play window's X11 id (zv::win::GetNativeWindowId), read at each play; opener: the
+    // window that handles WM_OPEN_RECORD_FILE.
+    EngineCommonFilePlayer(const std::atomic<void*>& nativeWindow, std::function<HWND()> opener)
+        : window_(nativeWindow), opener_(std::move(opener)) {}
 
     int PlayMediaFile(const std::string& path, PlayerEventCallback callback, void* user) override;
     void StopPlayMediaFile() override;
@@ -19,8 +23,8 @@ public:
     void PostOpenRecordFile(std::wstring path) override;
 
 private:
-    void* const window_;
-    const HWND opener_;
+    const std::atomic<void*>& window_;
+    const std::function<HWND()> opener_;
     // The engine stores its player here while it plays and empties it on a stop.
     EngineHandle slot_ = nullptr;
 };

@@ -19,6 +19,9 @@ CPlayVideoWnd::CPlayVideoWnd(MouseCallback callback, CPlayWndDlg* grid, int inde
         if (!window) return nullptr;
         return std::make_unique<ZvgpuPlayEngine>(window);
     };
+    m_pCommonPlayer =
+        std::make_unique<EngineCommonFilePlayer>(m_nativeWindow, [grid] { return grid->GetPageWindow(); });
+    services.commonPlayer = m_pCommonPlayer.get();
     m_pWorker = std::make_unique<PlayWindowWorker>(index, std::move(services));
 }
 

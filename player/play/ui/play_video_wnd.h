@@ -11,6 +11,7 @@
 #include "platform/win/window_api.h"
 #include "player/base/ui/hwnd_to_control_ui.h"
 #include "player/play/core/play_window_worker.h"
+#include "player/play/ui/engine_common_file_player.h"
 
 class CPlayWndDlg;
 
@@ -58,5 +59,6 @@ private:
     std::atomic<void*> m_nativeWindow{nullptr};  // read by the worker when it binds the engine
     CZVHwndToControlUI* m_pHost = nullptr;
     CControlUI* m_pToolWnd = nullptr;
+    std::unique_ptr<EngineCommonFilePlayer> m_pCommonPlayer;  // the worker's player of common media files
     std::unique_ptr<PlayWindowWorker> m_pWorker;  // last member: its thread reaches the members above
 };
