@@ -132,12 +132,7 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
     const std::wstring audioText = zv::play::AudioCodecDisplayName(audioType);
     SetMediaInfo(width, height, audioText, fps, codecFlag);
 
-    state.m_sStartTime = start;
-    state.m_sEndTime = end;
-    state.m_sCurrTime = start;
-    state.m_sSliderPos = 0;
-    if (grid.Pages().Paging()) grid.SetiProgressTimeRange(start, end);
-    seekTarget_ = 0;
+    BeginPlayRange(start, end);
     const uint32_t total = end > start ? (end - start) * 1000 : 0;
     bool started = false;
     int shownWidth = width, shownHeight = height;
@@ -205,9 +200,7 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
             }
             const uint32_t delay = zv::play::PacingDelayMs(duration, pts, lastPts_);
             if (m_PlayControl == PLAYCONTROL_PLAY) {
-                grid.AddPlaySlider(static_cast<uint32_t>(framestarttime), total, dragOffset_);
-                const uint32_t drag = dragOffset_;
-                if (drag != 0 && static_cast<uint32_t>(framestarttime) >= drag) dragOffset_ = 0;
+                MoveSlider(static_cast<uint32_t>(framestarttime), total);
             }
             const uint64_t now = clock_.NowMs();
             Sleep(zv::play::PacingSleepMs(delay, now - lastTick_, state.m_sPlaySpeed));

@@ -27,7 +27,8 @@ std::wstring Lower(std::wstring text) {
 PlayWindowWorker::PlayWindowWorker(int index, Services services)
     : m_nIndex(index),
       services_(std::move(services)),
-      clock_(services_.clock ? *services_.clock : steadyClock_) {
+      clock_(services_.clock ? *services_.clock : steadyClock_),
+      commonPlayer_(services_.commonPlayer) {
     displayScale_ = zv::play::CurrentPlaySettings()->videoScale;
     Start();
 }
@@ -44,6 +45,7 @@ PlayWindowWorker::~PlayWindowWorker() {
         }
     }
     Stop();
+    commonPlayer_.StopAndJoin();
 }
 
 void PlayWindowWorker::SetControl(int value) {
@@ -127,6 +129,7 @@ void PlayWindowWorker::CloasPlay() {
         zv::win::CriticalSectionLock lock(stateLock_);
         if (m_PlayControl != PLAYCONTROL_IDLE) SetControl(PLAYCONTROL_NULL);
     }
+    commonPlayer_.Stop();
     // A window stopped before its worker took the jobs is set idle by the worker's next turn.
     Wake();
 }
@@ -158,6 +161,23 @@ int PlayWindowWorker::GetBatchCount() const {
 void PlayWindowWorker::AddBatchCount() {
     std::lock_guard lock(queueLock_);
     ++batchCount_;
+}
+
+void PlayWindowWorker::BeginPlayRange(uint32_t start, uint32_t end) {
+    PlayGridCore& grid = *services_.grid;
+    SharedPlayState& state = grid.State();
+    state.m_sStartTime = start;
+    state.m_sEndTime = end;
+    state.m_sCurrTime = start;
+    state.m_sSliderPos = 0;
+    if (grid.Pages().Paging()) grid.SetiProgressTimeRange(start, end);
+    seekTarget_ = 0;
+}
+
+void PlayWindowWorker::MoveSlider(uint32_t frameTime, uint32_t total) {
+    services_.grid->AddPlaySlider(frameTime, total, dragOffset_);
+    const uint32_t drag = dragOffset_;
+    if (drag != 0 && frameTime >= drag) dragOffset_ = 0;
 }
 
 void PlayWindowWorker::ReleaseDecoder() {
@@ -300,7 +320,6 @@ int PlayWindowWorker::OpenRecordFileByExt(const PlayJobInfo& job) {
     const std::wstring path = Lower(job.strFilePath);
     if (path.find(L".krds") != std::wstring::npos) return OpenZVKrdRecordFile(job, true);
     if (path.find(L".krd") != std::wstring::npos) return OpenZVKrdRecordFile(job, false);
-    LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenRecordFileByExt"), "m_nIndex:%d %s play not available",
-             m_nIndex, path.find(L".grec") != std::wstring::npos ? "grec" : "media file");
-    return 0;
+    if (path.find(L".grec") != std::wstring::npos) return OpenPXNRecordFile(job);
+    return OpenCommonMediaFileNew(job);
 }

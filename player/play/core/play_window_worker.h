@@ -21,6 +21,7 @@
 #include "player/pages/core/export_services.h"
 #include "player/pages/core/play_job_info.h"
 #include "player/pages/core/played_file_log.h"
+#include "player/play/core/common_player_slot.h"
 #include "player/play/core/media_info.h"
 #include "player/play/core/play_engine.h"
 #include "player/play/core/play_settings.h"
@@ -45,7 +46,8 @@ public:
         PlayClock* clock = nullptr;                               // null: the machine's clock
         std::function<std::unique_ptr<PlayEngine>()> makeEngine;  // called on the worker thread
         CutJobRunner* cuts = nullptr;
-        PlayedFileLog* playedFiles = nullptr;  // this window's log of played files
+        PlayedFileLog* playedFiles = nullptr;      // this window's log of played files
+        CommonFilePlayer* commonPlayer = nullptr;  // null: common media files are not played
     };
 
     // index: the slot 0-15. Starts the worker.
@@ -108,6 +110,20 @@ private:
     int OpenRecordFileByExt(const PlayJobInfo& job);
     // The ".krd" and ".krds" loop; lengthPrefixed: key frames begin with a length in place of a start code.
     int OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPrefixed);
+    // The ".grec" loop, through the PXN vendor's library.
+    int OpenPXNRecordFile(const PlayJobInfo& job);
+    // Any other media file, played by the engine's embedded player on a thread of its own while the worker
+    // follows its progress and steers it.
+    int OpenCommonMediaFileNew(const PlayJobInfo& job);
+    void FFPlayCommonFileTread();
+    void FFPlayCommonFile(const PlayJobInfo& job);
+    static void RecvCommonDataCallBack(uint16_t code, int32_t zero, const void* data, uint32_t length,
+                                       void* user);
+    void OnCommonMediaInfo(const CommonPlayMediaInfo& info);
+    // A loop's file spans start to end (seconds): the times, the slider and the progress range begin there.
+    void BeginPlayRange(uint32_t start, uint32_t end);
+    // The slider at frameTime (ms) of total; the drag offset is cleared once reached.
+    void MoveSlider(uint32_t frameTime, uint32_t total);
     bool InitH256Dec(int width, int height, int frameRate, int codecFlag, const AudioDecodeParam& audio,
                      const PlaySettings& settings);
     void SetMediaInfo(int width, int height, const std::wstring& audio, int frameRate, int codecFlag);
@@ -145,6 +161,10 @@ private:
     std::atomic<bool> showToolWnd_{false};
     std::atomic<int> displayScale_{1};
     std::atomic<bool> releaseDecoder_{false};
+
+    // The embedded player of common media files, and the second of its last video frame.
+    CommonPlayerSlot commonPlayer_;
+    std::atomic<uint64_t> commonFrameSecond_{0};
 
     mutable std::mutex currentJobLock_;
     PlayJobInfo currentJob_;

@@ -20,6 +20,9 @@ CPlayVideoWnd::CPlayVideoWnd(MouseCallback callback, CPlayWndDlg* grid, int inde
         return std::make_unique<ZvgpuPlayEngine>(window);
     };
     services.playedFiles = &m_playedFiles;
+    m_pCommonPlayer =
+        std::make_unique<EngineCommonFilePlayer>(m_nativeWindow, [grid] { return grid->GetPageWindow(); });
+    services.commonPlayer = m_pCommonPlayer.get();
     m_pWorker = std::make_unique<PlayWindowWorker>(index, std::move(services));
 }
 

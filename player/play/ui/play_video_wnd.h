@@ -12,6 +12,7 @@
 #include "player/algolink/core/window_played_file_log.h"
 #include "player/base/ui/hwnd_to_control_ui.h"
 #include "player/play/core/play_window_worker.h"
+#include "player/play/ui/engine_common_file_player.h"
 
 class CPlayWndDlg;
 
@@ -60,5 +61,6 @@ private:
     CZVHwndToControlUI* m_pHost = nullptr;
     CControlUI* m_pToolWnd = nullptr;
     zv::algolink::WindowPlayedFileLog m_playedFiles;  // the worker logs its job lists here
+    std::unique_ptr<EngineCommonFilePlayer> m_pCommonPlayer;  // the worker's player of common media files
     std::unique_ptr<PlayWindowWorker> m_pWorker;  // last member: its thread reaches the members above
 };
