@@ -12,8 +12,8 @@ jobs=$(nproc)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs" || status=1
-ctest --test-dir build-san --output-on-failure --timeout 900 -j"$jobs" || status=1
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs" || status=1
+ctest --test-dir build-san --output-on-failure --timeout 300 -j"$jobs" || status=1
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} \
-    ctest --test-dir build-tsan -L threads --output-on-failure --timeout 900 -j"$jobs" || status=1
+    ctest --test-dir build-tsan -L threads --output-on-failure --timeout 300 -j"$jobs" || status=1
 exit $status

@@ -1,5 +1,5 @@
 # zv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [FIXTURES <ctest fixtures...>] [ENV <VAR=value...>]
-#             [LABELS <labels...>] [X_DISPLAY])
+#             [LABELS <label>] [X_DISPLAY])
 # A GoogleTest program whose cases CTest lists one by one. The environment is set through `cmake -E env`
 # around the program, so it holds for listing the cases and for running them. The label "threads" marks a
 # program whose tests start threads: the ThreadSanitizer build (scripts/build.sh tsan) builds and runs those.
@@ -13,11 +13,24 @@ function(zv_add_test name)
     set_target_properties(${name} PROPERTIES
         CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;ZV_BUILD_DIR=${CMAKE_BINARY_DIR};ZV_CHECK_UI_THREAD=1;${ARG_ENV}")
     set(props "")
+    # The discovered tests take each property as one value, so several fixtures are gathered behind one: a
+    # step that requires them all and sets up the program's own fixture.
     if(ARG_FIXTURES)
-        list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+        list(LENGTH ARG_FIXTURES count)
+        set(fixture ${ARG_FIXTURES})
+        if(count GREATER 1)
+            set(fixture ${name}_fixtures)
+            add_test(NAME ${fixture} COMMAND ${CMAKE_COMMAND} -E true)
+            set_tests_properties(${fixture} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}" FIXTURES_SETUP ${fixture})
+        endif()
+        list(APPEND props FIXTURES_REQUIRED ${fixture})
     endif()
     if(ARG_LABELS)
-        list(APPEND props LABELS "${ARG_LABELS}")
+        list(LENGTH ARG_LABELS count)
+        if(count GREATER 1)
+            message(FATAL_ERROR "zv_add_test(${name}): one label at most")
+        endif()
+        list(APPEND props LABELS ${ARG_LABELS})
     endif()
     if(ARG_X_DISPLAY)
         list(APPEND props RESOURCE_LOCK x_display)

@@ -3,7 +3,9 @@
 #include <memory>
 #include <mutex>
 
-CSocketComm g_RovivSocket;
+// Never destroyed, like the program's link below: shut-down stops them, and at exit the log they write to is
+// gone already.
+CSocketComm& g_RovivSocket = *new CSocketComm;
 
 namespace zv::algolink {
 namespace {
@@ -28,7 +30,7 @@ void SetTestServerSettingsProvider(TestServerSettingsProvider provider) {
 }
 
 CTestServerLink& ProgramTestServerLink() {
-    static CTestServerLink link(g_RovivSocket, ProgramSettings);
+    static CTestServerLink& link = *new CTestServerLink(g_RovivSocket, ProgramSettings);
     return link;
 }
 

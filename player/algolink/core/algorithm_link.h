@@ -13,7 +13,7 @@
 #include "player/algolink/core/test_server_link.h"
 #include "player/algolink/core/test_server_settings.h"
 
-extern CSocketComm g_RovivSocket;
+extern CSocketComm& g_RovivSocket;
 
 namespace zv::algolink {
 

@@ -153,12 +153,20 @@ size_t Recorder::Count(Event::Kind kind) const {
 }
 
 bool Recorder::WaitFor(const std::function<bool(const Recorder&)>& pred) const {
+    // The predicate reads the events under the lock itself, so it runs without it; an event added while it
+    // runs is seen by the count taken before it.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred(*this)) {
-        std::unique_lock lock(lock_);
-        if (changed_.wait_until(lock, until) == std::cv_status::timeout) return pred(*this);
+    std::unique_lock lock(lock_);
+    for (;;) {
+        const size_t seen = events_.size();
+        lock.unlock();
+        if (pred(*this)) return true;
+        lock.lock();
+        if (!changed_.wait_until(lock, until, [&] { return events_.size() != seen; })) {
+            lock.unlock();
+            return pred(*this);
+        }
     }
-    return true;
 }
 
 int RecordingEngine::InitVideoDecoder(const VideoDecodeParam& param) {
