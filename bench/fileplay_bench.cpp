@@ -24,6 +24,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "bench/bench_measure.h"
 #include "zvgpu/include/zvgpu.h"
 #include "zvgpu/tests/x11_test_window.h"
 
@@ -59,18 +60,8 @@ void OnEvent(uint16_t code, int32_t, const void* data, uint32_t length, void*) {
     if (frame.mediatype == 0) g_lastVideoSecond = frame.pts;
 }
 
-double CpuSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return NAN;
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1))];
-}
+using zvbench::CpuSeconds;
+using zvbench::Percentile;
 
 struct PlayFigures {
     double median = 0, p95 = 0, cpuPerSecond = 0;

@@ -1,7 +1,16 @@
 #include "player/play/ui/engine_play_engine.h"
 
+std::optional<int> DecoderSnapshot::SavePictureFile(const std::wstring& path, int format) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!slot_) return std::nullopt;
+    return DIRADERU_SavePictureFile(&slot_, path.c_str(), format);
+}
+
 int ZvgpuPlayEngine::InitVideoDecoder(const VideoDecodeParam& param) {
-    return DIRADERU_InitVideoDecoder(&slot_, &param, 0);
+    std::lock_guard<std::mutex> hold(snapshot_->lock_);
+    const int result = DIRADERU_InitVideoDecoder(&slot_, &param, 0);
+    snapshot_->slot_ = result == 0 ? slot_ : nullptr;
+    return result;
 }
 
 int ZvgpuPlayEngine::SetShowWnd(int windowNumber) {
@@ -33,6 +42,8 @@ void ZvgpuPlayEngine::SetOSDText(const char* text, int length) {
 
 void ZvgpuPlayEngine::Uninit() {
     if (!slot_) return;
+    std::lock_guard<std::mutex> hold(snapshot_->lock_);
+    snapshot_->slot_ = nullptr;
     DIRADERU_Uninitgpu(&slot_);
     slot_ = nullptr;
 }

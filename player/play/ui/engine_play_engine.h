@@ -5,13 +5,31 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "player/play/core/play_engine.h"
 
+// The decoder a window's snapshot reaches from the UI thread. The engine names its decoder here while it has
+// one; the lock keeps the decoder alive while a snapshot writes its last picture.
+class DecoderSnapshot {
+public:
+    // The engine's writing of the last decoded picture (0 written); nothing when there is no decoder.
+    std::optional<int> SavePictureFile(const std::wstring& path, int format);
+
+private:
+    friend class ZvgpuPlayEngine;
+    std::mutex lock_;
+    EngineHandle slot_ = nullptr;
+};
+
 class ZvgpuPlayEngine final : public PlayEngine {
 public:
-    // nativeWindow: the X11 window id the pictures are drawn into.
-    explicit ZvgpuPlayEngine(void* nativeWindow) : window_(nativeWindow) {}
+    // nativeWindow: the X11 window id the pictures are drawn into; snapshot: where the decoder is named.
+    ZvgpuPlayEngine(void* nativeWindow, std::shared_ptr<DecoderSnapshot> snapshot)
+        : window_(nativeWindow), snapshot_(std::move(snapshot)) {}
     ~ZvgpuPlayEngine() override { Uninit(); }
     ZvgpuPlayEngine(const ZvgpuPlayEngine&) = delete;
     ZvgpuPlayEngine& operator=(const ZvgpuPlayEngine&) = delete;
@@ -34,6 +52,7 @@ public:
 
 private:
     void* const window_;
+    const std::shared_ptr<DecoderSnapshot> snapshot_;
     EngineHandle slot_ = nullptr;
     std::array<uint8_t, 8192> pcm_{};
 };

@@ -1,5 +1,6 @@
 #include "player/play/ui/play_video_wnd.h"
 
+#include "platform/win/window_capture.h"
 #include "player/base/core/log.h"
 #include "player/base/core/text_convert.h"
 #include "player/play/ui/engine_play_engine.h"
@@ -13,11 +14,12 @@ CPlayVideoWnd::CPlayVideoWnd(MouseCallback callback, CPlayWndDlg* grid, int inde
     : m_pMouseCallback(callback),
       m_pGrid(grid),
       m_nIndex(index),
-      m_strName(L"PLAYVIDEOWND" + std::to_wstring(index)) {
+      m_strName(L"PLAYVIDEOWND" + std::to_wstring(index)),
+      m_pSnapshot(std::make_shared<DecoderSnapshot>()) {
     services.makeEngine = [this]() -> std::unique_ptr<PlayEngine> {
         void* window = m_nativeWindow.load();
         if (!window) return nullptr;
-        return std::make_unique<ZvgpuPlayEngine>(window);
+        return std::make_unique<ZvgpuPlayEngine>(window, m_pSnapshot);
     };
     services.playedFiles = &m_playedFiles;
     m_pCommonPlayer =
@@ -58,6 +60,16 @@ void CPlayVideoWnd::SetPictureMode(bool picture) {
         m_pHost->SetVisible(true);
         m_pToolWnd->SetVisible(m_pWorker->ShowsToolWnd());
     }
+}
+
+int CPlayVideoWnd::SaveSnapPicture(const std::wstring& path, int format) {
+    if (const std::optional<int> saved = m_pSnapshot->SavePictureFile(path, format)) return *saved;
+    WindowBitmapPtr bitmap = CaptureWindowBitmap(m_hWnd);
+    if (!bitmap) {
+        LogWarnA(ZV_LOG_LOCATION("CPlayVideoWnd::SaveSnapPicture"), "SaveSnapPicture: capture window failed");
+        return -1;
+    }
+    return SaveBitmapToFile(std::move(bitmap), path.c_str(), format);
 }
 
 LRESULT CPlayVideoWnd::OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -15,6 +15,7 @@
 #include "player/play/ui/engine_common_file_player.h"
 
 class CPlayWndDlg;
+class DecoderSnapshot;
 
 // kind: 0 double click, 1 button down; index: the window's slot 0-15. UI thread.
 using MouseCallback = void (*)(CPlayWndDlg* grid, int controlId, int kind, int index);
@@ -46,6 +47,11 @@ public:
     // video shown, with the info bar when it is to show. Nothing until both are bound.
     void SetPictureMode(bool picture);
 
+    // Saves the window's picture to path: format 0 JPEG, 1 PNG, 2 BMP. The decoder's last picture when the
+    // window has a decoder, otherwise the window's pixels as the screen shows them (BMP for any other
+    // format). 0 when saved. UI thread.
+    int SaveSnapPicture(const std::wstring& path, int format);
+
     LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -62,5 +68,6 @@ private:
     CControlUI* m_pToolWnd = nullptr;
     zv::algolink::WindowPlayedFileLog m_playedFiles;  // the worker logs its job lists here
     std::unique_ptr<EngineCommonFilePlayer> m_pCommonPlayer;  // the worker's player of common media files
+    const std::shared_ptr<DecoderSnapshot> m_pSnapshot;
     std::unique_ptr<PlayWindowWorker> m_pWorker;  // last member: its thread reaches the members above
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -76,6 +77,42 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     }
     const double mse = sum / static_cast<double>(a.size());
     return mse == 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The picture file as RGB24 rows; empty when it can't be read or has another size.
+std::vector<uint8_t> PictureBytes(const std::wstring& path, int width, int height) {
+    const QImage image = QImage(QString::fromStdWString(path)).convertToFormat(QImage::Format_RGB888);
+    if (image.width() != width || image.height() != height) return {};
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = image.constScanLine(y);
+        bytes.insert(bytes.end(), row, row + static_cast<size_t>(width) * 3);
+    }
+    return bytes;
+}
+
+// The index of ffmpeg's frame the pixels are closest to, and how close.
+std::pair<size_t, double> ClosestFrame(const std::vector<std::vector<uint8_t>>& frames,
+                                       const std::vector<uint8_t>& pixels) {
+    std::pair<size_t, double> best{0, 0.0};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (const double psnr = Psnr(frames[i], pixels); psnr > best.second) best = {i, psnr};
+    }
+    return best;
+}
+
+std::wstring LabelText(CPaintManagerUI* manager, const wchar_t* name) {
+    auto* label = static_cast<CLabelUI*>(manager->FindControl(name));
+    return label ? std::wstring(label->GetText()) : std::wstring();
+}
+
+bool EndsWith(const std::wstring& text, const std::wstring& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::wstring TempPicture(const char* name) {
+    return StringToWString(::testing::TempDir() + name);
 }
 
 // The page's part of the screen, into <build>/screenshots/ for a look.
@@ -167,6 +204,78 @@ TEST_F(DrivingRecordPlay, TheCommandLineRecordingPlaysInWindowOne) {
     EXPECT_GT(bestFrame, 0u);  // the recording moved on from its first frame
 
     EXPECT_TRUE(SaveScreenshot("driving_record_play_window.png"));
+}
+
+TEST_F(DrivingRecordPlay, ARecordersPictureShowsItsMediaInformationAndPausedSnapshotsHoldTheFrameShown) {
+    const playtest::Stream stream = playtest::LoadStream("h264hd");
+    krdfix::Spec spec = playtest::SpecOf(stream);
+    spec.width = 1280;
+    spec.height = 720;
+    page.InitWindow();
+    page.PlayOneRecordFile(playtest::WriteContainer(spec, "hd.krd"));
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
+    ASSERT_NE(window, nullptr);
+    grid.State().m_sPlaySpeed = -2;
+    ASSERT_TRUE(PumpMessagesUntil([&] { return window->Worker().Width() == 1280; }, 10000));
+    PumpMessagesUntil([] { return false; }, 500);
+    page.PlayOrPause();
+    ASSERT_EQ(window->Worker().GetPlayControl(), PLAYCONTROL_PAUSE);
+    PumpMessagesUntil([] { return false; }, 300);
+
+    CPaintManagerUI* manager = host.GetPaintManager();
+    EXPECT_TRUE(EndsWith(LabelText(manager, L"PLAYTOOLWND_Resolving_1"), L"1280x720"));
+    EXPECT_TRUE(EndsWith(LabelText(manager, L"PLAYTOOLWND_Audio_1"), L"G711A"));
+    EXPECT_TRUE(EndsWith(LabelText(manager, L"PLAYTOOLWND_Frame_1"), L"25"));
+    EXPECT_TRUE(EndsWith(LabelText(manager, L"PLAYTOOLWND_VideoFormat_1"), L"H.264"));
+
+    // The frame the window shows, judged by ffmpeg's decode scaled to the window.
+    const std::string source = std::string(std::getenv("ZV_BUILD_DIR")) + "/fixtures/play/h264hd.h264hd";
+    const XPixels shown = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+    ASSERT_FALSE(shown.bytes.empty());
+    const auto [shownFrame, shownPsnr] =
+        ClosestFrame(FfmpegFrames(source, shown.width, shown.height), shown.bytes);
+    ASSERT_GT(shownPsnr, 30.0);
+    EXPECT_TRUE(SaveScreenshot("driving_record_hd_paused.png"));
+
+    // The snapshots hold that frame at the recording's own size.
+    const auto frames = FfmpegFrames(source, 1280, 720);
+    ASSERT_EQ(frames.size(), 25u);
+    struct Case {
+        int format;
+        const char* name;
+    };
+    for (const Case& c : {Case{1, "snap.png"}, Case{2, "snap.bmp"}}) {
+        const std::wstring path = TempPicture(c.name);
+        ASSERT_EQ(window->SaveSnapPicture(path, c.format), 0) << c.name;
+        const std::vector<uint8_t> saved = PictureBytes(path, 1280, 720);
+        ASSERT_FALSE(saved.empty()) << c.name;
+        EXPECT_GT(Psnr(frames[shownFrame], saved), 35.0) << c.name;
+    }
+    EXPECT_EQ(window->SaveSnapPicture(TempPicture("snap.jpg"), 0), 0);
+    EXPECT_EQ(QImage(QString::fromStdWString(TempPicture("snap.jpg"))).size(), QSize(1280, 720));
+}
+
+TEST_F(DrivingRecordPlay, AWindowWithoutADecoderSavesItsPixelsAsTheScreenShowsThem) {
+    page.InitWindow();
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    grid.ShowVideoPicture(1, false);
+    CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
+    ASSERT_NE(window, nullptr);
+    PumpMessagesUntil([] { return false; }, 300);
+    ASSERT_TRUE(IsWindowVisible(window->GetHWND()));
+
+    const XPixels shown = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+    ASSERT_FALSE(shown.bytes.empty());
+    // BMP for format 2 and for any other value.
+    for (int format : {1, 2, 9}) {
+        const std::wstring path = TempPicture(("capture" + std::to_string(format)).c_str());
+        ASSERT_EQ(window->SaveSnapPicture(path, format), 0) << format;
+        EXPECT_EQ(PictureBytes(path, shown.width, shown.height), shown.bytes) << format;
+        QFile file(QString::fromStdWString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(2), format == 1 ? QByteArray("\x89P") : QByteArray("BM")) << format;
+    }
 }
 
 TEST_F(DrivingRecordPlay, AtTheEndOfTheRecordingTheWindowShowsItsOpenFilePictureAgain) {

@@ -17,3 +17,8 @@ ff -f lavfi -i testsrc2=s=320x240:r=25 -t 2 -pix_fmt yuv420p -c:v libx265 \
 ff -f lavfi -i sine=f=440:r=8000 -t 2 -c:a pcm_alaw -f alaw audio.alaw
 packets h264.h264 h264.packets
 packets hevc.hevc hevc.packets
+
+# 1 s of 1280x720 at 25 frames per second, for the info bar and the snapshots at a recorder's size.
+ff -f lavfi -i testsrc2=s=1280x720:r=25 -t 1 -pix_fmt yuv420p -c:v libx264 -bf 0 -g 25 -keyint_min 25 \
+    -sc_threshold 0 -f h264 h264hd.h264hd
+packets h264hd.h264hd h264hd.packets
