@@ -128,6 +128,7 @@ std::wstring WriteContainer(const krdfix::Spec& spec, const std::string& name) {
 }
 
 void Recorder::Add(Event event) {
+    if (observer) observer(event);
     {
         std::lock_guard lock(lock_);
         events_.push_back(std::move(event));
@@ -173,22 +174,29 @@ int RecordingEngine::InitVideoDecoder(const VideoDecodeParam& param) {
 int RecordingEngine::SetShowWnd(int windowNumber) {
     if (throwOnBind) throw std::runtime_error("bind");
     recorder_->Add({Event::kShowWnd, {}, windowNumber});
+    window_ = windowNumber;
     return 0;
 }
 
-int RecordingEngine::DecodeFrame(const uint8_t* data, uint32_t size, int key, int* width, int* height, bool) {
+int RecordingEngine::DecodeFrame(const uint8_t* data, uint32_t size, int key, int* width, int* height,
+                                 bool show) {
     if (!data || size == 0) {
         recorder_->Add({Event::kFlush});
         return 0;
     }
-    recorder_->Add({Event::kDecode, std::vector<uint8_t>(data, data + size), key});
+    Event event{Event::kDecode, std::vector<uint8_t>(data, data + size), key};
+    event.shown = show;
+    event.window = window_;
+    recorder_->Add(std::move(event));
     *width = video_.width;
     *height = video_.height;
     return 0;
 }
 
 void RecordingEngine::ShowLastFrame() {
-    recorder_->Add({Event::kShowLast});
+    Event event{Event::kShowLast};
+    event.window = window_;
+    recorder_->Add(std::move(event));
 }
 
 void RecordingEngine::SetOSDText(const char* text, int length) {
