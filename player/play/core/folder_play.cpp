@@ -17,6 +17,8 @@
 #include "player/play/core/play_grid_core.h"
 #include "player/play/core/play_window_worker.h"
 
+// Paths are UTF-8 bytes on this platform: they are made and read as narrow text, never through the wide
+// conversions of std::filesystem, which follow the C locale.
 namespace {
 
 constexpr char kUnknownDevice[] = "Unknow";
@@ -35,7 +37,7 @@ namespace zv::play {
 
 int GetDirectoryFillesPlayOrder(std::wstring folder, FileOrderMap* out) {
     out->clear();
-    const std::filesystem::path file = std::filesystem::path(folder) / kFilePlayOrderName;
+    const std::filesystem::path file = std::filesystem::path(WStringToString(folder)) / kFilePlayOrderName;
     std::error_code error;
     if (!std::filesystem::exists(file, error)) {
         LogInfoA(ZV_LOG_LOCATION("CPlayWndDlg::GetDirectoryFillesPlayOrder"), "Not Exist strPath:%s",
@@ -69,7 +71,7 @@ std::optional<size_t> PlayGridCore::PlayDirectoryFiles(int n, std::wstring folde
     const bool ordered = !order.empty();
 
     std::error_code error;
-    std::filesystem::directory_iterator listing(std::filesystem::path(folder), error);
+    std::filesystem::directory_iterator listing(std::filesystem::path(WStringToString(folder)), error);
     if (error) {
         LogWarnA(ZV_LOG_LOCATION("CPlayWndDlg::PlayDirectoryFiles"), "Find File Fail:%s",
                  WStringToString(folder).c_str());
@@ -90,7 +92,7 @@ std::optional<size_t> PlayGridCore::PlayDirectoryFiles(int n, std::wstring folde
     uint32_t listed = 0;
     for (const std::filesystem::path& file : files) {
         const std::string name = file.filename().string();
-        PlayJobInfo job = FileJob(file.wstring(), kPlayJobFolderFile);
+        PlayJobInfo job = FileJob(StringToWString(file.string()), kPlayJobFolderFile);
         if (!ordered) {
             job.nPlayId = ++listed;
         } else if (const auto row = order.find(name); row != order.end()) {

@@ -273,7 +273,7 @@ std::vector<int> RecordingPage::passwordRequests() const {
 
 void RecordingPlayedFiles::RecordPlayStartTime(const PlayJobInfo& job) {
     std::lock_guard lock(lock_);
-    started_.push_back(job.strFilePath);
+    started_.push_back(job);
 }
 
 void RecordingPlayedFiles::RecordPlayEndTime(const PlayJobInfo& job) {
@@ -282,6 +282,12 @@ void RecordingPlayedFiles::RecordPlayEndTime(const PlayJobInfo& job) {
 }
 
 std::vector<std::wstring> RecordingPlayedFiles::started() const {
+    std::vector<std::wstring> paths;
+    for (const PlayJobInfo& job : startedJobs()) paths.push_back(job.strFilePath);
+    return paths;
+}
+
+std::vector<PlayJobInfo> RecordingPlayedFiles::startedJobs() const {
     std::lock_guard lock(lock_);
     return started_;
 }
@@ -299,7 +305,7 @@ void UseSettings(const std::function<void(PlaySettings&)>& change) {
     zv::play::SetPlaySettingsProvider([snapshot] { return snapshot; });
 }
 
-GridFixture::GridFixture(int windows, bool drivenClock) {
+GridFixture::GridFixture(int windows, bool drivenClock, CutJobRunner* cuts) {
     UseSettings([](PlaySettings&) {});
     grid.SetPage(&page);
     for (int slot = 0; slot < windows; ++slot) {
@@ -308,6 +314,7 @@ GridFixture::GridFixture(int windows, bool drivenClock) {
         services.clock = drivenClock ? &clock_ : nullptr;
         services.makeEngine = [recorder = recorder] { return std::make_unique<RecordingEngine>(recorder); };
         services.playedFiles = &played;
+        services.cuts = cuts;
         windows_.push_back(std::make_unique<PlayWindowWorker>(slot, services));
         grid.SetWindow(slot, windows_.back().get());
     }

@@ -166,12 +166,14 @@ public:
     void WriteFilePlayedInfo() override { ++lists; }
 
     std::vector<std::wstring> started() const;
+    std::vector<PlayJobInfo> startedJobs() const;
     std::vector<std::wstring> ended() const;
     std::atomic<int> lists{0};
 
 private:
     mutable std::mutex lock_;
-    std::vector<std::wstring> started_, ended_;
+    std::vector<PlayJobInfo> started_;
+    std::vector<std::wstring> ended_;
 };
 
 // Settings for the test: the defaults with changes.
@@ -180,7 +182,8 @@ void UseSettings(const std::function<void(PlaySettings&)>& change);
 // A grid core with one or more windows on recording fakes.
 class GridFixture {
 public:
-    explicit GridFixture(int windows = 1, bool drivenClock = true);
+    // cuts: the job bodies of cut jobs (null: none).
+    explicit GridFixture(int windows = 1, bool drivenClock = true, CutJobRunner* cuts = nullptr);
     ~GridFixture();
 
     PlayWindowWorker& Window(int slot = 0) { return *windows_[slot]; }
