@@ -12,10 +12,10 @@ void PlayGridCore::AddBatchFileInfo(ChannelPlayJobMap jobs, unsigned processors)
     // A new batch starts with no reports: a completion is never lost to a clear after the hand-over.
     state_.m_sBatchPercent = 0;
     batchQueue_.Clear();
-    for (size_t slot = 0; slot < distribution.slots.size(); ++slot) {
-        if (distribution.slots[slot].empty()) continue;
+    for (size_t slot = 0; slot < distribution.slotJobs.size(); ++slot) {
+        if (distribution.slotJobs[slot].empty()) continue;
         if (PlayWindowWorker* window = Window(static_cast<int>(slot)))
-            window->SetPlayFileInfo(distribution.slots[slot], PLAYCONTROL_BATCH, false);
+            window->SetPlayFileInfo(distribution.slotJobs[slot], PLAYCONTROL_BATCH, false);
     }
 }
 

@@ -9,12 +9,12 @@ BatchDistribution DistributeBatchJobs(const ChannelPlayJobMap& jobs, unsigned pr
     constexpr unsigned kMaxWindows = 4;
     const unsigned windows = std::clamp(processors, 1u, kMaxWindows);
     BatchDistribution out;
-    out.slots.resize(windows);
+    out.slotJobs.resize(windows);
     for (const auto& [channel, channelJobs] : jobs) {
-        PlayJobMap& slot = out.slots[static_cast<unsigned>(channel) % windows];
+        PlayJobMap& slot = out.slotJobs[static_cast<unsigned>(channel) % windows];
         for (const auto& [key, job] : channelJobs) slot.emplace(++out.filesTotal, job);
     }
-    for (const PlayJobMap& slot : out.slots) {
+    for (const PlayJobMap& slot : out.slotJobs) {
         if (!slot.empty()) ++out.filesTotal;
     }
     return out;

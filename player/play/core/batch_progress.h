@@ -25,7 +25,7 @@ namespace zv::play {
 // min(processors, 4) windows (at least one): channel c goes to slot c mod windows, each job under its number.
 // filesTotal counts the jobs and one more per window that got any (its end of list).
 struct BatchDistribution {
-    std::vector<PlayJobMap> slots;
+    std::vector<PlayJobMap> slotJobs;
     uint32_t filesTotal = 0;
 };
 BatchDistribution DistributeBatchJobs(const ChannelPlayJobMap& jobs, unsigned processors);

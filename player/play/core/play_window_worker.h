@@ -22,6 +22,7 @@
 #include "player/pages/core/play_job_info.h"
 #include "player/pages/core/played_file_log.h"
 #include "player/play/core/common_player_slot.h"
+#include "player/play/core/media_attach_info.h"
 #include "player/play/core/media_info.h"
 #include "player/play/core/play_engine.h"
 #include "player/play/core/play_settings.h"
@@ -141,6 +142,10 @@ private:
     void WaitForClock(uint32_t ms);
     bool InitH256Dec(int width, int height, int frameRate, int codecFlag, const AudioDecodeParam& audio,
                      const PlaySettings& settings);
+    // The selected, unmuted window's sound at normal speed.
+    void PlaySound(const uint8_t* data, int length, const PlaySettings& settings);
+    // An attach record: to the page once per second, and the event text of its second onto the picture.
+    void ShowAttachRecord(const StMediaAttachInfo_t& record, const PlaySettings& settings);
     void SetMediaInfo(int width, int height, const std::wstring& audio, int frameRate, int codecFlag);
     void ReleaseEngine();
 

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kKeyFrame = 3;
-constexpr int kOsdBytes = 260;
 constexpr uint32_t kGateMs = 500;
 
 }  // namespace
@@ -135,23 +134,15 @@ int PlayWindowWorker::OpenTimeKRDRecordFile(const PlayJobInfo& job) {
     if (!OpenTimeContainer(job, *settings)) return 0;
     FILEHANDLE* const file = timeFile_.get();
 
-    const int totalTime = ZV_FileTotalTime(file);
-    const uint32_t start = ZV_FileStartTime(file);
-    const uint32_t end = ZV_FileEndTime(file);
-    const int width = ZV_FileVideoWidth(file);
-    const int height = ZV_FileVideoHeight(file);
-    const int fps =
-        zv::play::KrdFrameRate(static_cast<uint32_t>(std::max(ZV_FileVideoFrameNum(file), 0)), start, end);
-    const int audioType = zv::play::AudioTypeOf(ZV_FileAudioCompressor(file));
-    const int codecFlag = zv::play::CodecFlagOf(ZV_FileVideoCompress(file));
-    AudioDecodeParam audio{};
-    if (ZV_FileHasAudio(file) != 0)
-        audio = {1, static_cast<int32_t>(ZV_FileAudioSampleRate(file)), 0, audioType};
+    const zv::play::KrdProperties properties = zv::play::ReadKrdProperties(file);
+    const int totalTime = properties.totalTime;
+    const uint32_t start = properties.start, end = properties.end;
+    const int fps = properties.frameRate, audioType = properties.audioType, codecFlag = properties.codecFlag;
     LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenTimeKRDRecordFile"),
              "nchn:%d,fileInfoChn:%d,m_sCurrTime:%u,nStartTime:%u,nEndTime:%u, offset:%u", m_nIndex,
              record.chnno, state.m_sCurrTime.load(), start, end, record.offset);
     LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenTimeKRDRecordFile"), "nchn:%d,InitH256Dec Start", m_nIndex);
-    if (!InitH256Dec(width, height, fps, codecFlag, audio, *settings)) {
+    if (!InitH256Dec(properties.width, properties.height, fps, codecFlag, properties.audio, *settings)) {
         LogWarnA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenTimeKRDRecordFile"), "nchn:%d,InitH256Dec Fail",
                  m_nIndex);
         CloseTimeContainer();
@@ -169,13 +160,13 @@ int PlayWindowWorker::OpenTimeKRDRecordFile(const PlayJobInfo& job) {
         ZV_FileSeekToSystemTime(file, seek->second);
     }
     const std::wstring audioText = zv::play::AudioCodecDisplayName(audioType);
-    SetMediaInfo(width, height, audioText, fps, codecFlag);
+    SetMediaInfo(properties.width, properties.height, audioText, fps, codecFlag);
 
     const bool alarm = job.nJobType == kPlayJobTimePlayAlarm;
     const uint32_t total = static_cast<uint32_t>(std::max(totalTime, 0));
     bool started = false;
     int skipCounter = 0;
-    int shownWidth = width, shownHeight = height;
+    int shownWidth = properties.width, shownHeight = properties.height;
     int result = 0;
     int framestarttime = 0;
     const auto frameTime = [&] { return static_cast<uint32_t>(std::max(framestarttime, 0)); };
@@ -237,27 +228,13 @@ int PlayWindowWorker::OpenTimeKRDRecordFile(const PlayJobInfo& job) {
         uint8_t* const data = m_pVideoEnFrame.data();
         const bool beforeRange = m_currReadTime / 1000 < state.m_sStartTime;
         if (mediaType == 1) {
-            if (!started || state.m_sAllMute || m_bMute || state.m_sPlaySpeed != 0 || settings->removeAudio)
-                continue;
-            EqualizerPreset preset;
-            const bool equalizerOn = state.GetEqualizer(&preset);
-            engine_->SetAudioVolume(state.m_sVolume);
-            engine_->EnableAudioEqualizer(equalizerOn, preset);
-            engine_->EnableRemoveNoise(settings->noiseRemoval, settings->noiseRemovalLevel);
-            engine_->DecodeAudioFrame(data, length);
+            if (!started) continue;
+            PlaySound(data, length, *settings);
         } else if (mediaType == 2) {
             if (!started || beforeRange) continue;
             const std::optional<StMediaAttachInfo_t> attach = zv::play::ReadAttachRecord(data, length);
             if (!attach) continue;
-            if (state.g_lastAttachTime.exchange(attach->time) != attach->time)
-                grid.ForwardAttachInfo(*attach);
-            char osd[kOsdBytes] = {};
-            int osdLength = 0;
-            if (selected_ && settings->addOsd) {
-                grid.GetEventText(static_cast<int>(attach->time), osd, kOsdBytes - 1, &osdLength);
-                osdLength = std::clamp(osdLength, 0, kOsdBytes - 1);
-            }
-            engine_->SetOSDText(osd, osdLength);
+            ShowAttachRecord(*attach, *settings);
         } else if (mediaType == 0) {
             if (!started && key < kKeyFrame) continue;
             started = true;

@@ -34,7 +34,7 @@ PlayJobInfo CutJob(int channel, uint32_t start) {
 
 std::vector<std::vector<int>> ChannelsBySlot(const zv::play::BatchDistribution& distribution) {
     std::vector<std::vector<int>> slots;
-    for (const PlayJobMap& slot : distribution.slots) {
+    for (const PlayJobMap& slot : distribution.slotJobs) {
         std::vector<int> channels;
         uint32_t lastKey = 0;
         for (const auto& [key, job] : slot) {
@@ -73,9 +73,9 @@ TEST(BatchJobs, SpreadOverAtMostFourWindows) {
     jobs[1][100] = CutJob(1, 100);
     jobs[2][50] = CutJob(2, 50);
     const zv::play::BatchDistribution distribution = zv::play::DistributeBatchJobs(jobs, 4);
-    EXPECT_EQ(distribution.slots[1].at(1).recordfileinfo.start_time, 100u);
-    EXPECT_EQ(distribution.slots[1].at(2).recordfileinfo.start_time, 200u);
-    EXPECT_EQ(distribution.slots[2].at(3).recordfileinfo.start_time, 50u);
+    EXPECT_EQ(distribution.slotJobs[1].at(1).recordfileinfo.start_time, 100u);
+    EXPECT_EQ(distribution.slotJobs[1].at(2).recordfileinfo.start_time, 200u);
+    EXPECT_EQ(distribution.slotJobs[2].at(3).recordfileinfo.start_time, 50u);
 }
 
 TEST(BatchJobs, OverallPercent) {
