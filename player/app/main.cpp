@@ -49,6 +49,7 @@ std::shared_ptr<const PlaySettings> PlaySettingsFromSystemInfo() {
     settings->progressLengthMinutes = static_cast<uint32_t>(std::max(info->nProgressLength, 0));
     settings->removeAudio = info->bConvNoAudio != 0;
     settings->testServerSetting = CurrentTestServerSettings().HasAny();
+    settings->enableSkipFrame = info->bEnableSkipFrame != 0;
     return settings;
 }
 

@@ -13,16 +13,7 @@
 #include <utility>
 
 #include "player/algolink/core/test_server_link.h"
-
-// One played file. The file name is the narrow full path; the texts are the local time as
-// "%04d-%02d-%02d %02d:%02d:%02d;" (the end text stays empty while the file plays).
-struct FileOrderInfo {
-    std::string fileName;
-    int filePlayId = 0;
-    int fileWarnType = 0;
-    std::string playStartText;
-    std::string playEndText;
-};
+#include "player/pages/core/file_order_info.h"
 
 // What the log takes of a play job: its path, its play id (0 for a time play or a single file) and its warn
 // type (the job's cut-type field).

@@ -89,6 +89,29 @@ bool PlayWindowWorker::InitH256Dec(int width, int height, int frameRate, int cod
     return true;
 }
 
+void PlayWindowWorker::PlaySound(const uint8_t* data, int length, const PlaySettings& settings) {
+    SharedPlayState& state = services_.grid->State();
+    if (state.m_sAllMute || m_bMute || state.m_sPlaySpeed != 0 || settings.removeAudio) return;
+    EqualizerPreset preset;
+    const bool equalizerOn = state.GetEqualizer(&preset);
+    engine_->SetAudioVolume(state.m_sVolume);
+    engine_->EnableAudioEqualizer(equalizerOn, preset);
+    engine_->EnableRemoveNoise(settings.noiseRemoval, settings.noiseRemovalLevel);
+    engine_->DecodeAudioFrame(data, length);
+}
+
+void PlayWindowWorker::ShowAttachRecord(const StMediaAttachInfo_t& record, const PlaySettings& settings) {
+    PlayGridCore& grid = *services_.grid;
+    if (grid.State().g_lastAttachTime.exchange(record.time) != record.time) grid.ForwardAttachInfo(record);
+    char osd[kOsdBytes] = {};
+    int osdLength = 0;
+    if (selected_ && settings.addOsd) {
+        grid.GetEventText(static_cast<int>(record.time), osd, kOsdBytes - 1, &osdLength);
+        osdLength = std::clamp(osdLength, 0, kOsdBytes - 1);
+    }
+    engine_->SetOSDText(osd, osdLength);
+}
+
 void PlayWindowWorker::SetMediaInfo(int width, int height, const std::wstring& audio, int frameRate,
                                     int codecFlag) {
     mediaInfo_.Push(zv::play::MakePlayMediaInfo(m_nIndex + 1, width, height, audio, frameRate, codecFlag));
@@ -114,18 +137,13 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
     }
     grid.ClearMapLine();
 
-    const int totalTime = ZV_FileTotalTime(file);
-    const uint32_t start = ZV_FileStartTime(file);
-    const uint32_t end = ZV_FileEndTime(file);
-    const int width = ZV_FileVideoWidth(file);
-    const int height = ZV_FileVideoHeight(file);
-    const int fps =
-        zv::play::KrdFrameRate(static_cast<uint32_t>(std::max(ZV_FileVideoFrameNum(file), 0)), start, end);
-    const bool hasAudio = ZV_FileHasAudio(file) != 0;
-    const int audioType = hasAudio ? zv::play::AudioTypeOf(ZV_FileAudioCompressor(file)) : kAudioNone;
-    const int codecFlag = zv::play::CodecFlagOf(ZV_FileVideoCompress(file));
-    AudioDecodeParam audio{};
-    if (hasAudio) audio = {1, static_cast<int32_t>(ZV_FileAudioSampleRate(file)), 0, audioType};
+    const zv::play::KrdProperties properties = zv::play::ReadKrdProperties(file);
+    const int totalTime = properties.totalTime;
+    const uint32_t start = properties.start, end = properties.end;
+    const int width = properties.width, height = properties.height, fps = properties.frameRate;
+    const int audioType = properties.hasAudio ? properties.audioType : kAudioNone;
+    const int codecFlag = properties.codecFlag;
+    const AudioDecodeParam audio = properties.audio;
 
     if (!InitH256Dec(width, height, fps, codecFlag, audio, *settings)) return 0;
     ZV_FileSeekToSysTime(file, start);
@@ -163,15 +181,8 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
                  DateTimeText(static_cast<uint32_t>(pts / 1000000)).c_str(), key);
         uint8_t* const data = m_pVideoEnFrame.data();
         if (mediaType == 1) {
-            if (!started || state.m_sAllMute || m_bMute || state.m_sPlaySpeed != 0 || settings->removeAudio) {
-                continue;
-            }
-            EqualizerPreset preset;
-            const bool equalizerOn = state.GetEqualizer(&preset);
-            engine_->SetAudioVolume(state.m_sVolume);
-            engine_->EnableAudioEqualizer(equalizerOn, preset);
-            engine_->EnableRemoveNoise(settings->noiseRemoval, settings->noiseRemovalLevel);
-            engine_->DecodeAudioFrame(data, length);
+            if (!started) continue;
+            PlaySound(data, length, *settings);
         } else if (mediaType == 2) {
             if (!started) continue;
             const std::optional<StMediaAttachInfo_t> record = zv::play::ReadAttachRecord(data, length);
@@ -182,15 +193,7 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
                 "stateSign:%u",
                 DateTimeText(record->time).c_str(), record->status, record->lat, record->lon, record->speed,
                 record->height, record->azimuth, record->alarmSign, record->stateSign);
-            if (state.g_lastAttachTime.exchange(record->time) != record->time)
-                grid.ForwardAttachInfo(*record);
-            char osd[kOsdBytes] = {};
-            int osdLength = 0;
-            if (selected_ && settings->addOsd) {
-                grid.GetEventText(static_cast<int>(record->time), osd, kOsdBytes - 1, &osdLength);
-                osdLength = std::clamp(osdLength, 0, kOsdBytes - 1);
-            }
-            engine_->SetOSDText(osd, osdLength);
+            ShowAttachRecord(*record, *settings);
         } else if (mediaType == 0) {
             if (!started && key < kKeyFrame) continue;
             started = true;

@@ -1,5 +1,7 @@
 #include "player/play/core/krd_play_rules.h"
 
+#include <algorithm>
+
 #include <strings.h>
 
 #include "filelib/include/audio_codec_table.h"
@@ -37,6 +39,22 @@ uint32_t PacingDelayMs(int duration, uint64_t pts, uint64_t& lastPts) {
         lastPts = pts;
     }
     return delay > 1000 ? 33 : delay;
+}
+
+KrdProperties ReadKrdProperties(FILEHANDLE* file) {
+    KrdProperties p{};
+    p.totalTime = ZV_FileTotalTime(file);
+    p.start = ZV_FileStartTime(file);
+    p.end = ZV_FileEndTime(file);
+    p.width = ZV_FileVideoWidth(file);
+    p.height = ZV_FileVideoHeight(file);
+    p.frameRate =
+        KrdFrameRate(static_cast<uint32_t>(std::max(ZV_FileVideoFrameNum(file), 0)), p.start, p.end);
+    p.hasAudio = ZV_FileHasAudio(file) != 0;
+    p.audioType = AudioTypeOf(ZV_FileAudioCompressor(file));
+    p.codecFlag = CodecFlagOf(ZV_FileVideoCompress(file));
+    if (p.hasAudio) p.audio = {1, static_cast<int32_t>(ZV_FileAudioSampleRate(file)), 0, p.audioType};
+    return p;
 }
 
 }  // namespace zv::play

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "filelib/include/zv_file_lib.h"
+#include "zvgpu/include/zvgpu.h"
+
 namespace zv::play {
 
 // Frames over the recording's whole seconds, one more when 5 or more frames are left over; 25 when the end is
@@ -18,5 +21,20 @@ int CodecFlagOf(uint32_t compress);
 // The delay before a frame: the reader's duration, or with pts the step from the last pts (kept in lastPts);
 // a step above 1000 ms, or backwards, counts as 33 ms.
 uint32_t PacingDelayMs(int duration, uint64_t pts, uint64_t& lastPts);
+
+// What the loops read of an open container before they play it.
+struct KrdProperties {
+    int totalTime;  // ms
+    uint32_t start;
+    uint32_t end;
+    int width;
+    int height;
+    int frameRate;  // as shown (KrdFrameRate)
+    bool hasAudio;
+    int audioType;  // of the audio compressor, looked up also without audio
+    int codecFlag;
+    AudioDecodeParam audio;  // zero without audio
+};
+KrdProperties ReadKrdProperties(FILEHANDLE* file);
 
 }  // namespace zv::play

@@ -92,9 +92,19 @@ bool PlayGridCore::SetCurrTimeByWnds() {
         if (time != 0 && (lowest == 0 || time < lowest)) lowest = time;
     }
     if (lowest == 0) return false;
-    zv::win::CriticalSectionLock lock(state_.g_csPlayTime);
-    state_.m_sCurrTime = lowest;
+    bool moved = false;
+    {
+        zv::win::CriticalSectionLock lock(state_.g_csPlayTime);
+        moved = state_.m_sCurrTime.exchange(lowest) != lowest;
+    }
+    if (moved) NotifyTimePlayClock();
     return true;
+}
+
+void PlayGridCore::NotifyTimePlayClock() {
+    for (int slot = 0; slot < kPlayWindowCount; ++slot) {
+        if (PlayWindowWorker* window = Window(slot)) window->WakeClockWaits();
+    }
 }
 
 bool PlayGridCore::SyncTimePlayWait(int slot, uint64_t readTimeMs) {
@@ -122,6 +132,7 @@ bool PlayGridCore::JumpToNextRecordTime(int channel, uint32_t second) {
     for (const auto& [key, job] : found->second) {
         if (job.recordfileinfo.start_time > second) {
             state_.m_sCurrTime = job.recordfileinfo.start_time;
+            NotifyTimePlayClock();
             return true;
         }
     }

@@ -10,11 +10,15 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "player/pages/core/page_services.h"
 #include "player/pages/core/play_job_info.h"
+#include "player/pages/core/timeline_services.h"
+#include "player/play/core/batch_progress.h"
 #include "player/play/core/media_attach_info.h"
 #include "player/play/core/play_progress.h"
 #include "player/play/core/progress_pages.h"
@@ -35,7 +39,7 @@ public:
     virtual void PostShowVideoPicture(int window) = 0;
     // Window n has new media information (WM_PLAYWND_MEDIAINFO to the window).
     virtual void PostMediaInfo(int window) = 0;
-    // A list of batch jobs ended on a window.
+    // A list of batch jobs ended on a window (after the grid queued its report).
     virtual void ReportBatchDone(int percent) = 0;
 };
 
@@ -50,6 +54,10 @@ public:
 
     // UI thread, at start-up: the page (null: none), and the window of each slot.
     void SetPage(DrivingRecordServices* page) { page_ = page; }
+    DrivingRecordServices* Page() const { return page_; }
+    // UI thread, at start-up: the page's calendar, timeline and cut search (null: none).
+    void SetTimeline(PlayTimelineServices* timeline) { timeline_ = timeline; }
+    PlayTimelineServices* Timeline() const { return timeline_; }
     void SetWindow(int slot, PlayWindowWorker* window);
     PlayWindowWorker* Window(int slot) const;
 
@@ -82,6 +90,8 @@ public:
     bool JumpToNextRecordTime(int channel, uint32_t second);
     bool TimePlayGate(uint32_t nowTick);
     void SetTimePlayGateTick(uint32_t tick) { state_.m_nGateTick = tick; }
+    // Wakes the windows' time-play waits: a window's time or the common clock moved.
+    void NotifyTimePlayClock();
 
     // Hands each channel's jobs to the channel's window in the current layout (other channels get none),
     // starting at the range start, and keeps the jobs; the windows (1-16) that got jobs, in channel order.
@@ -89,6 +99,29 @@ public:
     // The same for a time play moved by a drag: the windows start at the common current time, and the jobs
     // kept before stay.
     std::vector<int> AddFileInfoAfterDrag(const ChannelPlayJobMap& jobs, int control);
+
+    // Folder play in window n (1-16): the folder's files by "FilePlayOrder.csv" when it has one, else all of
+    // them in name order. The jobs handed to the window; nothing when the folder cannot be listed.
+    std::optional<size_t> PlayDirectoryFiles(int n, std::wstring folder);
+    // Window n plays one file; a ".krd" file with a valid span is put on the page's timeline.
+    void PlaySingleKrdFile(int n, std::wstring path);
+
+    // Batch jobs. UI thread: the page's cut search hands the jobs of a cut over; they are numbered and
+    // spread over min(processors, 4) windows, which run them in batch mode.
+    void AddBatchFileInfo(ChannelPlayJobMap jobs, unsigned processors = std::thread::hardware_concurrency());
+    // Worker threads: the files done from the windows' batch counters, and the common clock from their
+    // times; false when no window has a time.
+    bool SetBatchDoneByWnds();
+    // Worker threads (the job bodies): a progress report of the batch; count is not used.
+    void AddBatchProgress(int count, std::wstring fileName, int filePercent);
+    // A window's worker, when its batch list ended: once every window has ended its list, the one report of
+    // completion (100). Then the UI half is told.
+    void ReportBatchDone(int percent);
+    // UI thread (the progress window's timer): the oldest report.
+    bool PopBatchProgress(BatchProgressInfo* out);
+    void ClearBatchProgress();
+    uint32_t FilesTotal() const { return m_nFilesTotal; }
+    uint32_t FilesDone() const { return m_nFilesDone; }
 
     // Play, pause or step (1, 2, 8): window 1 in the one-file and folder modes, which plays its last file
     // again when its list has ended; every window in time play; nothing in the other modes.
@@ -127,6 +160,10 @@ private:
     ProgressPages pages_;
     PlayProgressQueue progress_;
     std::atomic<DrivingRecordServices*> page_{nullptr};
+    std::atomic<PlayTimelineServices*> timeline_{nullptr};
+    BatchProgressQueue batchQueue_;
+    std::atomic<uint32_t> m_nFilesTotal{0};
+    std::atomic<uint32_t> m_nFilesDone{0};
     std::array<std::atomic<PlayWindowWorker*>, kPlayWindowCount> windows_{};
     std::array<std::atomic<int>, kPlayWindowCount> slotChannels_{};
     std::atomic<int> playType_{kPlayTypeFile};

@@ -22,6 +22,7 @@ struct PlaySettings {
     uint32_t progressLengthMinutes = 0;  // PROGRESSLENGTH: one slider page, 0 for one page
     bool removeAudio = false;            // REMOVEAUDIO: no sound in play
     bool testServerSetting = false;      // any of TESTALGSERVIP, TESTALGPORT, TESTALGDEVID is set
+    bool enableSkipFrame = false;        // ENABLESKIPFRAME: time play drops frames at high speeds
 };
 
 namespace zv::play {

@@ -62,6 +62,10 @@ bool PlayWindowWorker::Stopping() const {
     return control == PLAYCONTROL_NULL || control == PLAYCONTROL_CLOSEWND;
 }
 
+bool PlayWindowWorker::ListEnding() const {
+    return EndsList(m_PlayControl);
+}
+
 void PlayWindowWorker::Sleep(uint32_t ms) {
     const int control = m_PlayControl;
     clock_.Sleep(ms, [&](uint32_t waitMs) {
@@ -255,6 +259,7 @@ void PlayWindowWorker::RunJobList(PlayJobMap& jobs) {
     }
     // The log is written before the window goes idle: an idle window runs nothing.
     if (logPlayed) services_.playedFiles->WriteFilePlayedInfo();
+    CloseTimeContainer();
     EndJobList();
 }
 
@@ -262,7 +267,7 @@ void PlayWindowWorker::EndJobList() {
     PlayGridCore& grid = *services_.grid;
     if (m_PlayControl == PLAYCONTROL_BATCH) {
         AddBatchCount();
-        grid.Poster().ReportBatchDone(100);
+        grid.ReportBatchDone(100);
     }
     bool idle = false;
     {
@@ -299,9 +304,7 @@ int PlayWindowWorker::RunJob(uint32_t key, const PlayJobInfo& job) {
         case kPlayJobTimePlay:
         case kPlayJobTimePlayAlarm:
         case kPlayJobTimePlayRpo:
-            LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenTimeRecordJob"),
-                     "m_nIndex:%d time play not available", m_nIndex);
-            return 0;
+            return OpenTimeRecordJob(job);
         case kPlayJobCut:
         case kPlayJobCutAlarm:
             if (!services_.cuts) return 0;

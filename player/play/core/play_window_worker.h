@@ -22,6 +22,7 @@
 #include "player/pages/core/play_job_info.h"
 #include "player/pages/core/played_file_log.h"
 #include "player/play/core/common_player_slot.h"
+#include "player/play/core/media_attach_info.h"
 #include "player/play/core/media_info.h"
 #include "player/play/core/play_engine.h"
 #include "player/play/core/play_settings.h"
@@ -92,6 +93,11 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
+    // Time play: the window's time is 0 or not ahead of the common clock.
+    bool IsWndTimeReached() const;
+    // Wakes the time-play waits of this window: a window's time or the common clock moved. Any thread.
+    void WakeClockWaits();
+
     // The worker releases its decoder in its next turn (the engine frees it only on the thread that made
     // it). Any thread.
     void ReleaseDecoder();
@@ -124,13 +130,29 @@ private:
     void BeginPlayRange(uint32_t start, uint32_t end);
     // The slider at frameTime (ms) of total; the drag offset is cleared once reached.
     void MoveSlider(uint32_t frameTime, uint32_t total);
+    // Time play of one recording of the channel, in the container kept open across the list's jobs.
+    int OpenTimeRecordJob(const PlayJobInfo& job);
+    int OpenTimeKRDRecordFile(const PlayJobInfo& job);
+    bool OpenTimeContainer(const PlayJobInfo& job, const PlaySettings& settings);
+    void CloseTimeContainer();
+    // The window's time from a decoded frame, the common clock from the windows, and the slider.
+    void UpdateTimePlayProgress(uint64_t readTimeMs, uint32_t fileStart, uint32_t framestarttime,
+                                uint32_t total, uint32_t dragOffset);
+    // Waits up to ms for a stop, a change of the play control or a move of the time-play clock.
+    void WaitForClock(uint32_t ms);
     bool InitH256Dec(int width, int height, int frameRate, int codecFlag, const AudioDecodeParam& audio,
                      const PlaySettings& settings);
+    // The selected, unmuted window's sound at normal speed.
+    void PlaySound(const uint8_t* data, int length, const PlaySettings& settings);
+    // An attach record: to the page once per second, and the event text of its second onto the picture.
+    void ShowAttachRecord(const StMediaAttachInfo_t& record, const PlaySettings& settings);
     void SetMediaInfo(int width, int height, const std::wstring& audio, int frameRate, int codecFlag);
     void ReleaseEngine();
 
     void SetControl(int value);
     bool Stopping() const;
+    // The control ends the running list: stopped, closing or idle.
+    bool ListEnding() const;
     // Sleeps ms, or less when the window is stopped or its play control changes.
     void Sleep(uint32_t ms);
     // Shows the last frame every 25 ms while paused.
@@ -161,6 +183,7 @@ private:
     std::atomic<bool> showToolWnd_{false};
     std::atomic<int> displayScale_{1};
     std::atomic<bool> releaseDecoder_{false};
+    uint64_t clockMoves_ = 0;  // under wakeLock_
 
     // The embedded player of common media files, and the second of its last video frame.
     CommonPlayerSlot commonPlayer_;
@@ -176,6 +199,8 @@ private:
     AudioDecodeParam audioParam_{};
     uint64_t lastPts_ = 0;
     uint64_t lastTick_ = 0;
+    std::unique_ptr<FILEHANDLE, decltype(&ZV_CloseFile)> timeFile_{nullptr, &ZV_CloseFile};
+    std::wstring timeFilePath_;
 
     MediaInfoQueue mediaInfo_;
 };

@@ -26,6 +26,7 @@ public:
     std::atomic<int> m_sVolume{0};
     std::atomic<bool> m_sAllMute{false};
     std::atomic<uint32_t> m_nGateTick{0};  // last tick of the time-play gate
+    std::atomic<int> m_sBatchPercent{0};   // the batch's overall percent; never falls during a batch
 
     PlayPauseGate playPauseGate;
     zv::win::CriticalSection g_csPlayTime;

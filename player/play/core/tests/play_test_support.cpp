@@ -128,6 +128,7 @@ std::wstring WriteContainer(const krdfix::Spec& spec, const std::string& name) {
 }
 
 void Recorder::Add(Event event) {
+    if (observer) observer(event);
     {
         std::lock_guard lock(lock_);
         events_.push_back(std::move(event));
@@ -181,22 +182,29 @@ int RecordingEngine::InitVideoDecoder(const VideoDecodeParam& param) {
 int RecordingEngine::SetShowWnd(int windowNumber) {
     if (throwOnBind) throw std::runtime_error("bind");
     recorder_->Add({Event::kShowWnd, {}, windowNumber});
+    window_ = windowNumber;
     return 0;
 }
 
-int RecordingEngine::DecodeFrame(const uint8_t* data, uint32_t size, int key, int* width, int* height, bool) {
+int RecordingEngine::DecodeFrame(const uint8_t* data, uint32_t size, int key, int* width, int* height,
+                                 bool show) {
     if (!data || size == 0) {
         recorder_->Add({Event::kFlush});
         return 0;
     }
-    recorder_->Add({Event::kDecode, std::vector<uint8_t>(data, data + size), key});
+    Event event{Event::kDecode, std::vector<uint8_t>(data, data + size), key};
+    event.shown = show;
+    event.window = window_;
+    recorder_->Add(std::move(event));
     *width = video_.width;
     *height = video_.height;
     return 0;
 }
 
 void RecordingEngine::ShowLastFrame() {
-    recorder_->Add({Event::kShowLast});
+    Event event{Event::kShowLast};
+    event.window = window_;
+    recorder_->Add(std::move(event));
 }
 
 void RecordingEngine::SetOSDText(const char* text, int length) {
@@ -273,7 +281,7 @@ std::vector<int> RecordingPage::passwordRequests() const {
 
 void RecordingPlayedFiles::RecordPlayStartTime(const PlayJobInfo& job) {
     std::lock_guard lock(lock_);
-    started_.push_back(job.strFilePath);
+    started_.push_back(job);
 }
 
 void RecordingPlayedFiles::RecordPlayEndTime(const PlayJobInfo& job) {
@@ -282,6 +290,12 @@ void RecordingPlayedFiles::RecordPlayEndTime(const PlayJobInfo& job) {
 }
 
 std::vector<std::wstring> RecordingPlayedFiles::started() const {
+    std::vector<std::wstring> paths;
+    for (const PlayJobInfo& job : startedJobs()) paths.push_back(job.strFilePath);
+    return paths;
+}
+
+std::vector<PlayJobInfo> RecordingPlayedFiles::startedJobs() const {
     std::lock_guard lock(lock_);
     return started_;
 }
@@ -299,7 +313,7 @@ void UseSettings(const std::function<void(PlaySettings&)>& change) {
     zv::play::SetPlaySettingsProvider([snapshot] { return snapshot; });
 }
 
-GridFixture::GridFixture(int windows, bool drivenClock) {
+GridFixture::GridFixture(int windows, bool drivenClock, CutJobRunner* cuts) {
     UseSettings([](PlaySettings&) {});
     grid.SetPage(&page);
     for (int slot = 0; slot < windows; ++slot) {
@@ -308,6 +322,7 @@ GridFixture::GridFixture(int windows, bool drivenClock) {
         services.clock = drivenClock ? &clock_ : nullptr;
         services.makeEngine = [recorder = recorder] { return std::make_unique<RecordingEngine>(recorder); };
         services.playedFiles = &played;
+        services.cuts = cuts;
         windows_.push_back(std::make_unique<PlayWindowWorker>(slot, services));
         grid.SetWindow(slot, windows_.back().get());
     }

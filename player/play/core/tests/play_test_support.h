@@ -57,12 +57,17 @@ struct Event {
     Kind kind;
     std::vector<uint8_t> data;  // decode: the frame; OSD: the text
     int value = 0;              // decode: the key flag; sleep: ms; show window: the window; audio: length
+    bool shown = true;          // decode: the picture is shown
+    int window = -1;            // decode and show last: the window the engine is bound to
     VideoDecodeParam video{};
     AudioDecodeParam audio{};
 };
 
 class Recorder {
 public:
+    // Called with each event as it is added, on the thread that adds it. Set before the windows get jobs.
+    std::function<void(const Event&)> observer;
+
     void Add(Event event);
     std::vector<Event> Events() const;
     std::vector<Event> Of(Event::Kind kind) const;
@@ -101,6 +106,7 @@ public:
 private:
     std::shared_ptr<Recorder> recorder_;
     bool decoder_ = false;
+    int window_ = -1;
     VideoDecodeParam video_{};
 };
 
@@ -160,12 +166,14 @@ public:
     void WriteFilePlayedInfo() override { ++lists; }
 
     std::vector<std::wstring> started() const;
+    std::vector<PlayJobInfo> startedJobs() const;
     std::vector<std::wstring> ended() const;
     std::atomic<int> lists{0};
 
 private:
     mutable std::mutex lock_;
-    std::vector<std::wstring> started_, ended_;
+    std::vector<PlayJobInfo> started_;
+    std::vector<std::wstring> ended_;
 };
 
 // Settings for the test: the defaults with changes.
@@ -174,7 +182,8 @@ void UseSettings(const std::function<void(PlaySettings&)>& change);
 // A grid core with one or more windows on recording fakes.
 class GridFixture {
 public:
-    explicit GridFixture(int windows = 1, bool drivenClock = true);
+    // cuts: the job bodies of cut jobs (null: none).
+    explicit GridFixture(int windows = 1, bool drivenClock = true, CutJobRunner* cuts = nullptr);
     ~GridFixture();
 
     PlayWindowWorker& Window(int slot = 0) { return *windows_[slot]; }
