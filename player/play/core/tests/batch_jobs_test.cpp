@@ -73,9 +73,9 @@ TEST(BatchJobs, SpreadOverAtMostFourWindows) {
     jobs[1][100] = CutJob(1, 100);
     jobs[2][50] = CutJob(2, 50);
     const zv::play::BatchDistribution distribution = zv::play::DistributeBatchJobs(jobs, 4);
-    EXPECT_EQ(distribution.slotJobs[1].at(1).recordfileinfo.start_time, 100u);
-    EXPECT_EQ(distribution.slotJobs[1].at(2).recordfileinfo.start_time, 200u);
-    EXPECT_EQ(distribution.slotJobs[2].at(3).recordfileinfo.start_time, 50u);
+    EXPECT_EQ(uint32_t{distribution.slotJobs[1].at(1).recordfileinfo.start_time}, 100u);
+    EXPECT_EQ(uint32_t{distribution.slotJobs[1].at(2).recordfileinfo.start_time}, 200u);
+    EXPECT_EQ(uint32_t{distribution.slotJobs[2].at(3).recordfileinfo.start_time}, 50u);
 }
 
 TEST(BatchJobs, OverallPercent) {

@@ -159,7 +159,7 @@ TEST(SingleFilePlay, AKrdFileGoesOnTheTimelineUnderItsChannel) {
     EXPECT_EQ(jobs[0].strDeviceName, L"Unknow");
     EXPECT_EQ(record.source_kind, 3);
     EXPECT_EQ(record.chnno, 1);
-    EXPECT_EQ(record.start_time, spec.start_time);
+    EXPECT_EQ(uint32_t{record.start_time}, spec.start_time);
     EXPECT_STREQ(record.car_num, "Unknow");
     EXPECT_EQ(fixture.grid.PlayPath(), path);
     EXPECT_GT(fixture.recorder->Count(Event::kDecode), 0u);
@@ -177,7 +177,7 @@ TEST(SingleFilePlay, OtherFilesAndUnreadableKrdFilesClearTheTimeline) {
     EXPECT_EQ(timeline.cleared, 2);
     EXPECT_TRUE(timeline.loaded.empty());
     for (const PlayJobInfo& job : fixture.played.startedJobs()) {
-        EXPECT_EQ(job.recordfileinfo.start_time, 0u);  // filed under key 0
+        EXPECT_EQ(uint32_t{job.recordfileinfo.start_time}, 0u);  // filed under key 0
         EXPECT_EQ(job.recordfileinfo.source_kind, 0);
         EXPECT_EQ(job.nJobType, kPlayJobOpenFile);
     }
