@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/real_h264_frames.h"
 #include "filelib/include/zv_file_lib.h"
 
 namespace fs = std::filesystem;
@@ -40,39 +41,7 @@ double Seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-struct Frame {
-    std::vector<uint8_t> bytes;
-    bool key;
-};
-
-// A real H.264 stream, split at its access units.
-std::vector<Frame> RealFrames(const fs::path& dir) {
-    const fs::path es = dir / "source.h264";
-    const std::string make =
-        "ffmpeg -v error -y -f lavfi -i testsrc2=s=1280x720:r=25 -t 10 -pix_fmt yuv420p "
-        "-c:v libx264 -preset ultrafast -b:v 40M -bf 0 -g 25 " +
-        es.string();
-    if (std::system(make.c_str()) != 0) return {};
-    std::ifstream in(es, std::ios::binary);
-    const std::vector<uint8_t> stream(std::istreambuf_iterator<char>(in), {});
-    const std::string probe =
-        "ffprobe -v error -show_entries packet=pos,size,flags -of compact=p=0 " + es.string();
-    FILE* p = popen(probe.c_str(), "r");
-    std::vector<Frame> frames;
-    char line[256];
-    while (p != nullptr && std::fgets(line, sizeof line, p) != nullptr) {
-        unsigned long long size = 0;
-        unsigned long long pos = 0;
-        char flags[8] = {};
-        if (std::sscanf(line, "size=%llu|pos=%llu|flags=%7s", &size, &pos, flags) == 3 &&
-            pos + size <= stream.size()) {
-            frames.push_back(Frame{std::vector<uint8_t>(stream.begin() + pos, stream.begin() + pos + size),
-                                   flags[0] == 'K'});
-        }
-    }
-    if (p != nullptr) pclose(p);
-    return frames;
-}
+using Frame = RealFrame;
 
 struct Written {
     std::vector<fs::path> files;
@@ -274,7 +243,7 @@ int main(int argc, char** argv) {
     std::freopen("/dev/null", "w", stderr);  // the library's log lines
     FILE* out = stdout;
 
-    const std::vector<Frame> frames = RealFrames(dir);
+    const std::vector<Frame> frames = RealH264Frames(dir);
     if (frames.empty()) {
         std::fprintf(out, "filelib_bench: ffmpeg could not make the source stream\n");
         return 1;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/real_h264_frames.h"
 #include "platform/pxn/avfile_pxn.h"
 #include "platform/pxn/tests/grec_fixture.h"
 
@@ -30,39 +31,16 @@ double Seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-// The access units of a real 720p H.264 stream.
-std::vector<std::vector<uint8_t>> RealFrames(const fs::path& dir) {
-    const fs::path es = dir / "source.h264";
-    const std::string make =
-        "ffmpeg -v error -y -f lavfi -i testsrc2=s=1280x720:r=25 -t 10 -pix_fmt yuv420p "
-        "-c:v libx264 -preset ultrafast -b:v 40M -bf 0 -g 25 " +
-        es.string();
-    if (std::system(make.c_str()) != 0) return {};
-    std::ifstream in(es, std::ios::binary);
-    const std::vector<uint8_t> stream(std::istreambuf_iterator<char>(in), {});
-    FILE* p =
-        popen(("ffprobe -v error -show_entries packet=pos,size -of compact=p=0 " + es.string()).c_str(), "r");
-    std::vector<std::vector<uint8_t>> frames;
-    char line[256];
-    while (p && std::fgets(line, sizeof line, p)) {
-        unsigned long long size = 0, pos = 0;
-        if (std::sscanf(line, "size=%llu|pos=%llu", &size, &pos) == 2 && pos + size <= stream.size())
-            frames.emplace_back(stream.begin() + pos, stream.begin() + pos + size);
-    }
-    if (p) pclose(p);
-    return frames;
-}
-
-std::vector<fs::path> WriteFiles(const fs::path& dir, const std::vector<std::vector<uint8_t>>& frames) {
+std::vector<fs::path> WriteFiles(const fs::path& dir, const std::vector<RealFrame>& frames) {
     std::vector<fs::path> files;
     uint64_t total = 0;
     for (int n = 0; total < kTotalBytes; ++n) {
         std::vector<grecfix::Record> records;
         uint64_t bytes = 0;
         for (size_t i = 0; bytes < kFileBytes; ++i) {
-            const auto& frame = frames[i % frames.size()];
-            records.push_back({i * 40000, static_cast<uint8_t>(i % 25 == 0 ? 0 : 1), frame});
-            bytes += frame.size() + 16;
+            const RealFrame& frame = frames[i % frames.size()];
+            records.push_back({i * 40000, static_cast<uint8_t>(frame.key ? 0 : 1), frame.bytes});
+            bytes += frame.bytes.size() + 16;
         }
         grecfix::FileHeader header;
         header.endUs = records.back().ptsUs;
@@ -126,7 +104,7 @@ double RecordRead(const std::vector<fs::path>& files) {
 int main(int argc, char** argv) {
     const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "zv_pxn_bench";
     fs::create_directories(dir);
-    const auto frames = RealFrames(dir);
+    const auto frames = RealH264Frames(dir);
     if (frames.empty()) {
         std::fprintf(stderr, "cannot make the source stream\n");
         return 1;
