@@ -124,7 +124,12 @@ void LogWriteLine(const char* location, const char* message) {
     line += location;
     line += ':';
     line += message;
-    google::LogMessage(__FILE__, __LINE__, google::GLOG_INFO).stream() << line;
+    {
+        // glog reads the time zone (tzset) for every message: lines of several threads are written one by one.
+        static std::mutex glogLock;
+        std::lock_guard<std::mutex> guard(glogLock);
+        google::LogMessage(__FILE__, __LINE__, google::GLOG_INFO).stream() << line;
+    }
     zv::log::Debug("player", "%s", line.c_str());
 }
 
