@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "platform/win/shell_dialogs.h"
+#include "platform/win/tests/file_dialog_driver.h"
 #include "platform/win/window_api.h"
 
 namespace zv::win {
@@ -40,20 +41,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
-    // Acts on the dialog once it is open and running its loop; a dialog still open a while after
-    // that fails the test and is cancelled, so that the test ends.
-    static void WhenOpen(std::function<void(QFileDialog&)> act) {
-        QTimer::singleShot(50, [act] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            act(*dialog);
-            QTimer::singleShot(3000, [open = QPointer<QFileDialog>(dialog)] {
-                if (!open || !open->isVisible()) return;
-                ADD_FAILURE() << "the dialog did not close";
-                open->reject();
-            });
-        });
-    }
+    static void WhenOpen(std::function<void(QFileDialog&)> act) { zv::win::test::WhenFileDialogOpen(act); }
     std::wstring Path(const char* name) const { return (folder / name).wstring(); }
 
     std::filesystem::path folder;

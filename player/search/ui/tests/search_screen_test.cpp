@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/win/tests/file_dialog_driver.h"
 #include "platform/win/window_api.h"
 #include "platform/win/window_qt.h"
 #include "player/base/core/language_text.h"
@@ -91,16 +92,7 @@ TEST_F(SearchScreens, DeviceLogOfAChosenFolderIsFiledAndCancelChangesNothing) {
     std::ofstream(folder / "card/LOG.BIN", std::ios::binary) << record;
 
     const auto whenOpen = [](std::function<void(QFileDialog&)> act) {
-        QTimer::singleShot(100, [act] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            act(*dialog);
-            QTimer::singleShot(3000, [open = QPointer<QFileDialog>(dialog)] {
-                if (!open || !open->isVisible()) return;
-                ADD_FAILURE() << "the dialog did not close";
-                open->reject();
-            });
-        });
+        zv::win::test::WhenFileDialogOpen(act, 100);
     };
     CSearchRecordFile search;
     QString title;
