@@ -3,6 +3,7 @@
 #include "player/base/core/log.h"
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
+#include "player/shell/core/system_config.h"
 #include "player/shell/ui/custom_messages.h"
 
 namespace {
@@ -32,6 +33,7 @@ void CZVDrivingRecord::InitWindow() {
             m_PlayWndDlg.StopAllPlay();
         }
     }
+    SetDrivingRecordText();
     const std::wstring file = zv::GetCmdLineFile();
     if (!file.empty()) PlayOneRecordFile(file);
 }
@@ -39,6 +41,10 @@ void CZVDrivingRecord::InitWindow() {
 void CZVDrivingRecord::OnNotify(TNotifyUI& notification) {
     const CDuiString name = notification.pSender ? notification.pSender->GetName() : CDuiString();
     Note(L"OnNotify:" + notification.sType + L":" + name);
+    if (notification.sType == L"PlayWnd_Menu_CloseInfo" || notification.sType == L"PlayWnd_Menu_OpenInfo") {
+        OnPlayWndMenu(notification.sType == L"PlayWnd_Menu_OpenInfo");
+        return;
+    }
     if (notification.sType != L"click" || !m_bPlayWndBuilt) return;
     if (name == L"Driving_Btn_Play" || name == L"Driving_Btn_Pause") {
         m_PlayWndDlg.SwitchPlayPause();
@@ -49,6 +55,14 @@ void CZVDrivingRecord::OnNotify(TNotifyUI& notification) {
 
 void CZVDrivingRecord::SetDrivingRecordText() {
     Note(L"SetDrivingRecordText");
+    if (m_bPlayWndBuilt) m_PlayWndDlg.SetControlText();
+}
+
+// The play windows' menu turns the MEDIAINFO setting off or on; the close path writes it back.
+void CZVDrivingRecord::OnPlayWndMenu(bool showMediaInfo) {
+    g_SysTemInfo.bMediaInfo = showMediaInfo ? 1 : 0;
+    zv::PublishSystemInfo();
+    if (m_bPlayWndBuilt) m_PlayWndDlg.ShowPlayToolWnd(showMediaInfo);
 }
 
 void CZVDrivingRecord::UpdateMapType(int mapType) {

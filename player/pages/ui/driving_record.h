@@ -69,6 +69,7 @@ public:
 
 private:
     void Note(const std::wstring& call) { m_calls.push_back(call); }
+    void OnPlayWndMenu(bool showMediaInfo);
 
     CPaintManagerUI* m_pMainManager = nullptr;
     CZVMainFrmDlg* m_pMainFrame = nullptr;

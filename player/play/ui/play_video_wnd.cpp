@@ -5,6 +5,7 @@
 #include "player/base/core/text_convert.h"
 #include "player/play/ui/engine_play_engine.h"
 #include "player/play/ui/play_wnd_dlg.h"
+#include "player/play/ui/play_wnd_menu.h"
 #include "player/shell/ui/custom_messages.h"
 
 using namespace zv::win;
@@ -83,6 +84,9 @@ LRESULT CPlayVideoWnd::OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, L
         case WM_DROPFILES:
             OnDropFiles();
             return 0;
+        case WM_CONTEXTMENU:
+            OnContextMenu(POINT{XFromLParam(lParam), YFromLParam(lParam)});
+            return 0;
         case WM_PLAYWND_MEDIAINFO:
             OnMediaInfoMsg();
             return 0;
@@ -104,6 +108,14 @@ void CPlayVideoWnd::OnDropFiles() {
     const std::wstring& path = files->value.front();
     LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OnDropFiles"), "drop %s", WStringToString(path).c_str());
     PostMessage(m_pGrid->GetPageWindow(), WM_OPEN_RECORD_FILE, 0, 0, MakePayload<std::wstring>(path));
+}
+
+// The menu belongs to the grid's root container, which hands the chosen item on to the page; it deletes
+// itself once closed.
+void CPlayVideoWnd::OnContextMenu(POINT screenPoint) {
+    CControlUI* owner = m_pGrid ? m_pGrid->GetRoot() : nullptr;
+    if (!owner || !owner->GetManager()) return;  // the menu would open nowhere
+    (new CPlayWndMenu)->ShowToolWindow(owner, L"PlayWndMenu.xml", screenPoint);
 }
 
 // Each notice shows the newest record; a notice whose record an earlier one already showed does nothing.

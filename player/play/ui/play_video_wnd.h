@@ -1,7 +1,8 @@
 #pragma once
 // One play window of the grid: a native child window of the page's window that the media engine draws
 // into, and the worker that plays the jobs the grid hands it. The window passes clicks and double clicks to
-// the grid, turns a file dropped on it into an open request to the page, and shows its media information.
+// the grid, turns a file dropped on it into an open request to the page, opens the play windows' menu on a
+// right click and shows its media information.
 
 #include <atomic>
 #include <memory>
@@ -56,6 +57,8 @@ public:
 
 private:
     void OnDropFiles();
+    // Opens the play windows' menu at the screen point where the right click was.
+    void OnContextMenu(POINT screenPoint);
     void OnMediaInfoMsg();
 
     const MouseCallback m_pMouseCallback;
@@ -66,7 +69,7 @@ private:
     std::atomic<void*> m_nativeWindow{nullptr};  // read by the worker when it binds the engine
     CZVHwndToControlUI* m_pHost = nullptr;
     CControlUI* m_pToolWnd = nullptr;
-    zv::algolink::WindowPlayedFileLog m_playedFiles;  // the worker logs its job lists here
+    zv::algolink::WindowPlayedFileLog m_playedFiles;          // the worker logs its job lists here
     std::unique_ptr<EngineCommonFilePlayer> m_pCommonPlayer;  // the worker's player of common media files
     const std::shared_ptr<DecoderSnapshot> m_pSnapshot;
     std::unique_ptr<PlayWindowWorker> m_pWorker;  // last member: its thread reaches the members above

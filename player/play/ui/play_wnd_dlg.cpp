@@ -5,7 +5,6 @@
 #include <string>
 
 #include "player/base/core/log.h"
-#include "player/play/core/play_settings.h"
 #include "player/play/core/play_speed.h"
 #include "player/shell/ui/custom_messages.h"
 
@@ -71,8 +70,7 @@ CControlUI* CPlayWndDlg::CreateControl(const wchar_t* className) {
         root = view.GetRoot();
     } else {
         CPlayToolWnd& bar = m_toolWnds[n - 1];
-        if (bar.LoadSkinXml(L"PlayToolWnd.xml"))
-            bar.SetIndex(n, zv::play::CurrentPlaySettings()->showFrameRate);
+        if (bar.LoadSkinXml(L"PlayToolWnd.xml")) bar.SetIndex(n);
         root = bar.GetRoot();
     }
     if (root) container->Add(root);
@@ -259,6 +257,12 @@ void CPlayWndDlg::ShowMediaInfo(const PlayMediaInfo& info) {
 void CPlayWndDlg::ShowPlayToolWnd(bool show) {
     for (auto& window : m_pPlayVideoWnd) {
         if (window) window->SetShowToolWnd(show);
+    }
+}
+
+void CPlayWndDlg::ShowFrameRateLabel(bool show) {
+    for (int slot = 0; slot < kPlayWindowCount; ++slot) {
+        if (m_pPlayVideoWnd[slot]) m_toolWnds[slot].ShowFrameLabel(show);
     }
 }
 

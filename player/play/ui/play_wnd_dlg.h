@@ -41,6 +41,9 @@ public:
     // and applies the layout.
     void InitPlayWnd();
     void SetPlayControlUI(const PlayControlButtons& buttons);
+    // The transport bar's tool tips and texts and the info bars' texts in the current language; the info bars
+    // show as the MEDIAINFO setting asks. At initialisation and after a language change.
+    void SetControlText();
 
     // 0 one window, 1 four, 2 nine, 3 (or any other) sixteen. What lies outside is hidden; with show, what
     // lies inside is shown.
@@ -62,6 +65,8 @@ public:
     // The MEDIAINFO and VIDEOSCALE settings changed: every window's info bar shows or hides while it
     // plays, and the scale reaches each window's decoder at its next set-up.
     void ShowPlayToolWnd(bool show);
+    // The SHOWFRAMERATE setting changed: every window's info bar shows or hides its frame rate.
+    void ShowFrameRateLabel(bool show);
     void SetDisplayScale(int scale);
 
     // Stops all play first.

@@ -1,0 +1,90 @@
+// The driving-record page with its grid, without playing: its texts in the chosen language and the play
+// windows' menu turning the media-information setting off and on.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+#include "player/base/core/language_text.h"
+#include "player/base/core/text_convert.h"
+#include "player/pages/ui/driving_record.h"
+#include "player/play/core/play_settings.h"
+#include "player/play/ui/tests/grid_page_test_support.h"
+#include "player/shell/core/system_config.h"
+
+namespace {
+
+using namespace zv::win;
+
+class FrameWindow : public WindowImplBase {
+public:
+    const wchar_t* GetWindowClassName() const override { return L"TestPageFrame"; }
+    CDuiString GetSkinFile() override {
+        return LR"(<Window size="1000,700"><Container name="PageHost"/></Window>)";
+    }
+};
+
+class DrivingRecordTextsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zv::play::test::UseProgramSkinsAndTexts(2);
+        // The play windows read the published settings, as in the program.
+        zv::play::SetPlaySettingsProvider([] {
+            auto settings = std::make_shared<PlaySettings>();
+            settings->mediaInfo = zv::CurrentSystemInfo()->bMediaInfo != 0;
+            return settings;
+        });
+        frame.Create(nullptr, L"frame", WS_POPUP, 0);
+        ASSERT_TRUE(page->LoadSkinXml(L"DrivingRecord.xml"));
+        auto* host = static_cast<CContainerUI*>(frame.GetPaintManager()->FindControl(L"PageHost"));
+        ASSERT_TRUE(host->Add(page->GetRoot()));
+        page->SetMainFrame(frame.GetPaintManager(), nullptr);
+        page->InitWindow();
+    }
+    void TearDown() override {
+        page.reset();  // the play windows go before the window they lie in
+        DestroyWindow(frame.GetHWND());
+        PumpMessages();
+        zv::play::SetPlaySettingsProvider(nullptr);
+        g_SysTemInfo = SystemConfigInfo{};
+        zv::PublishSystemInfo();
+    }
+
+    FrameWindow frame;
+    std::unique_ptr<CZVDrivingRecord> page = std::make_unique<CZVDrivingRecord>();
+};
+
+TEST_F(DrivingRecordTextsTest, ThePagesTextsFollowTheLanguage) {
+    CControlUI* play = frame.GetPaintManager()->FindControl(L"Driving_Btn_Play");
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->GetToolTip(), L"Play");
+    CPlayWndDlg& grid = page->GetPlayWndDlg();
+    grid.ShowMediaInfo(PlayMediaInfo{L"1280x720", L"AAC", L"25", L"H.264", 2});
+    zv::SetLanguageIndex(0);
+    page->SetDrivingRecordText();
+    EXPECT_EQ(play->GetToolTip(), GetLangString(L"PlayBack_ToolTip_Play"));
+    auto* resolving = frame.GetPaintManager()->FindControl(L"PLAYTOOLWND_Resolving_2");
+    EXPECT_EQ(resolving->GetText(), GetLangString(L"Record_Tool_Resolving") + L"1280x720");
+}
+
+TEST_F(DrivingRecordTextsTest, ThePlayWindowMenuTurnsTheMediaInformationSettingOffAndOn) {
+    CControlUI* gridRoot = page->GetPlayWndDlg().GetRoot();
+    for (const auto& [item, expected] :
+         {std::pair{L"PlayWnd_Menu_CloseInfo", 0}, std::pair{L"PlayWnd_Menu_OpenInfo", 1},
+          std::pair{L"PlayWnd_Menu_CloseInfo", 0}}) {
+        SCOPED_TRACE(WStringToString(item));
+        TNotifyUI notification;
+        notification.sType = item;
+        notification.pSender = gridRoot;
+        page->OnNotify(notification);
+        EXPECT_EQ(g_SysTemInfo.bMediaInfo, expected);
+        EXPECT_EQ(zv::CurrentSystemInfo()->bMediaInfo, expected);
+        for (int slot : {0, 15})
+            EXPECT_EQ(page->GetPlayWndDlg().GetPlayVideoWnd(slot)->Worker().ShowsToolWnd(), expected != 0);
+        // The texts of a language change keep the choice.
+        page->SetDrivingRecordText();
+        EXPECT_EQ(page->GetPlayWndDlg().GetPlayVideoWnd(3)->Worker().ShowsToolWnd(), expected != 0);
+    }
+}
+
+}  // namespace
