@@ -89,6 +89,7 @@ void CZVDrivingRecord::UpdateVideoScale(int scale) {
 
 void CZVDrivingRecord::UpdatePlayWndTool(int show) {
     Note(L"UpdatePlayWndTool:" + std::to_wstring(show));
+    if (m_bPlayWndBuilt) m_PlayWndDlg.ShowFrameRateLabel(show != 0);
 }
 
 void CZVDrivingRecord::ShowDrivingPage(int page) {

@@ -87,4 +87,14 @@ TEST_F(DrivingRecordTextsTest, ThePlayWindowMenuTurnsTheMediaInformationSettingO
     }
 }
 
+TEST_F(DrivingRecordTextsTest, TheSettingsDialogsFrameRateButtonShowsEveryBarsFrameRate) {
+    CControlUI* bar = frame.GetPaintManager()->FindControl(L"PLAYTOOLWND_16");
+    CControlUI* frameRate = frame.GetPaintManager()->FindControl(L"PLAYTOOLWND_Frame_16");
+    page->GetPlayWndDlg().SetPlayWndLayout(3, true);
+    bar->SetVisible(true);  // as while window 16 plays
+    EXPECT_FALSE(frameRate->IsVisible());
+    page->UpdatePlayWndTool(1);
+    EXPECT_TRUE(frameRate->IsVisible());
+}
+
 }  // namespace
