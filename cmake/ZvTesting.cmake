@@ -10,6 +10,9 @@ function(zv_add_test name)
     cmake_parse_arguments(ARG "X_DISPLAY" "" "SOURCES;LIBS;FIXTURES;ENV;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    # A test program's own sources build for a quick compile; the code under test keeps the build's
+    # optimisation.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
     set_target_properties(${name} PROPERTIES
         CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;ZV_BUILD_DIR=${CMAKE_BINARY_DIR};ZV_CHECK_UI_THREAD=1;${ARG_ENV}")
     set(props "")
