@@ -247,8 +247,11 @@ void CContainerUI::UpdateScrollBar(int pageHeight) {
 }
 
 void CContainerUI::SetVisible(bool visible) {
+    const bool shown = !IsVisible();
     CControlUI::SetVisible(visible);
     for (CControlUI* item : items_) item->SetInternVisible(IsVisible());
+    // The parent placed this container while its children still counted as hidden: place them now.
+    if (shown && IsVisible()) SetPos(GetPos());
 }
 
 void CContainerUI::SetInternVisible(bool visible) {

@@ -333,6 +333,15 @@ TEST_F(SkinWindow, CaptionHitTestDragsOnlyByTheBackgroundAndLabels) {
     EXPECT_EQ(hit(L"row"), HTCLIENT);  // below the caption
 }
 
+TEST_F(SkinWindow, AContainerShownAgainPlacesItsChildrenWhereItNowStands) {
+    CPaintManagerUI* pm = window.GetPaintManager();
+    window.Find<CControlUI>(L"row")->SetVisible(false);
+    window.Find<CControlUI>(L"title")->SetVisible(false);  // the row would move up by the title's height
+    window.Find<CControlUI>(L"row")->SetVisible(true);
+    EXPECT_EQ(pm->FindControl(L"row")->GetPos().top, 0);
+    EXPECT_EQ(pm->FindControl(L"opt_b")->GetPos().top, 5);
+}
+
 TEST_F(SkinWindow, TabLayoutShowsOneChild) {
     auto* tabs = window.Find<CTabLayoutUI>(L"tabs");
     EXPECT_EQ(tabs->GetCurSel(), 0);

@@ -5,6 +5,7 @@
 #include "player/base/core/text_convert.h"
 #include "player/shell/core/system_config.h"
 #include "player/shell/ui/custom_messages.h"
+#include "player/shell/ui/main_frame.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ void CZVDrivingRecord::InitWindow() {
     auto* playArea = page ? dynamic_cast<CContainerUI*>(page->FindSubControl(L"Driving_PlayArea")) : nullptr;
     if (playArea && m_pMainManager && !m_bPlayWndBuilt) {
         m_PlayWndDlg.SetOwner(m_pMainManager, this);
+        m_PlayWndDlg.SetPageActions(m_pMainFrame,
+                                    [this](std::wstring path) { PlayOneRecordFile(std::move(path)); });
         if (m_PlayWndDlg.LoadSkinXml(L"VideoWnd.xml") && playArea->Add(m_PlayWndDlg.GetRoot())) {
             m_bPlayWndBuilt = true;
             m_PlayWndDlg.SetPlayControlUI(
@@ -45,12 +48,7 @@ void CZVDrivingRecord::OnNotify(TNotifyUI& notification) {
         OnPlayWndMenu(notification.sType == L"PlayWnd_Menu_OpenInfo");
         return;
     }
-    if (notification.sType != L"click" || !m_bPlayWndBuilt) return;
-    if (name == L"Driving_Btn_Play" || name == L"Driving_Btn_Pause") {
-        m_PlayWndDlg.SwitchPlayPause();
-    } else if (name == L"Driving_Btn_Stop") {
-        m_PlayWndDlg.StopAllPlay();
-    }
+    if (m_bPlayWndBuilt) m_PlayWndDlg.Notify(notification);
 }
 
 void CZVDrivingRecord::SetDrivingRecordText() {
@@ -84,7 +82,7 @@ void CZVDrivingRecord::UpdateMediaInfoShow(int show) {
 
 void CZVDrivingRecord::UpdateVideoScale(int scale) {
     Note(L"UpdateVideoScale:" + std::to_wstring(scale));
-    if (m_bPlayWndBuilt) m_PlayWndDlg.SetDisplayScale(scale);
+    if (m_bPlayWndBuilt) m_PlayWndDlg.SetVideoDisplayScale(scale);
 }
 
 void CZVDrivingRecord::UpdatePlayWndTool(int show) {
@@ -152,6 +150,9 @@ void CZVDrivingRecord::OnLButtonDbClickMsg(const CDuiString& controlName) {
 
 void CZVDrivingRecord::OnRButtonUpMsg(const CDuiString& controlName) {
     Note(L"OnRButtonUpMsg:" + controlName);
+    // The sound buttons' right click opens the equalizer.
+    if (m_bPlayWndBuilt && (controlName == L"Driving_Btn_Sound" || controlName == L"Driving_Btn_SoundClose"))
+        m_PlayWndDlg.showEqualizeDlg();
 }
 
 void CZVDrivingRecord::OnDropFilesMsg(const std::vector<std::wstring>& files, POINT) {

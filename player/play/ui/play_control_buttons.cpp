@@ -57,6 +57,20 @@ void PlayControlButtons::ShowStopped() const {
     Show(fullScreen, true);
 }
 
+void PlayControlButtons::ShowSound(bool on) const {
+    Show(sound, on);
+    Show(soundClose, !on);
+}
+
+void PlayControlButtons::ShowCutButtons(const CutModeButtons& buttons) const {
+    Show(ok, buttons.ok);
+    Show(cancel, buttons.cancel);
+    Show(cut, buttons.cut);
+    Show(fullScreen, buttons.fullScreen);
+    Show(sound, buttons.sound);
+    Show(soundClose, buttons.soundClose);
+}
+
 void PlayControlButtons::SetSliderPos(int position) const {
     if (slider) slider->SetValue(position);
 }

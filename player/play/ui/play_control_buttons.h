@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/skin/skin.h"
+#include "player/play/core/cut_flow.h"
 
 struct PlayControlButtons {
     CSliderUI* slider = nullptr;
@@ -34,6 +35,9 @@ struct PlayControlButtons {
     void ShowPlaying(bool playing) const;
     // Nothing plays: Play shown, Pause, OK and Cancel hidden, Cut and FullScreen shown.
     void ShowStopped() const;
+    // The sound button (sound) or the muted one.
+    void ShowSound(bool sound) const;
+    void ShowCutButtons(const CutModeButtons& buttons) const;
     void SetSliderPos(int position) const;
     void SetTimeText(const std::wstring& text) const;
 };

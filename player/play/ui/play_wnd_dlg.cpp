@@ -41,6 +41,7 @@ int LayoutSide(int layout) {
 
 CPlayWndDlg::CPlayWndDlg() {
     m_hNotifyWnd = CreateMessageWindow(this);
+    GetAudioConfig();
 }
 
 CPlayWndDlg::~CPlayWndDlg() {
@@ -52,6 +53,12 @@ void CPlayWndDlg::SetOwner(CPaintManagerUI* manager, DrivingRecordServices* page
     m_pManager = manager;
     m_pageWindow = manager ? manager->GetPaintWindow() : nullptr;
     m_core.SetPage(page);
+}
+
+void CPlayWndDlg::SetPageActions(CWindowWnd* messageOwner,
+                                 std::function<void(std::wstring)> playOneRecordFile) {
+    m_pMessageOwner = messageOwner;
+    m_playOneRecordFile = std::move(playOneRecordFile);
 }
 
 CControlUI* CPlayWndDlg::CreateControl(const wchar_t* className) {
@@ -140,6 +147,7 @@ void CPlayWndDlg::BindPlayWndControls(int n) {
 void CPlayWndDlg::SetPlayControlUI(const PlayControlButtons& buttons) {
     m_buttons = buttons;
     m_buttons.Init();
+    UpdateSoundButtons();
 }
 
 void CPlayWndDlg::SetPlayWndLayout(int layout, bool show) {
@@ -266,7 +274,7 @@ void CPlayWndDlg::ShowFrameRateLabel(bool show) {
     }
 }
 
-void CPlayWndDlg::SetDisplayScale(int scale) {
+void CPlayWndDlg::SetVideoDisplayScale(int scale) {
     for (auto& window : m_pPlayVideoWnd) {
         if (window) window->Worker().SetDisplayScale(scale);
     }
@@ -289,6 +297,7 @@ bool CPlayWndDlg::StopAllPlay() {
     const bool idle = m_core.StopAllPlay();
     for (int n = 1; n <= kPlayWindowCount; ++n) ShowVideoPicture(n, true);
     m_buttons.ShowStopped();
+    UpdateSoundButtons();
     m_buttons.SetSliderPos(0);
     m_buttons.SetTimeText(L"00:00:00/00:00:00" + zv::play::PlaySpeedText(m_state.m_sPlaySpeed));
     return idle;
@@ -301,7 +310,14 @@ void CPlayWndDlg::ReleaseDecoders() {
 }
 
 void CPlayWndDlg::SwitchPlayPause() {
-    const PlayGridCore::PlayControlResult result = m_core.SwitchPlayPause();
+    ApplyPlayControl(m_core.SwitchPlayPause());
+}
+
+void CPlayWndDlg::SetPlayControl(int control) {
+    ApplyPlayControl(m_core.SetPlayControl(control));
+}
+
+void CPlayWndDlg::ApplyPlayControl(PlayGridCore::PlayControlResult result) {
     if (result.replayed) {
         SetPlayWndLayout(0, true);
         ShowVideoPicture(1, false);
@@ -309,6 +325,10 @@ void CPlayWndDlg::SwitchPlayPause() {
     }
     if (result.buttonsFollow || result.replayed)
         m_buttons.ShowPlaying(m_core.Window(0) && m_core.Window(0)->GetPlayControl() != PLAYCONTROL_PAUSE);
+}
+
+void CPlayWndDlg::ChangePlaySpeed(bool faster) {
+    m_state.m_sPlaySpeed = zv::play::ChangePlaySpeed(m_state.m_sPlaySpeed, faster);
 }
 
 void CPlayWndDlg::SetSlider() {

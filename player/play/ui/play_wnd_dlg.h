@@ -7,13 +7,17 @@
 
 #include <array>
 #include <atomic>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "player/base/ui/dui_child_dlg.h"
+#include "player/play/core/cut_flow.h"
 #include "player/play/core/play_grid_core.h"
 #include "player/play/core/shared_play_state.h"
+#include "player/play/ui/cut_dialog_factory.h"
 #include "player/play/ui/play_control_buttons.h"
 #include "player/play/ui/play_tool_wnd.h"
 #include "player/play/ui/play_video_wnd.h"
@@ -22,7 +26,10 @@
 inline constexpr DWORD kSelectedBorderColor = 0x00FF00;
 inline constexpr DWORD kUnselectedBorderColor = 0x808080;
 
-class CPlayWndDlg final : public CDuiChildDlg, private PlayGridPoster, private zv::win::MessageHandler {
+class CPlayWndDlg final : public CDuiChildDlg,
+                          private PlayGridPoster,
+                          private CutFlowWindows,
+                          private zv::win::MessageHandler {
 public:
     CPlayWndDlg();
     // Stops the windows' workers, then destroys the windows.
@@ -33,6 +40,11 @@ public:
     // Before the build: the page's paint manager (its window becomes the windows' parent and receives the
     // progress notices) and the page's services for the workers (null: none).
     void SetOwner(CPaintManagerUI* manager, DrivingRecordServices* page);
+    // The page's part of the transport bar's flows: the window their messages stand over and the page's
+    // play of one recording (null or empty: none).
+    void SetPageActions(CWindowWnd* messageOwner, std::function<void(std::wstring)> playOneRecordFile);
+    // The maker of the cut's two modal windows (null: none, and a cut is never accepted).
+    void SetCutDialogFactory(CutDialogFactory* factory) { m_pCutDialogFactory = factory; }
     // Builds a play window ("VideoWnd<slot>"), an open-file picture ("VideoPicture<n>") or an info bar
     // ("PlayToolWnd<n>"); null for every other class.
     CControlUI* CreateControl(const wchar_t* className) override;
@@ -40,10 +52,15 @@ public:
     // Once the built root lies in the page: binds every window to its containers, borders window 1 green
     // and applies the layout.
     void InitPlayWnd();
+    // The page's transport controls: Pause, OK and Cancel hidden, the slider's range 0-100, the sound button
+    // of the volume in force shown.
     void SetPlayControlUI(const PlayControlButtons& buttons);
     // The transport bar's tool tips and texts and the info bars' texts in the current language; the info bars
     // show as the MEDIAINFO setting asks. At initialisation and after a language change.
     void SetControlText();
+    // The play area's notifications, forwarded by the page: clicks on the transport bar and on the windows'
+    // open-file buttons.
+    void Notify(TNotifyUI& msg);
 
     // 0 one window, 1 four, 2 nine, 3 (or any other) sixteen. What lies outside is hidden; with show, what
     // lies inside is shown.
@@ -67,7 +84,7 @@ public:
     void ShowPlayToolWnd(bool show);
     // The SHOWFRAMERATE setting changed: every window's info bar shows or hides its frame rate.
     void ShowFrameRateLabel(bool show);
-    void SetDisplayScale(int scale);
+    void SetVideoDisplayScale(int scale);
 
     // Stops all play first.
     void SetPlayType(int type);
@@ -79,12 +96,36 @@ public:
     // Each window releases its decoder on its own worker.
     void ReleaseDecoders();
     void SwitchPlayPause();
+    // Play, pause or step (1, 2, 8).
+    void SetPlayControl(int control);
+    // One step faster or slower; the label follows with the next progress record.
+    void ChangePlaySpeed(bool faster);
     // Shows the newest progress record on the slider and the time label.
     void SetSlider();
     // The page's window, or null.
     HWND GetPageWindow() const { return m_pageWindow.load(); }
 
+    // The volume and the equalizer, shared by every window: read from the settings at construction and
+    // changed through the two sound dialogs, whose hand-overs the settings keep for the close.
+    void GetAudioConfig();
+    // The sound button of the volume in force shown, the other hidden; volume 0 silences every window.
+    void UpdateSoundButtons();
+    // The volume pop-up above the button (its rectangle in the page window); one at a time.
+    void CreateVoiceSettingDlg(const RECT& button);
+    void ApplyVoiceSetting(int volume);
+    // The equalizer dialog; one at a time.
+    void showEqualizeDlg();
+    void ApplyEqualizeSetting(int enabled, const EqualizerPreset* preset);
+
+    // The selected window's picture into the snapshot folder, named by the local time of the clock; 0 when
+    // it was written, -1 without a folder or a selected window.
+    int SnapSelectedWnd();
+    using SnapClock = std::function<std::tm()>;
+    // The local time the snapshots are named by (the default: now).
+    void SetSnapClock(SnapClock clock) { m_snapClock = std::move(clock); }
+
     PlayGridCore& Core() { return m_core; }
+    CutFlow& Cut() { return m_cutFlow; }
     SharedPlayState& State() { return m_state; }
     CPlayVideoWnd* GetPlayVideoWnd(int slot) const;
     CControlUI* GetSelectedContainer() const { return m_pSelectedContainer; }
@@ -98,6 +139,17 @@ private:
     void ShowOtherPlayWnds(CControlUI* container, CControlUI* row, bool show);
     CControlUI* FindControl(const std::wstring& name) const;
     CControlUI* PlayWndContainer(int n) const;
+    void ApplyPlayControl(PlayGridCore::PlayControlResult result);
+    // An open-file button: the chosen recording plays in window 1.
+    void OpenRecordFile();
+    // The snapshot button: the picture, then a message telling how it went.
+    void SnapShot();
+    void ShowMessage(const wchar_t* textKey);
+
+    // CutFlowWindows: UI thread.
+    void ShowCutButtons(const CutModeButtons& buttons) override;
+    int RunCutDialog(int channels, uint32_t start, uint32_t end) override;
+    int RunCutProgress(int formatIndex, int fileRows) override;
 
     // PlayGridPoster: any thread.
     bool PostPlayProgress() override;
@@ -108,6 +160,12 @@ private:
 
     SharedPlayState m_state;
     PlayGridCore m_core{m_state, *this};
+    CutFlow m_cutFlow{m_core, *this};
+    CutDialogFactory* m_pCutDialogFactory = nullptr;
+    std::unique_ptr<CDuiDlg> m_pCutProgress;  // while a batch runs
+    CWindowWnd* m_pMessageOwner = nullptr;
+    std::function<void(std::wstring)> m_playOneRecordFile;
+    SnapClock m_snapClock;
     CPaintManagerUI* m_pManager = nullptr;
     std::atomic<HWND> m_pageWindow{nullptr};
     HWND m_hNotifyWnd = nullptr;  // the workers' calls for the UI thread run through it

@@ -14,6 +14,7 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/play/ui/play_wnd_dlg.h"
+#include "player/play/ui/tests/program_windows.h"
 #include "player/shell/ui/custom_messages.h"
 
 namespace {
@@ -46,11 +47,7 @@ public:
 class PlayGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApplication();
-        CPaintManagerUI::SetResourcePath(ZV_PROGRAM_SKINS);
-        zv::SetLanguageFile(
-            StringToWString(std::string(std::getenv("ZV_BUILD_DIR")) + "/bin/Language/SvrLanguage.ini"));
-        zv::SetLanguageIndex(2);
+        zv::play::test::UseProgramSkinsInEnglish();
         page.Create(nullptr, L"page", WS_POPUP, 0);
         SetWindowPos(page.GetHWND(), 0, 0, 800, 600);
         grid = std::make_unique<CPlayWndDlg>();

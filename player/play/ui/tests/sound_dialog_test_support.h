@@ -14,6 +14,7 @@
 #include "player/base/core/text_convert.h"
 #include "player/play/core/equalize_setting_text.h"
 #include "player/play/ui/equalize_dlg.h"
+#include "player/play/ui/tests/program_windows.h"
 #include "player/play/ui/voice_dlg.h"
 
 namespace zv::play::test {
@@ -59,11 +60,7 @@ struct SoundOwner {
 class SoundDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        zv::win::EnsureApplication();
-        CPaintManagerUI::SetResourcePath(ZV_PROGRAM_SKINS);
-        zv::SetLanguageFile(
-            StringToWString(std::string(std::getenv("ZV_BUILD_DIR")) + "/bin/Language/SvrLanguage.ini"));
-        zv::SetLanguageIndex(2);
+        UseProgramSkinsInEnglish();
         page.Create(nullptr, L"page", zv::win::WS_POPUP, 0);
         zv::win::SetWindowPos(page.GetHWND(), 40, 60, 1840, 960);
         page.ShowWindow(true, true);
