@@ -17,8 +17,9 @@ public:
     virtual int PlayMediaFile(const std::string& path, PlayerEventCallback callback, void* user) = 0;
     // Ends the play; any thread. Does nothing when no play runs.
     virtual void StopPlayMediaFile() = 0;
-    // The engine's pause switches between paused and playing with each call.
-    virtual void PauseMediaFile() = 0;
+    // The engine's pause switches between paused and playing with each call. False when the engine had no
+    // running player to switch yet (or no more): nothing switched then.
+    virtual bool PauseMediaFile() = 0;
     virtual void SeekTimeTo(uint64_t seconds) = 0;
     virtual void SetVolume(int volume) = 0;
     // A file dropped on the player's picture: handed to the page window (WM_OPEN_RECORD_FILE), which stops

@@ -92,8 +92,7 @@ bool CommonPlayerSlot::Registered() const {
 void CommonPlayerSlot::SetPaused(bool paused) {
     std::lock_guard lock(lock_);
     if (!registered_ || paused_ == paused) return;
-    player_->PauseMediaFile();
-    paused_ = paused;
+    if (player_->PauseMediaFile()) paused_ = paused;
 }
 
 void CommonPlayerSlot::SeekTimeTo(uint64_t seconds) {

@@ -40,7 +40,9 @@ public:
     bool Registered() const;
     // Stops the player and waits for its thread, however long it takes.
     void StopAndJoin();
-    // Pauses or resumes a registered player; calls the engine only when the state changes.
+    // Pauses or resumes a registered player; calls the engine only when the state changes, and counts the
+    // change only when the engine's player took it (a pause sent while the engine still opens the file is
+    // sent again on the next call).
     void SetPaused(bool paused);
     void SeekTimeTo(uint64_t seconds);
     void SetVolume(int volume);

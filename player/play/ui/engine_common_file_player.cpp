@@ -12,8 +12,12 @@ void EngineCommonFilePlayer::StopPlayMediaFile() {
     CommonFilePlay_StopPlayMediaFile(&slot_);
 }
 
-void EngineCommonFilePlayer::PauseMediaFile() {
+// The pause export answers -1 whether or not a player took the key; the volume export answers 0 only while
+// the engine's player runs, so the same volume set again tells.
+bool EngineCommonFilePlayer::PauseMediaFile() {
+    if (DIRADERU_SetCommonAudioVolume(&slot_, volume_) != 0) return false;
     CommonFilePlay_PauseMediaFile(&slot_, 1);
+    return true;
 }
 
 void EngineCommonFilePlayer::SeekTimeTo(uint64_t seconds) {
@@ -21,6 +25,7 @@ void EngineCommonFilePlayer::SeekTimeTo(uint64_t seconds) {
 }
 
 void EngineCommonFilePlayer::SetVolume(int volume) {
+    volume_ = volume;
     DIRADERU_SetCommonAudioVolume(&slot_, volume);
 }
 

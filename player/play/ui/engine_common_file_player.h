@@ -17,7 +17,7 @@ public:
 
     int PlayMediaFile(const std::string& path, PlayerEventCallback callback, void* user) override;
     void StopPlayMediaFile() override;
-    void PauseMediaFile() override;
+    bool PauseMediaFile() override;
     void SeekTimeTo(uint64_t seconds) override;
     void SetVolume(int volume) override;
     void PostOpenRecordFile(std::wstring path) override;
@@ -27,4 +27,6 @@ private:
     const std::function<HWND()> opener_;
     // The engine stores its player here while it plays and empties it on a stop.
     EngineHandle slot_ = nullptr;
+    // The volume last set, set again to learn whether the engine's player runs.
+    std::atomic<int> volume_{100};
 };

@@ -39,7 +39,11 @@ public:
         stopped_ = true;
         changed_.notify_all();
     }
-    void PauseMediaFile() override { Add("pause"); }
+    bool PauseMediaFile() override {
+        if (!pausable) return false;
+        Add("pause");
+        return true;
+    }
     void SeekTimeTo(uint64_t seconds) override { Add("seek " + std::to_string(seconds)); }
     void SetVolume(int) override {}
     void PostOpenRecordFile(std::wstring path) override {
@@ -96,6 +100,8 @@ public:
     }
 
     std::atomic<bool> refuse{false};
+    // False while the engine still opens the file: its player takes no pause yet.
+    std::atomic<bool> pausable{true};
 
 private:
     void Add(std::string call) {
@@ -225,6 +231,26 @@ TEST_F(CommonMediaPlay, NoProgressFor10SecondsEndsThePlayButAPauseDoesNot) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(player.CountOf("stop"), 1u);
     EXPECT_GE(SleptMs() - resumed, 18000u + 10000u);
+}
+
+TEST_F(CommonMediaPlay, APauseTheEnginesPlayerCouldNotTakeYetIsSentAgainAndNoResumePausesIt) {
+    player.pausable = false;
+    Start();
+    ASSERT_TRUE(player.WaitPlaying());
+    ASSERT_TRUE(window->ChangePlayControl(PLAYCONTROL_PAUSE));
+    ASSERT_TRUE(WaitSlept(SleptMs() + 500));
+    ASSERT_TRUE(window->ChangePlayControl(PLAYCONTROL_PLAY));
+    ASSERT_TRUE(WaitSlept(SleptMs() + 500));
+    EXPECT_EQ(player.CountOf("pause"), 0u);
+
+    ASSERT_TRUE(window->ChangePlayControl(PLAYCONTROL_PAUSE));
+    ASSERT_TRUE(WaitSlept(SleptMs() + 500));
+    player.pausable = true;
+    ASSERT_TRUE(recorder->WaitFor([&](const Recorder&) { return player.CountOf("pause") == 1; }));
+    ASSERT_TRUE(window->ChangePlayControl(PLAYCONTROL_PLAY));
+    ASSERT_TRUE(recorder->WaitFor([&](const Recorder&) { return player.CountOf("pause") == 2; }));
+    ASSERT_TRUE(WaitSlept(SleptMs() + 500));
+    EXPECT_EQ(player.CountOf("pause"), 2u);
 }
 
 TEST_F(CommonMediaPlay, AStopEndsThePlayerBeforeTheNextJobStarts) {
