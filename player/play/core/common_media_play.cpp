@@ -16,6 +16,9 @@ namespace {
 constexpr uint32_t kMonitorTurnMs = 15;
 constexpr uint32_t kPauseStepMs = 25;
 constexpr uint64_t kStallMs = 10000;
+// Pictures carry whole seconds: when the length's fraction of a second holds no picture, the last picture
+// falls in the second before it. The file has played out once its pictures stopped that long there.
+constexpr uint64_t kLastSecondQuietMs = 2000;
 constexpr uint32_t kStopSettleMs = 1000;
 constexpr auto kPlayerThreadWait = std::chrono::milliseconds(3000);
 
@@ -57,16 +60,26 @@ int PlayWindowWorker::OpenCommonMediaFileNew(const PlayJobInfo& job) {
     state.m_sStartTime = 0;
     state.m_sEndTime = 0;
     commonFrameSecond_ = 0;
+    commonFrames_ = 0;
     LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenCommonMediaFileNew"), "strFilePath:%s",
              WStringToString(job.strFilePath).c_str());
     if (Stopping() || !commonPlayer_.StartThread([this] { FFPlayCommonFileTread(); })) return 0;
 
     uint64_t lastSecond = 0;
     uint64_t lastChange = clock_.NowMs();
+    uint64_t lastFrames = 0;
+    uint64_t lastFrameTime = lastChange;
     while (true) {
         if (Stopping()) break;
+        if (const uint64_t frames = commonFrames_; frames != lastFrames) {
+            lastFrames = frames;
+            lastFrameTime = clock_.NowMs();
+        }
         const uint32_t end = state.m_sEndTime;
-        if (end != 0 && state.m_sCurrTime == end) {
+        const uint32_t current = state.m_sCurrTime;
+        const bool playedOut =
+            lastFrames != 0 && current + 1 == end && clock_.NowMs() - lastFrameTime > kLastSecondQuietMs;
+        if (end != 0 && (current == end || playedOut)) {
             if (commonPlayer_.Stop()) {
                 LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenCommonMediaFileNew"),
                          "CommonFilePlay_StopPlayMediaFile");
@@ -105,6 +118,7 @@ int PlayWindowWorker::OpenCommonMediaFileNew(const PlayJobInfo& job) {
             }
             commonPlayer_.SetPaused(false);
             lastChange = clock_.NowMs();
+            lastFrameTime = lastChange;
             continue;
         }
         Sleep(kMonitorTurnMs);
@@ -158,6 +172,7 @@ void PlayWindowWorker::RecvCommonDataCallBack(uint16_t code, int32_t, const void
             const uint32_t frameTime = ClampMs(frame.pts);
             LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::RecvCommonDataCallBack"),
                      "nFrameStartTIme:%u,nTotalTime:%u\n", frameTime, total);
+            if (frame.mediatype == 0) ++window->commonFrames_;
             if (frame.mediatype == 0 && frame.pts != 0) {
                 window->commonFrameSecond_ = frame.pts;
                 window->MoveSlider(frameTime, total);

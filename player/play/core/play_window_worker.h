@@ -185,9 +185,11 @@ private:
     std::atomic<bool> releaseDecoder_{false};
     uint64_t clockMoves_ = 0;  // under wakeLock_
 
-    // The embedded player of common media files, and the second of its last video frame.
+    // The embedded player of common media files, the second of its last video frame and its count of video
+    // frames.
     CommonPlayerSlot commonPlayer_;
     std::atomic<uint64_t> commonFrameSecond_{0};
+    std::atomic<uint64_t> commonFrames_{0};
 
     mutable std::mutex currentJobLock_;
     PlayJobInfo currentJob_;

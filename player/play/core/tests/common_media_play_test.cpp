@@ -233,6 +233,18 @@ TEST_F(CommonMediaPlay, NoProgressFor10SecondsEndsThePlayButAPauseDoesNot) {
     EXPECT_GE(SleptMs() - resumed, 18000u + 10000u);
 }
 
+TEST_F(CommonMediaPlay, AFileWhoseLastPictureFallsInTheSecondBeforeItsLengthEndsWhenThePicturesStop) {
+    Start();
+    ASSERT_TRUE(player.WaitPlaying());
+    player.SendMediaInfo(3'000'000, 44100);
+    player.SendFrame(1);
+    player.SendFrame(2);
+    const uint64_t from = SleptMs();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(player.CountOf("stop"), 1u);
+    EXPECT_LT(SleptMs() - from, 5000u);  // long before the 10 s without progress
+}
+
 TEST_F(CommonMediaPlay, APauseTheEnginesPlayerCouldNotTakeYetIsSentAgainAndNoResumePausesIt) {
     player.pausable = false;
     Start();
