@@ -1,0 +1,252 @@
+// Media files of other kinds than KRD containers, played by the page through the real engine on the X server:
+// MP4, AVI and elementary streams by the engine's embedded player, with SDL's dummy sound driver, and a
+// ".grec" record file named on the command line.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/win/message_payload.h"
+#include "platform/win/window_qt.h"
+#include "player/base/core/language_text.h"
+#include "player/base/core/program_paths.h"
+#include "player/base/core/text_convert.h"
+#include "player/pages/ui/driving_record.h"
+#include "player/pages/ui/tests/x11_screen.h"
+#include "player/shell/ui/custom_messages.h"
+
+namespace {
+
+using namespace zv::win;
+using Clock = std::chrono::steady_clock;
+
+std::string BuildDir() {
+    return std::getenv("ZV_BUILD_DIR");
+}
+
+std::wstring Media(const std::string& name) {
+    return StringToWString(BuildDir() + "/fixtures/common_media/" + name);
+}
+
+// The main frame's part: the page's progress notices and the files the play windows hand over to open.
+class PageFrame : public WindowImplBase {
+public:
+    CZVDrivingRecord* page = nullptr;
+
+    const wchar_t* GetWindowClassName() const override { return L"TestMediaPageFrame"; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (page && message == WM_PLAY_PROGRESS) {
+            page->OnSetPlaySliderMsg();
+            return 0;
+        }
+        if (page && message == WM_OPEN_RECORD_FILE) {
+            if (auto path = TakeMessagePayloadAs<std::wstring>()) page->PlayOneRecordFile(path->value);
+            return 0;
+        }
+        return WindowImplBase::HandleMessage(message, wParam, lParam);
+    }
+    CDuiString GetSkinFile() override {
+        return LR"(<Window size="1280,760"><Container name="PageHost" bkcolor="#FF1B1F27"/></Window>)";
+    }
+};
+
+// The engine's own threads of a play, by the names they run under.
+bool EnginePlayerThreadsLive() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == "read_thread" || name == "video_decoder" || name == "audio_decoder") return true;
+    }
+    return false;
+}
+
+// The test picture's colour bars, not the window's black, fill the middle row.
+bool ShowsColourBars(const XPixels& shown) {
+    if (shown.bytes.empty()) return false;
+    const size_t middle = (static_cast<size_t>(shown.height / 2) * shown.width + shown.width / 2) * 3;
+    return shown.bytes[middle] + shown.bytes[middle + 1] + shown.bytes[middle + 2] > 150;
+}
+
+void Wait(int ms) {
+    PumpMessagesUntil([] { return false; }, ms);
+}
+
+class CommonMediaPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        EnsureApplication();
+        CPaintManagerUI::SetResourcePath(ZV_PROGRAM_SKINS);
+        zv::SetProgramFolder(StringToWString(BuildDir() + "/bin"));
+        zv::SetLanguageFile(StringToWString(BuildDir() + "/bin/Language/SvrLanguage.ini"));
+        zv::SetLanguageIndex(2);
+        frame.page = &page;
+        frame.Create(nullptr, L"frame", WS_POPUP, 0);
+        SetWindowPos(frame.GetHWND(), 0, 0, 1280, 760);
+        page.SetMainFrame(frame.GetPaintManager(), nullptr);
+        ASSERT_TRUE(page.LoadSkinXml(L"DrivingRecord.xml"));
+        ASSERT_TRUE(static_cast<CContainerUI*>(frame.GetPaintManager()->FindControl(L"PageHost"))
+                        ->Add(page.GetRoot()));
+        frame.ShowWindow(true, true);
+        PumpMessages();
+        page.InitWindow();
+    }
+    void TearDown() override {
+        zv::SetCmdLineFile(L"");
+        page.StopPlayBack();
+        if (frame.GetHWND()) DestroyWindow(frame.GetHWND());
+        PumpMessages();
+    }
+
+    CPlayWndDlg& Grid() { return page.GetPlayWndDlg(); }
+    CPlayVideoWnd& Window1() { return *Grid().GetPlayVideoWnd(0); }
+    PlayWindowWorker& Worker() { return Window1().Worker(); }
+    uint32_t CurrentSecond() { return Grid().State().m_sCurrTime; }
+    std::wstring Text(const wchar_t* name) {
+        auto* label = static_cast<CLabelUI*>(frame.GetPaintManager()->FindControl(name));
+        return label ? std::wstring(label->GetText()) : std::wstring();
+    }
+    int SliderPosition() {
+        return static_cast<CSliderUI*>(frame.GetPaintManager()->FindControl(L"Driving_Slider_Progress"))
+            ->GetValue();
+    }
+    bool ShowsOpenFilePicture() {
+        return frame.GetPaintManager()->FindControl(L"VideoPicture_Ver_1")->IsVisible() &&
+               !IsWindowVisible(Window1().GetHWND());
+    }
+    XPixels Shown() { return GrabXWindow(GetNativeWindowId(Window1().GetHWND())); }
+    // Plays the file in window 1 and waits for the engine's media information.
+    bool PlayUntilInformed(const std::wstring& path, int width) {
+        page.PlayOneRecordFile(path);
+        return PumpMessagesUntil([&] { return Worker().Width() == width; }, 10000);
+    }
+    bool SaveScreenshot(const char* name) {
+        Wait(300);  // the info bar and the time label repaint
+        const QString dir = QDir(QString::fromStdString(BuildDir())).filePath("screenshots");
+        QDir().mkpath(dir);
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, 0, 0, 1280, 760)
+            .save(QDir(dir).filePath(name));
+    }
+
+    PageFrame frame;
+    CZVDrivingRecord page;
+};
+
+TEST_F(CommonMediaPage, AFilePlaysWithItsInformationAndProgressToItsEnd) {
+    struct Case {
+        const char* file;
+        int width;
+        const wchar_t* resolution;
+        const wchar_t* audio;
+        const wchar_t* total;
+    };
+    for (const Case& c : {Case{"clip.mp4", 640, L"640x360", L"Yes", L"/00:00:03"},
+                          Case{"clip.avi", 320, L"320x240", L"None", L"/00:00:02"}}) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(PlayUntilInformed(Media(c.file), c.width));
+        EXPECT_TRUE(PumpMessagesUntil([&] { return SliderPosition() > 0; }, 5000));
+        EXPECT_TRUE(ShowsColourBars(Shown()));
+        EXPECT_EQ(Text(L"PLAYTOOLWND_Resolving_1"), GetLangString(L"Record_Tool_Resolving") + c.resolution);
+        EXPECT_EQ(Text(L"PLAYTOOLWND_Audio_1"), GetLangString(L"Record_Tool_Audio") + c.audio);
+        EXPECT_EQ(Text(L"PLAYTOOLWND_Frame_1"), GetLangString(L"Record_Tool_Frame") + L"25");
+        EXPECT_EQ(Text(L"PLAYTOOLWND_VideoFormat_1"), GetLangString(L"Record_Tool_VideoFormat") + L"H.264");
+        EXPECT_NE(Text(L"Driving_Label_PlayTime").find(c.total), std::wstring::npos);
+        if (c.width == 640) {
+            EXPECT_TRUE(SaveScreenshot("common_media_mp4_playing.png"));
+        }
+
+        // The end of the file ends the job and the window shows its open-file picture again.
+        ASSERT_TRUE(PumpMessagesUntil([&] { return Worker().IsIdle(); }, 8000));
+        EXPECT_TRUE(PumpMessagesUntil([&] { return ShowsOpenFilePicture(); }, 3000));
+        EXPECT_FALSE(EnginePlayerThreadsLive());
+    }
+}
+
+TEST_F(CommonMediaPage, AStreamWithoutDurationEndsWhenItsPicturesStop) {
+    const auto started = Clock::now();
+    ASSERT_TRUE(PlayUntilInformed(Media("stream.h264"), 320));
+    EXPECT_EQ(Grid().State().m_sEndTime, 0u);
+    // One second of pictures, then 10 s without progress.
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Worker().IsIdle(); }, 20000));
+    EXPECT_GE(Clock::now() - started, std::chrono::seconds(10));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ShowsOpenFilePicture(); }, 3000));
+}
+
+TEST_F(CommonMediaPage, AFileTheEngineRefusesEndsTheJob) {
+    page.PlayOneRecordFile(Media("nomedia.mp4"));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Worker().IsIdle(); }, 5000));
+    EXPECT_EQ(Worker().Width(), 0);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ShowsOpenFilePicture(); }, 3000));
+    EXPECT_FALSE(EnginePlayerThreadsLive());
+}
+
+TEST_F(CommonMediaPage, PauseHoldsThePictureAndResumePlaysOn) {
+    // Paused before the player is up: it stays still, and the resume starts it.
+    page.PlayOneRecordFile(Media("long.mp4"));
+    page.PlayOrPause();
+    ASSERT_EQ(Worker().GetPlayControl(), PLAYCONTROL_PAUSE);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Worker().Width() == 1280; }, 10000));
+    Wait(2000);
+    EXPECT_EQ(CurrentSecond(), 0u);
+    page.PlayOrPause();
+    ASSERT_TRUE(PumpMessagesUntil([&] { return CurrentSecond() >= 2; }, 5000));
+
+    // Paused in the middle: neither the progress nor the picture moves.
+    page.PlayOrPause();
+    Wait(500);
+    const uint32_t pausedAt = CurrentSecond();
+    const XPixels pausedPicture = Shown();
+    ASSERT_TRUE(ShowsColourBars(pausedPicture));
+    Wait(1500);
+    EXPECT_EQ(CurrentSecond(), pausedAt);
+    EXPECT_EQ(Shown().bytes, pausedPicture.bytes);
+    EXPECT_FALSE(Worker().IsIdle());
+
+    page.PlayOrPause();
+    EXPECT_TRUE(PumpMessagesUntil([&] { return CurrentSecond() > pausedAt; }, 3000));
+    EXPECT_NE(Shown().bytes, pausedPicture.bytes);
+}
+
+TEST_F(CommonMediaPage, AStopEndsThePlayerAtOnceAndAFileDroppedLaterPlaysInWindowOne) {
+    ASSERT_TRUE(PlayUntilInformed(Media("long.mp4"), 1280));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return CurrentSecond() >= 1; }, 5000));
+    const auto stopping = Clock::now();
+    page.StopPlayBack();
+    EXPECT_LT(Clock::now() - stopping, std::chrono::milliseconds(3500));
+    EXPECT_TRUE(Worker().IsIdle());
+    EXPECT_FALSE(EnginePlayerThreadsLive());
+
+    // Dropped on window 5 while another file plays: the play stops and the dropped file starts in window 1.
+    ASSERT_TRUE(PlayUntilInformed(Media("long.mp4"), 1280));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return CurrentSecond() >= 1; }, 5000));
+    PostMessage(Grid().GetPlayVideoWnd(4)->GetHWND(), WM_DROPFILES, 0, 0,
+                MakePayload<std::vector<std::wstring>>(std::vector<std::wstring>{Media("clip.mp4")}));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Worker().Width() == 640; }, 10000));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return CurrentSecond() >= 1; }, 5000));
+    EXPECT_EQ(Grid().GetSelectedIndex(), 0);
+    EXPECT_EQ(Text(L"PLAYTOOLWND_Resolving_1"), GetLangString(L"Record_Tool_Resolving") + L"640x360");
+}
+
+TEST_F(CommonMediaPage, ARecordFileNamedOnTheCommandLinePlaysInWindowOne) {
+    zv::SetCmdLineFile(StringToWString(BuildDir() + "/fixtures/pxn/h264.grec"));
+    page.InitWindow();
+    EXPECT_EQ(Grid().GetSelectedIndex(), 0);
+    const std::wstring resolution = GetLangString(L"Record_Tool_Resolving") + L"320x240";
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] { return Text(L"PLAYTOOLWND_Resolving_1") == resolution && SliderPosition() > 0; }, 10000));
+    EXPECT_NE(Text(L"Driving_Label_PlayTime").find(L"/00:00:04"), std::wstring::npos);
+    EXPECT_TRUE(ShowsColourBars(Shown()));
+    EXPECT_TRUE(SaveScreenshot("common_media_grec_command_line.png"));
+}
+
+}  // namespace
