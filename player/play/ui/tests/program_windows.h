@@ -12,12 +12,17 @@
 
 namespace zv::play::test {
 
-inline void UseProgramSkinsInEnglish() {
+// The program's skins, and the built language file in the language (0-4).
+inline void UseProgramSkinsAndTexts(unsigned language) {
     zv::win::EnsureApplication();
     CPaintManagerUI::SetResourcePath(ZV_PROGRAM_SKINS);
     zv::SetLanguageFile(
         StringToWString(std::string(std::getenv("ZV_BUILD_DIR")) + "/bin/Language/SvrLanguage.ini"));
-    zv::SetLanguageIndex(2);
+    zv::SetLanguageIndex(language);
+}
+
+inline void UseProgramSkinsInEnglish() {
+    UseProgramSkinsAndTexts(2);
 }
 
 }  // namespace zv::play::test
