@@ -28,6 +28,7 @@ void CZVDrivingRecord::InitWindow() {
         m_PlayWndDlg.SetOwner(m_pMainManager, this);
         m_PlayWndDlg.SetPageActions(m_pMainFrame,
                                     [this](std::wstring path) { PlayOneRecordFile(std::move(path)); });
+        m_PlayWndDlg.Core().SetTimeline(this);
         if (m_PlayWndDlg.LoadSkinXml(L"VideoWnd.xml") && playArea->Add(m_PlayWndDlg.GetRoot())) {
             m_bPlayWndBuilt = true;
             m_PlayWndDlg.SetPlayControlUI(
@@ -122,18 +123,13 @@ void CZVDrivingRecord::PlayOneRecordFile(std::wstring path) {
              WStringToString(path).c_str());
     Note(L"PlayOneRecordFile");
     m_playedFiles.push_back(path);
-    PlayWindowWorker* window = m_PlayWndDlg.Core().Window(0);
-    if (!m_bPlayWndBuilt || !window) return;
+    if (!m_bPlayWndBuilt) return;
     m_PlayWndDlg.SetPlayType(kPlayTypeFile);
     m_PlayWndDlg.SetPlayWndLayout(0, true);
-    m_PlayWndDlg.Core().SetPlayPath(path);
-    PlayJobInfo job;
-    job.nJobType = kPlayJobOpenFile;
-    job.strFilePath = std::move(path);
-    window->AddPlayFileInfo(job, PLAYCONTROL_PLAY);
-    m_PlayWndDlg.ShowVideoPicture(1, false);
     m_PlayWndDlg.SelectPlayWnd(1);
+    m_PlayWndDlg.ShowVideoPicture(1, false);
     m_PlayWndDlg.Buttons().ShowPlaying(true);
+    m_PlayWndDlg.Core().PlaySingleKrdFile(1, std::move(path));
 }
 
 void CZVDrivingRecord::OnLButtonDownMsg(const CDuiString& controlName) {
@@ -202,3 +198,33 @@ void CZVDrivingRecord::ClearMapHistoryLine() {}
 void CZVDrivingRecord::ClearAttachRecords() {}
 
 void CZVDrivingRecord::SetTimelineSelectMode(bool) {}
+
+void CZVDrivingRecord::LoadSingleFileToTimeline(const std::wstring& path, uint32_t start, uint32_t end,
+                                                int channel) {
+    Note(L"LoadSingleFileToTimeline:" + path + L"," + std::to_wstring(start) + L"," + std::to_wstring(end) +
+         L"," + std::to_wstring(channel));
+}
+
+void CZVDrivingRecord::ClearTimeline() {
+    Note(L"ClearTimeline");
+}
+
+void CZVDrivingRecord::GetCalendarSelectDate(int& year, int& month, int& day) {
+    Note(L"GetCalendarSelectDate");
+    year = month = day = 0;
+}
+
+void CZVDrivingRecord::GetTimelineSelectTime(uint32_t& start, uint32_t& end) {
+    Note(L"GetTimelineSelectTime");
+    start = end = 0;
+}
+
+int CZVDrivingRecord::GetTimelineChannelCount() {
+    Note(L"GetTimelineChannelCount");
+    return 0;
+}
+
+bool CZVDrivingRecord::SearchCutRecordInfo(const CutRequest&) {
+    Note(L"SearchCutRecordInfo");
+    return false;
+}

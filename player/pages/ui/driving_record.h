@@ -1,7 +1,8 @@
 #pragma once
 // The driving-record page as far as the main frame uses it so far: it builds its skin, hosts the grid of play
 // windows, plays a single recording in window 1, keeps what the main frame hands it and notes each call, so
-// that the frame's routing can be seen working. The search and the other pages fill it in.
+// that the frame's routing can be seen working. It stands in for its calendar and timeline, which note what
+// the grid asks of them. The search and the other pages fill it in.
 
 #include <memory>
 #include <string>
@@ -9,11 +10,12 @@
 
 #include "player/base/ui/dui_child_dlg.h"
 #include "player/pages/core/page_services.h"
+#include "player/pages/core/timeline_services.h"
 #include "player/play/ui/play_wnd_dlg.h"
 
 class CZVMainFrmDlg;
 
-class CZVDrivingRecord : public CDuiChildDlg, public DrivingRecordServices {
+class CZVDrivingRecord : public CDuiChildDlg, public DrivingRecordServices, public PlayTimelineServices {
 public:
     void SetMainFrame(CPaintManagerUI* mainManager, CZVMainFrmDlg* mainFrame);
     CZVMainFrmDlg* GetMainFrame() const { return m_pMainFrame; }
@@ -36,7 +38,8 @@ public:
     void ReleasePlayDecoder();
     void SetFullScreenLayout(bool on);
     void PlayOrPause();
-    // Plays the recording in window 1, alone in the grid.
+    // Plays the file in window 1, alone in the grid; a ".krd" recording goes onto the timeline. A ".rpo"
+    // recording plays the same way until the page searches its disk.
     void PlayOneRecordFile(std::wstring path);
     void OnLButtonDownMsg(const CDuiString& controlName);
     void OnLButtonDbClickMsg(const CDuiString& controlName);
@@ -60,6 +63,17 @@ public:
     void ClearMapHistoryLine() override;
     void ClearAttachRecords() override;
     void SetTimelineSelectMode(bool on) override;
+
+    // What the grid asks of the calendar, the timeline and the cut search. Until they are built, the page
+    // notes each call; nothing is selected, the timeline has no rows (the grid takes sixteen) and a cut
+    // search finds nothing.
+    void LoadSingleFileToTimeline(const std::wstring& path, uint32_t start, uint32_t end,
+                                  int channel) override;
+    void ClearTimeline() override;
+    void GetCalendarSelectDate(int& year, int& month, int& day) override;
+    void GetTimelineSelectTime(uint32_t& start, uint32_t& end) override;
+    int GetTimelineChannelCount() override;
+    bool SearchCutRecordInfo(const CutRequest& request) override;
 
     CPlayWndDlg& GetPlayWndDlg() { return m_PlayWndDlg; }
 

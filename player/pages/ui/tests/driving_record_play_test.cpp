@@ -1,5 +1,6 @@
 // The page plays the recording named on the command line in window 1 of its grid, through the real media
-// engine on the X server: what the window shows equals ffmpeg's decode of a frame of the recording.
+// engine on the X server: what the window shows equals ffmpeg's decode of a frame of the recording. A chosen
+// file reaches the timeline.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,10 +9,16 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +29,7 @@
 #include "player/base/core/text_convert.h"
 #include "player/pages/ui/driving_record.h"
 #include "player/pages/ui/tests/x11_screen.h"
+#include "player/play/core/play_progress.h"
 #include "player/play/core/play_settings.h"
 #include "player/play/core/tests/play_test_support.h"
 #include "player/shell/ui/custom_messages.h"
@@ -386,6 +394,64 @@ TEST_F(DrivingRecordPlay, SettingsAndTheCloseReachAPlayingWindow) {
     EXPECT_FALSE(infoBar->IsVisible());
     page.ReleasePlayDecoder();
     EXPECT_TRUE(PumpMessagesUntil([&] { return worker.Width() == 0; }));
+}
+
+std::string PageFixture(const std::string& name) {
+    return std::string(std::getenv("ZV_BUILD_DIR")) + "/fixtures/page_play/" + name;
+}
+
+// The colour in the middle of a window's picture.
+struct Rgb {
+    int r, g, b;
+};
+Rgb MiddleColour(const XPixels& shown) {
+    const size_t middle = (static_cast<size_t>(shown.height / 2) * shown.width + shown.width / 2) * 3;
+    return {shown.bytes[middle], shown.bytes[middle + 1], shown.bytes[middle + 2]};
+}
+
+TEST_F(DrivingRecordPlay, AChosenRecordingGoesOntoTheTimelineAndAMediaFileClearsIt) {
+    page.InitWindow();
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    const std::wstring krd =
+        playtest::WriteContainer(playtest::SpecOf(playtest::LoadStream("h264")), "one.krd");
+    // A recorder's ".rpo" file is a media file of its own, played by the engine's media player.
+    const std::filesystem::path rpo = std::filesystem::path(::testing::TempDir()) / "fc00001.rpo";
+    std::filesystem::copy_file(PageFixture("clip.mp4"), rpo,
+                               std::filesystem::copy_options::overwrite_existing);
+    // The media file is blue all over; the recording's test picture has bright colour bars in its middle row.
+    const auto blue = [](Rgb c) { return c.b > 150 && c.r < 60; };
+    const auto bars = [&](Rgb c) { return c.r + c.g + c.b > 150 && !blue(c); };
+    struct Case {
+        std::wstring path;
+        std::wstring timelineCall;
+        std::function<bool(Rgb)> shows;
+    };
+    const Case cases[] = {
+        {StringToWString(PageFixture("clip.mp4")), L"ClearTimeline", blue},
+        {krd, L"LoadSingleFileToTimeline:" + krd + L",1700000000,1700000001,0", bars},
+        {StringToWString(rpo.string()), L"ClearTimeline", blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WStringToString(c.path));
+        const size_t before = page.Calls().size();
+        page.PlayOneRecordFile(c.path);
+        const std::vector<std::wstring> calls(page.Calls().begin() + static_cast<ptrdiff_t>(before),
+                                              page.Calls().end());
+        EXPECT_EQ(calls, (std::vector<std::wstring>{L"PlayOneRecordFile", c.timelineCall}));
+        EXPECT_EQ(grid.GetPlayType(), kPlayTypeFile);
+        EXPECT_EQ(grid.GetPlayWndLayout(), 0);
+        EXPECT_EQ(grid.GetSelectedIndex(), 0);
+        CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
+        EXPECT_TRUE(PumpMessagesUntil(
+            [&] {
+                const XPixels shown = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+                return !shown.bytes.empty() && c.shows(MiddleColour(shown));
+            },
+            10000));
+        // The stopped window's end of its list reaches the grid before the next file is chosen.
+        page.StopPlayBack();
+        PumpMessagesUntil([] { return false; }, 300);
+    }
 }
 
 }  // namespace
