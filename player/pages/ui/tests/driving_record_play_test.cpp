@@ -1,6 +1,6 @@
 // The page plays the recording named on the command line in window 1 of its grid, through the real media
 // engine on the X server: what the window shows equals ffmpeg's decode of a frame of the recording. A chosen
-// file reaches the timeline.
+// file reaches the timeline, and the recordings of four channels play in step on the common clock.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -452,6 +452,110 @@ TEST_F(DrivingRecordPlay, AChosenRecordingGoesOntoTheTimelineAndAMediaFileClears
         page.StopPlayBack();
         PumpMessagesUntil([] { return false; }, 300);
     }
+}
+
+// The recording second the grey of a picture tells: the streams' level is 16 + 24 × (second mod 10), which
+// RGB shows as about 28 steps per second.
+int GreySecond(const XPixels& shown) {
+    long sum = 0;
+    int count = 0;
+    for (int y = shown.height / 2 - 8; y < shown.height / 2 + 8; ++y) {
+        for (int x = shown.width / 2 - 8; x < shown.width / 2 + 8; ++x) {
+            const size_t at = (static_cast<size_t>(y) * shown.width + x) * 3;
+            sum += shown.bytes[at] + shown.bytes[at + 1] + shown.bytes[at + 2];
+            count += 3;
+        }
+    }
+    const double level = static_cast<double>(sum) / count;
+    return static_cast<int>(std::lround(level * 219.0 / 255.0 / 24.0)) % 10;
+}
+
+// The packets of the grey stream as the fixture script lists them ("size,pos,flags").
+std::vector<playtest::Packet> GreyPackets() {
+    std::vector<playtest::Packet> packets;
+    std::ifstream list(PageFixture("grey.packets"));
+    std::string line;
+    while (std::getline(list, line)) {
+        unsigned long long size = 0, pos = 0;
+        char flags[8] = {};
+        if (std::sscanf(line.c_str(), "%llu,%llu,%7s", &size, &pos, flags) == 3)
+            packets.push_back({pos, size, flags[0] == 'K'});
+    }
+    return packets;
+}
+
+TEST_F(DrivingRecordPlay, FourChannelsOfATimePlayShowTheSameSecond) {
+    constexpr uint32_t kDay = 1700000000;  // a whole ten seconds: the grey tells the second of the day
+    constexpr int kFps = 25;
+    std::ifstream greyFile(PageFixture("grey.h264"), std::ios::binary);
+    playtest::Stream grey{std::vector<uint8_t>(std::istreambuf_iterator<char>(greyFile), {}), GreyPackets()};
+    ASSERT_EQ(grey.packets.size(), 10u * kFps);
+
+    // Channel n records from its offset on to the end of the ten seconds: a slice of the grey stream from
+    // the key frame of that second, so that every picture's grey is its recording second.
+    const std::map<int, uint32_t> offsets{{1, 0}, {2, 2}, {3, 3}, {4, 5}};
+    ChannelPlayJobMap jobs;
+    for (const auto& [channel, offset] : offsets) {
+        const playtest::Stream slice{grey.bytes, {grey.packets.begin() + offset * kFps, grey.packets.end()}};
+        krdfix::Spec spec =
+            playtest::SpecOf(slice, {.frames = slice.packets.size(), .audio = false, .attachBytes = 0});
+        spec.start_time = kDay + offset;
+        for (krdfix::Record& record : spec.segments.back().records) {
+            if (record.kind == krdfix::kVideo) record.pts += uint64_t{offset} * 1000000;
+        }
+        PlayJobInfo job =
+            playtest::TimePlayJob(playtest::WriteContainer(spec, "grey" + std::to_string(channel) + ".krd"),
+                                  kDay + offset, kDay + 10);
+        job.recordfileinfo.source_kind = 2;
+        job.recordfileinfo.chnno = static_cast<uint8_t>(channel);
+        jobs[channel][kDay + offset] = job;
+    }
+
+    page.InitWindow();
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    grid.SetPlayType(kPlayTypeTimePlay);
+    grid.SetPlayWndLayout(1, true);
+    SharedPlayState& state = grid.State();
+    state.m_sStartTime = kDay;
+    state.m_sEndTime = kDay + 10;
+    state.m_sCurrTime = kDay;
+    ASSERT_EQ(grid.AddFileInfo(jobs, PLAYCONTROL_TIMEPLAY), (std::vector<int>{1, 2, 5, 6}));
+
+    // At moments over the play, every window whose channel records at the common clock shows the clock's
+    // second, give or take the one the clock is crossing.
+    int fourShown = 0;
+    bool screenshot = false;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (state.m_sCurrTime < kDay + 9 && std::chrono::steady_clock::now() < deadline) {
+        PumpMessagesUntil([] { return false; }, 700);
+        const uint32_t clock = state.m_sCurrTime;
+        // Each window's second against the clock's: the nearest that its grey tells.
+        std::map<int, int> seconds;  // by channel
+        for (const auto& [channel, offset] : offsets) {
+            if (kDay + offset + 1 > clock || clock + 1 >= kDay + 10) continue;
+            const int window = zv::play::WindowForChannel(1, channel);
+            const XPixels shown = GrabXWindow(GetNativeWindowId(grid.GetPlayVideoWnd(window - 1)->GetHWND()));
+            ASSERT_FALSE(shown.bytes.empty()) << channel;
+            seconds[channel] = (GreySecond(shown) - static_cast<int>(clock % 10) + 15) % 10 - 5;
+        }
+        if (seconds.empty()) continue;
+        std::string shownText;
+        int first = 5, last = -5;
+        for (const auto& [channel, second] : seconds) {
+            shownText += " ch" + std::to_string(channel) + " at " + std::to_string(second);
+            first = std::min(first, second);
+            last = std::max(last, second);
+        }
+        EXPECT_LE(last - first, 1) << "clock " << clock - kDay << ":" << shownText;
+        EXPECT_TRUE(first >= -1 && last <= 1) << "clock " << clock - kDay << ":" << shownText;
+        if (seconds.size() == 4) {
+            ++fourShown;
+            if (!screenshot) screenshot = SaveScreenshot("driving_record_time_play.png");
+        }
+    }
+    EXPECT_GE(state.m_sCurrTime, kDay + 9);
+    EXPECT_GE(fourShown, 3);
+    EXPECT_TRUE(screenshot);
 }
 
 }  // namespace
