@@ -11,9 +11,9 @@ namespace zv::play {
 // nothing is dropped.
 int SkippedFramesPerDecode(int layout, int speed);
 // False when the record is to be dropped. Only with skipping enabled and at a speed that drops frames: every
-// record that is not video and every video frame of frame type 1 is dropped; of the other video frames the
-// given number are dropped (counter rises with each) and the next passes. The caller resets counter to 0
-// for a record that passes.
+// record that is not video and every video frame of frame type 1 is dropped; key frames (type 3 or more)
+// pass; of the other video frames the given number are dropped (counter rises with each) and the next
+// passes. The caller resets counter to 0 for a record that passes.
 bool CanSkipFrame(bool enabled, int layout, int speed, int& counter, uint8_t frameType, uint8_t mediaType);
 
 // How a recording of a time play reaches its container, by its source kind and the container kept open.

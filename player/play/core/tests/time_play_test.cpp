@@ -118,6 +118,30 @@ TEST(TimePlayRules, FramesSkippedByLayoutAndSpeed) {
     EXPECT_FALSE(zv::play::CanSkipFrame(true, 1, 4, counter, 3, 1));
     EXPECT_FALSE(zv::play::CanSkipFrame(true, 1, 4, counter, 0, 2));
     EXPECT_EQ(counter, 0);
+    // A key frame passes whatever the count.
+    for (const uint8_t key : {3, 5}) {
+        counter = 1;
+        EXPECT_TRUE(zv::play::CanSkipFrame(true, 3, 6, counter, key, 0)) << int{key};
+    }
+}
+
+TEST(TimePlayLoop, AtTheHighestSpeedARecordingWhoseKeyFramesFallOnDroppedPlacesStillShows) {
+    // Sixteen windows at X64 drop four frames before each decoded one; the recording's key frames come every
+    // 25 frames, on the places the count drops.
+    GridFixture fixture;
+    UseSettings([](PlaySettings& settings) { settings.enableSkipFrame = true; });
+    fixture.grid.SetLayout(3);
+    StartRange(fixture, kBase, kBase + 2);
+    fixture.state.m_sPlaySpeed = 6;
+    PlayJobMap jobs;
+    jobs[kBase] =
+        RecordingJob(WriteContainer(RecordingSpec(kBase, 2 * kFrames), "fast.krd"), kBase, kBase + 2, 2);
+    ASSERT_TRUE(fixture.PlayAndWait(jobs, PLAYCONTROL_TIMEPLAY));
+    const std::vector<Event> decoded = fixture.recorder->Of(Event::kDecode);
+    // Both key frames, and a frame of every five after each.
+    ASSERT_EQ(decoded.size(), 2u * 5);
+    EXPECT_EQ(decoded[0].value, 3);
+    EXPECT_EQ(decoded[5].value, 3);
 }
 
 TEST(TimePlayRules, OpenBySourceKind) {
