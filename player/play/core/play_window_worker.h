@@ -138,8 +138,15 @@ private:
     // The window's time from a decoded frame, the common clock from the windows, and the slider.
     void UpdateTimePlayProgress(uint64_t readTimeMs, uint32_t fileStart, uint32_t framestarttime,
                                 uint32_t total, uint32_t dragOffset);
-    // Waits up to ms for a stop, a change of the play control or a move of the time-play clock.
-    void WaitForClock(uint32_t ms);
+    // What a time-play wait starts from: the clock moves and the play control, taken before the check that
+    // decides to wait, so that a move made between the check and the wait still ends it.
+    struct ClockWaitStart {
+        uint64_t moves;
+        int control;
+    };
+    ClockWaitStart StartClockWait();
+    // Waits up to ms for a stop, a change of the play control or a move of the time-play clock since start.
+    void WaitForClock(const ClockWaitStart& start, uint32_t ms);
     bool InitH256Dec(int width, int height, int frameRate, int codecFlag, const AudioDecodeParam& audio,
                      const PlaySettings& settings);
     // The selected, unmuted window's sound at normal speed.

@@ -38,17 +38,17 @@ void PlayWindowWorker::WakeClockWaits() {
     wakeLoops_.notify_all();
 }
 
-void PlayWindowWorker::WaitForClock(uint32_t ms) {
-    const int control = m_PlayControl;
-    uint64_t seen = 0;
-    {
-        std::lock_guard lock(wakeLock_);
-        seen = clockMoves_;
-    }
+PlayWindowWorker::ClockWaitStart PlayWindowWorker::StartClockWait() {
+    std::lock_guard lock(wakeLock_);
+    return {clockMoves_, m_PlayControl};
+}
+
+void PlayWindowWorker::WaitForClock(const ClockWaitStart& start, uint32_t ms) {
     clock_.Sleep(ms, [&](uint32_t waitMs) {
         std::unique_lock lock(wakeLock_);
-        return wakeLoops_.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                   [&] { return m_PlayControl != control || clockMoves_ != seen; });
+        return wakeLoops_.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
+            return m_PlayControl != start.control || clockMoves_ != start.moves;
+        });
     });
 }
 
@@ -188,13 +188,14 @@ int PlayWindowWorker::OpenTimeKRDRecordFile(const PlayJobInfo& job) {
         if (ListEnding()) break;
         // A window ahead of the common clock waits for it; the gate lets one frame pass per interval in which
         // no window decoded.
+        const ClockWaitStart aheadWait = StartClockWait();
         if (m_currReadTime / 1000 >= state.m_sStartTime && (framestarttime < totalTime || alarm) &&
             !IsWndTimeReached()) {
             const auto now = static_cast<uint32_t>(clock_.NowMs());
             if (grid.TimePlayGate(now)) {
                 if (engine_) engine_->ShowLastFrame();
                 const uint32_t since = now - state.m_nGateTick;
-                WaitForClock(since < kGateMs ? kGateMs - since + 1 : 1);
+                WaitForClock(aheadWait, since < kGateMs ? kGateMs - since + 1 : 1);
                 continue;
             }
         }
@@ -257,9 +258,10 @@ int PlayWindowWorker::OpenTimeKRDRecordFile(const PlayJobInfo& job) {
             SetCurrReadTime(readTime);
             if (previous != 0 && readTime / 1000 != previous) {
                 grid.NotifyTimePlayClock();
-                while (!ListEnding() && !grid.SyncTimePlayWait(m_nIndex, readTime)) {
+                for (ClockWaitStart wait = StartClockWait();
+                     !ListEnding() && !grid.SyncTimePlayWait(m_nIndex, readTime); wait = StartClockWait()) {
                     if (show && engine_) engine_->ShowLastFrame();
-                    WaitForClock(kGateMs);
+                    WaitForClock(wait, kGateMs);
                 }
             }
             lastTick_ = clock_.NowMs();

@@ -3,9 +3,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "player/base/core/text_convert.h"
 #include "player/play/core/tests/play_test_support.h"
@@ -388,6 +390,42 @@ TEST(TimePlayFourWindows, WindowsPlayInStepOnTheCommonClock) {
     // Channel 2 starts a second late: its window waited ahead of the clock, showing its last picture.
     EXPECT_GT(fixture.recorder->Count(Event::kShowLast), 0u);
     for (const int slot : slots) EXPECT_EQ(fixture.Window(slot).GetCurrWndTime(), 0u);
+}
+
+TEST(TimePlayFourWindows, AWindowAheadWakesWhenTheClockReachesItBeforeItBeganToWait) {
+    // The machine's clock: a lost wake-up would hold the window until the gate's half second passed.
+    GridFixture fixture(2, false);
+    StartRange(fixture, kBase, kBase + 3);
+    // Window 2 holds the clock at the range start; window 1's recording begins a second later, so after its
+    // first picture it waits ahead of the clock.
+    fixture.Window(1).SetCurrWndTime(kBase);
+    PlayJobMap jobs;
+    jobs[kBase + 1] =
+        RecordingJob(WriteContainer(RecordingSpec(kBase + 1), "ahead.krd"), kBase + 1, kBase + 2, 2);
+
+    using Clock = std::chrono::steady_clock;
+    std::mutex lock;
+    std::optional<Clock::time_point> movedAt;
+    std::vector<Clock::time_point> decodedAt;
+    fixture.recorder->observer = [&](const Event& event) {
+        std::lock_guard guard(lock);
+        if (event.kind == Event::kDecode) decodedAt.push_back(Clock::now());
+        // While the window shows its last picture, between its look at the clock and its wait, window 2
+        // moves on and the clock reaches window 1.
+        if (event.kind == Event::kShowLast && !movedAt) {
+            movedAt = Clock::now();
+            fixture.Window(1).SetCurrWndTime(kBase + 5);
+            fixture.grid.SetCurrTimeByWnds();
+        }
+    };
+    fixture.Window(0).SetPlayFileInfo(jobs, PLAYCONTROL_TIMEPLAY, false);
+    ASSERT_TRUE(fixture.recorder->WaitFor([](const Recorder& r) { return r.Count(Event::kDecode) >= 2; }));
+    fixture.grid.StopAllPlay();
+    fixture.recorder->observer = nullptr;
+    std::lock_guard guard(lock);
+    ASSERT_TRUE(movedAt.has_value());
+    // The next picture follows at its frame's pace, not after the gate's interval.
+    EXPECT_LT(decodedAt[1] - *movedAt, std::chrono::milliseconds(250));
 }
 
 TEST(TimePlayFourWindows, AStopEndsEveryWaitAtOnce) {
