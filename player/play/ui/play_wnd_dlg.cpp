@@ -344,7 +344,11 @@ bool CPlayWndDlg::PostPlayProgress() {
 }
 
 void CPlayWndDlg::PostShowVideoPicture(int window) {
-    RunOnUiThread(m_hNotifyWnd, [this, window] { ShowVideoPicture(window, true); });
+    // A job handed over after the list ended, before this runs, has the window playing again: it stays shown.
+    RunOnUiThread(m_hNotifyWnd, [this, window] {
+        CPlayVideoWnd* playWnd = GetPlayVideoWnd(window - 1);
+        if (playWnd && playWnd->Worker().IsIdle()) ShowVideoPicture(window, true);
+    });
 }
 
 void CPlayWndDlg::PostMediaInfo(int window) {

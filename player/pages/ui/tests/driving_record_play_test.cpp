@@ -448,9 +448,9 @@ TEST_F(DrivingRecordPlay, AChosenRecordingGoesOntoTheTimelineAndAMediaFileClears
                 return !shown.bytes.empty() && c.shows(MiddleColour(shown));
             },
             10000));
-        // The stopped window's end of its list reaches the grid before the next file is chosen.
+        // The stopped window's end of its list reaches the grid only after the next file is chosen: the
+        // next file still plays in a shown window.
         page.StopPlayBack();
-        PumpMessagesUntil([] { return false; }, 300);
     }
 }
 
