@@ -1,6 +1,10 @@
 // The index search over the recorder roots: one count, one search, and every segment filed.
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 #include "player/base/core/log.h"
 #include "player/base/core/text_convert.h"
@@ -82,26 +86,85 @@ bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t 
     }
     if (!diskSearch) previous = TakeResults();
 
-    SYSTEMTIME start{};
-    uint32_t dayStart = 0;
-    bool dated = false;
-    for (int i = 0; i < found; ++i) {
-        RecFileInfo record = m_pRecfileinfo[i];
-        if (param.start_time != 0 && record.start_time < param.start_time)
-            record.start_time = param.start_time;
-        if (param.end_time != 0 && record.endtime > param.end_time) record.endtime = param.end_time;
-        if (record.start_time == 0 || record.endtime == 0 || record.endtime < record.start_time) continue;
-        // The records come by start time: the date is worked out once a day.
-        if (!dated || record.start_time - dayStart >= kSecondsPerDay) {
-            TimeToSystemTime(record.start_time, start);
-            dated = true;
-            dayStart = record.start_time - (start.wHour * 3600u + start.wMinute * 60u + start.wSecond);
-        }
-        AddRecordToMap(start, DeviceKeyOf(record), record, false);
-    }
+    FileIndexRecords(found, param.start_time, param.end_time);
     std::lock_guard lock(m_csResult);
     for (const auto& device : m_mapDeviceRecord) keys.push_back(device.first);
     return true;
+}
+
+void CSearchRecordFile::FileIndexRecords(int count, uint32_t windowStart, uint32_t windowEnd) {
+    const RecFileInfo* records = m_pRecfileinfo.get();
+    // The span a record is filed with; false when it has none.
+    const auto spanOf = [&](const RecFileInfo& record, uint32_t& start, uint32_t& end) {
+        start = record.start_time;
+        end = record.endtime;
+        if (windowStart != 0 && start < windowStart) start = windowStart;
+        if (windowEnd != 0 && end > windowEnd) end = windowEnd;
+        return start != 0 && end != 0 && end >= start;
+    };
+
+    // First the list of every record, made in filing order, and how many each list gains; then each list
+    // grows once and takes its records. The records come by start time, so the day and its channels are
+    // looked up again only when the day or the device changes.
+    constexpr uint32_t kLeftOut = UINT32_MAX;
+    struct Growth {
+        ChannelRecordList* list;
+        size_t added;
+    };
+    std::vector<Growth> growths;
+    std::vector<uint32_t> growthOf(static_cast<size_t>(count));
+    using ChannelPlaces = std::array<uint32_t, 256>;  // channel -> place in growths + 1, 0 for none yet
+    std::unordered_map<const DayRecordMap*, ChannelPlaces> placesOfDay;
+    ChannelPlaces* places = nullptr;
+    DayRecordMap* day = nullptr;
+    std::string device;
+    char lastCarNum[sizeof RecFileInfo::car_num] = {};
+    SYSTEMTIME date{};
+    uint32_t dayStart = 0;
+
+    std::lock_guard lock(m_csResult);
+    for (int i = 0; i < count; ++i) {
+        const RecFileInfo& record = records[i];
+        uint32_t start = 0;
+        uint32_t end = 0;
+        if (!spanOf(record, start, end)) {
+            growthOf[i] = kLeftOut;
+            continue;
+        }
+        const bool newDay = !places || start - dayStart >= kSecondsPerDay;
+        // Mostly the car_num of the record before, byte for byte: the key is compared only when it is not.
+        if (newDay || std::memcmp(record.car_num, lastCarNum, sizeof lastCarNum) != 0) {
+            std::memcpy(lastCarNum, record.car_num, sizeof lastCarNum);
+            const std::string_view key(lastCarNum, ::strnlen(lastCarNum, sizeof lastCarNum));
+            if (newDay) {
+                TimeToSystemTime(start, date);
+                dayStart = start - (date.wHour * 3600u + date.wMinute * 60u + date.wSecond);
+            }
+            if (newDay || key != device) {
+                device = key;
+                day = &DayRecordsOf(date, device);
+                places = &placesOfDay[day];
+            }
+        }
+        uint32_t& place = (*places)[record.chnno];
+        if (place == 0) {
+            growths.push_back({&ChannelListOf(*day, record.chnno, false), 0});
+            place = static_cast<uint32_t>(growths.size());
+        }
+        ++growths[place - 1].added;
+        growthOf[i] = place - 1;
+    }
+    for (const Growth& growth : growths)
+        growth.list->lstRecFile.reserve(growth.list->lstRecFile.size() + growth.added);
+    for (int i = 0; i < count; ++i) {
+        if (growthOf[i] == kLeftOut) continue;
+        RecFileInfo& filed = growths[growthOf[i]].list->lstRecFile.emplace_back(records[i]);
+        uint32_t start = 0;
+        uint32_t end = 0;
+        spanOf(records[i], start, end);
+        filed.start_time = start;
+        filed.endtime = end;
+    }
 }
 
 bool CSearchRecordFile::SearchRecordFile(std::vector<std::string>& keys, uint32_t type, uint64_t start,

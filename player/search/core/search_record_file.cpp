@@ -68,29 +68,35 @@ zv::volume::VolumeSource& CSearchRecordFile::Volumes() const {
 void CSearchRecordFile::AddRecordToMap(const SYSTEMTIME& start, std::string deviceKey, RecFileInfo record,
                                        bool alarm) {
     std::lock_guard lock(m_csResult);
+    ChannelListOf(DayRecordsOf(start, std::move(deviceKey)), record.chnno, alarm)
+        .lstRecFile.push_back(record);
+}
+
+DayRecordMap& CSearchRecordFile::DayRecordsOf(const SYSTEMTIME& start, std::string deviceKey) {
     LastFiledDay& last = m_lastFiledDay;
-    if (!last.channels || last.day != start.wDay || last.month != start.wMonth || last.year != start.wYear ||
-        last.key != deviceKey) {
-        auto device = m_mapDeviceRecord.find(deviceKey);
-        if (device == m_mapDeviceRecord.end()) {
-            DeviceRecordEntry entry;
-            entry.nKind = deviceKey == kDeviceLogKey ? 2 : 1;
-            device = m_mapDeviceRecord.emplace(deviceKey, std::move(entry)).first;
-        }
-        MonthRecordEntry& month = device->second.mapYear[start.wYear][start.wMonth];
-        auto day = month.mapDay.find(start.wDay);
-        if (day == month.mapDay.end()) {
-            day = month.mapDay.emplace(start.wDay, DayRecordMap()).first;
-            month.setDay.insert(start.wDay);
-        }
-        last = {std::move(deviceKey), start.wYear, start.wMonth, start.wDay, &day->second};
+    if (last.channels && last.day == start.wDay && last.month == start.wMonth && last.year == start.wYear &&
+        last.key == deviceKey)
+        return *last.channels;
+    auto device = m_mapDeviceRecord.find(deviceKey);
+    if (device == m_mapDeviceRecord.end()) {
+        DeviceRecordEntry entry;
+        entry.nKind = deviceKey == kDeviceLogKey ? 2 : 1;
+        device = m_mapDeviceRecord.emplace(deviceKey, std::move(entry)).first;
     }
-    auto channel = last.channels->find(record.chnno);
-    if (channel == last.channels->end()) {
-        channel = last.channels->emplace(record.chnno, ChannelRecordList()).first;
-        channel->second.bEventList = alarm;
+    MonthRecordEntry& month = device->second.mapYear[start.wYear][start.wMonth];
+    auto day = month.mapDay.find(start.wDay);
+    if (day == month.mapDay.end()) {
+        day = month.mapDay.emplace(start.wDay, DayRecordMap()).first;
+        month.setDay.insert(start.wDay);
     }
-    channel->second.lstRecFile.push_back(record);
+    last = {std::move(deviceKey), start.wYear, start.wMonth, start.wDay, &day->second};
+    return day->second;
+}
+
+ChannelRecordList& CSearchRecordFile::ChannelListOf(DayRecordMap& day, uint8_t channel, bool alarm) {
+    const auto [list, made] = day.try_emplace(channel);
+    if (made) list->second.bEventList = alarm;
+    return list->second;
 }
 
 bool CSearchRecordFile::GetDeviceRecordEntry(const std::string& deviceKey, DeviceRecordEntry& out) {

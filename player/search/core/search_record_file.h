@@ -147,6 +147,15 @@ private:
     static void AddAlarmRecKrdToEvent(ChannelRecordList& results, const ChannelRecordList& alarm);
     void FileDeviceLog(const DeviceLogQueryResult& result);
     bool ReadAndQueryDeviceLog(const std::string& path, DeviceLogQueryResult& result);
+    // The channels of the device's day, made when absent (the day goes into the month's day set). Called
+    // under m_csResult.
+    DayRecordMap& DayRecordsOf(const SYSTEMTIME& start, std::string deviceKey);
+    // The channel's list of the day; a list made here takes the alarm flag. Called under m_csResult.
+    static ChannelRecordList& ChannelListOf(DayRecordMap& day, uint8_t channel, bool alarm);
+    // Files the first count records of m_pRecfileinfo as the disk search returned them, with their times held
+    // to the window and the records without a sound span left out: the same map, in the same order, as one
+    // AddRecordToMap each.
+    void FileIndexRecords(int count, uint32_t windowStart, uint32_t windowEnd);
     // Empties the results map and hands its old content over, to be freed outside the locks.
     DeviceRecordMap TakeResults();
     void ClearResults();
