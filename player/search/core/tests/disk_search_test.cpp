@@ -111,6 +111,67 @@ TEST_F(DiskSearch, FilesTheSegmentsOfTheWholeWindowWithTheirTimesMended) {
     EXPECT_EQ(again, (std::vector<std::string>{"A", "B"}));
 }
 
+// Every filed record of every device, one line each, in map order.
+std::vector<std::string> FiledLines(CSearchRecordFile& search, const std::vector<std::string>& keys) {
+    std::vector<std::string> lines;
+    for (const std::string& key : keys) {
+        DeviceRecordEntry entry;
+        EXPECT_TRUE(search.GetDeviceRecordEntry(key, entry)) << key;
+        for (const auto& [year, months] : entry.mapYear)
+            for (const auto& [month, days] : months)
+                lines.push_back(key + " " + std::to_string(year) + "-" + std::to_string(month) + " days " +
+                                std::to_string(days.setDay.size()));
+        ForEachFiled(entry, [&](int year, int month, int day, int channel, const ChannelRecordList& list,
+                                const RecFileInfo& r) {
+            lines.push_back(key + " " + std::to_string(year) + "-" + std::to_string(month) + "-" +
+                            std::to_string(day) + " ch" + std::to_string(channel) + " alarm" +
+                            std::to_string(list.bEventList) + " #" + std::to_string(r.fileno) + " " +
+                            std::to_string(r.start_time) + "-" + std::to_string(r.endtime));
+        });
+    }
+    return lines;
+}
+
+// The index search returns its segments by start time, mostly of one device; whatever order they come in,
+// the search files what one AddRecordToMap per segment would.
+TEST_F(DiskSearch, FilesAsOneFilingPerSegmentInAnyOrder) {
+    RecFileInfo trailingBytes = Record("A", 1, Seconds(2024, 6, 2, 12), Seconds(2024, 6, 2, 13), 6);
+    trailingBytes.car_num[2] = 'x';  // after the key's zero byte: still device "A"
+    FakeLibrary::records = {
+        Record("A", 1, Seconds(2024, 6, 1, 10), Seconds(2024, 6, 1, 11), 1),
+        Record("B", 1, Seconds(2024, 6, 1, 10), Seconds(2024, 6, 1, 11), 2),
+        Record("A", 2, Seconds(2024, 6, 1, 11), Seconds(2024, 6, 1, 12), 3),
+        Record("A", 1, Seconds(2024, 6, 1, 23, 59, 59), Seconds(2024, 6, 2, 0, 30),
+               4),                                                       // last second of a day
+        Record("A", 1, Seconds(2024, 6, 2), Seconds(2024, 6, 2, 1), 5),  // first of the next
+        trailingBytes,
+        Record("A", 1, Seconds(2024, 6, 1, 12), Seconds(2024, 6, 1, 13), 7),  // back to an earlier day
+        Record("B", 3, Seconds(2024, 6, 1, 12), Seconds(2024, 6, 1, 11),
+               8),  // left out: ends before it starts
+        Record("ABCDEFGHIJKLMNOP", 16, Seconds(2024, 7, 31, 8), Seconds(2024, 7, 31, 9), 9),
+        Record("C", 4, Seconds(1999, 12, 31, 23), Seconds(2000, 1, 1, 1), 10),  // moved to the window start
+        Record("B", 1, Seconds(2024, 6, 1, 9), Seconds(2024, 6, 1, 10), 11),
+    };
+    std::vector<std::string> keys;
+    ASSERT_TRUE(search.SearchRecordFile(keys, 31, 0, 0));
+
+    CSearchRecordFile oneByOne{&volumes, FakeLibrary::Library()};
+    for (RecFileInfo record : FakeLibrary::records) {
+        const uint32_t windowStart = FakeLibrary::param.start_time;
+        const uint32_t windowEnd = FakeLibrary::param.end_time;
+        if (record.start_time < windowStart) record.start_time = windowStart;
+        if (record.endtime > windowEnd) record.endtime = windowEnd;
+        if (record.endtime < record.start_time) continue;
+        SYSTEMTIME start{};
+        TimeToSystemTime(record.start_time, start);
+        oneByOne.AddRecordToMap(start, DeviceKeyOf(record), record, false);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"A", "ABCDEFGHIJKLMNO", "B", "C"}));
+    const std::vector<std::string> filed = FiledLines(search, keys);
+    EXPECT_EQ(filed, FiledLines(oneByOne, keys));
+    EXPECT_EQ(filed.size(), 4u + 10u);  // a line per month and per filed segment
+}
+
 TEST_F(DiskSearch, NothingOrAnArrayTooSmallIsAFailure) {
     FakeLibrary::records = {Record("A", 1, Seconds(2024, 6, 1, 9), Seconds(2024, 6, 1, 10))};
     std::vector<std::string> keys;
