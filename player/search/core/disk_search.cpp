@@ -58,15 +58,13 @@ bool CSearchRecordFile::RunIndexSearch(std::vector<std::string>& keys, uint32_t 
     RecSearchParam param = SearchRequest(static_cast<uint8_t>(type & 0xFF));
     std::vector<char*> roots = RootPointers();
     const int rootCount = static_cast<int>(roots.size());
-    m_pRecfileinfo.reset();
 
     int found = 0;
     DeviceRecordMap previous;  // the results this search replaces, freed after the locks
     {
         std::lock_guard library(zv::search::SearchLibraryLock());
         const int count = std::max(0, m_library.getFileCount(roots.data(), rootCount, &param));
-        m_pRecfileinfo.reset(new (std::nothrow) RecFileInfo[static_cast<size_t>(count) + 1]());
-        if (!m_pRecfileinfo) {
+        if (!ZeroedRecordArray(static_cast<size_t>(count) + 1)) {
             LogInfoA(ZV_LOG_LOCATION(method), "[SRF] SearchRecordFile: new m_pRecfileinfo failed");
             return false;
         }

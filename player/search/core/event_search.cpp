@@ -72,8 +72,7 @@ int CSearchRecordFile::RunEventSearchPass(uint8_t typeMask, bool emptyMaps) {
 
     std::lock_guard library(zv::search::SearchLibraryLock());
     const int count = std::max(0, m_library.getFileCount(roots.data(), rootCount, &param));
-    m_pRecfileinfo.reset(new (std::nothrow) RecFileInfo[static_cast<size_t>(count) + 1]());
-    if (!m_pRecfileinfo) return -1;
+    if (!ZeroedRecordArray(static_cast<size_t>(count) + 1)) return -1;
     if (emptyMaps) {
         ClearResults();
         m_mapAlarmRecord.clear();

@@ -102,8 +102,7 @@ bool CSearchRecordFile::SearchZVClientRecordFile(std::vector<std::string>& keys,
     lstDriveReMovabel.clear();
     CLocalFileSearch search;
     search.SetSearchCondition(static_cast<int>(type), static_cast<int>(zv::search::RecordChannelMask()));
-    m_pRecfileinfo.reset(new (std::nothrow) RecFileInfo[CLocalFileSearch::kMaxClientFiles]());
-    if (!m_pRecfileinfo) return false;
+    if (!ZeroedRecordArray(CLocalFileSearch::kMaxClientFiles)) return false;
     const int count =
         search.SearchZVClientDownloadFile(folder, m_pRecfileinfo.get(), CLocalFileSearch::kMaxClientFiles);
     if (count == 0) return false;

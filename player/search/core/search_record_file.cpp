@@ -107,6 +107,20 @@ bool CSearchRecordFile::GetDeviceRecordEntry(const std::string& deviceKey, Devic
     return true;
 }
 
+bool CSearchRecordFile::ZeroedRecordArray(size_t count) {
+    // The array of the search before serves again while it is at most twice as large: a search that runs
+    // again over one disk then writes into memory it already has instead of fresh pages.
+    if (!m_pRecfileinfo || m_nRecfileinfoCapacity < count || m_nRecfileinfoCapacity / 2 > count) {
+        m_pRecfileinfo.reset();
+        m_nRecfileinfoCapacity = 0;
+        m_pRecfileinfo.reset(new (std::nothrow) RecFileInfo[count]);
+        if (!m_pRecfileinfo) return false;
+        m_nRecfileinfoCapacity = count;
+    }
+    std::memset(m_pRecfileinfo.get(), 0, count * sizeof(RecFileInfo));
+    return true;
+}
+
 DeviceRecordMap CSearchRecordFile::TakeResults() {
     DeviceRecordMap taken;
     std::lock_guard lock(m_csResult);

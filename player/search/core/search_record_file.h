@@ -156,6 +156,8 @@ private:
     // to the window and the records without a sound span left out: the same map, in the same order, as one
     // AddRecordToMap each.
     void FileIndexRecords(int count, uint32_t windowStart, uint32_t windowEnd);
+    // m_pRecfileinfo with count zeroed records at its start; false, with no array, when it cannot be had.
+    bool ZeroedRecordArray(size_t count);
     // Empties the results map and hands its old content over, to be freed outside the locks.
     DeviceRecordMap TakeResults();
     void ClearResults();
@@ -165,6 +167,7 @@ private:
     std::vector<RecorderRootInfo> lstDriveReMovabel;
     DiskVolumeMap m_mapDiskVolume;
     std::unique_ptr<RecFileInfo[]> m_pRecfileinfo;
+    size_t m_nRecfileinfoCapacity = 0;     // the records m_pRecfileinfo holds
     std::vector<std::string> m_ppRootBuf;  // the roots as UTF-8, as the index search library takes them
     DeviceRecordMap m_mapDeviceRecord;
     DeviceRecordMap m_mapEventClip;    // the event search's clips, before the merge

@@ -25,7 +25,7 @@ bool CSearchRecordFile::SearchSingleRecordFile(std::vector<std::string>& keys, D
                                                int& start, const std::wstring& fullPath,
                                                const std::wstring& folder, const std::wstring& fileName) {
     lstDriveReMovabel.clear();
-    m_pRecfileinfo.reset(new RecFileInfo[2]());
+    if (!ZeroedRecordArray(2)) return false;
     RecFileInfo& record = m_pRecfileinfo[0];
     std::memcpy(record.car_num, kSingleFileDevice, std::strlen(kSingleFileDevice));
     record.source_kind = static_cast<uint8_t>(RecordSourceKind::kSingleFile);

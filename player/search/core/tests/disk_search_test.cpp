@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -34,6 +36,11 @@ struct FakeLibrary {
         ++calls;
         if (answer <= 0) return answer;
         EXPECT_EQ(capacity, static_cast<int>(records.size()) + 1);
+        // The library leaves bytes of each record unwritten: the array must come zeroed, also when a
+        // search before wrote into it.
+        const auto* bytes = reinterpret_cast<const uint8_t*>(out);
+        EXPECT_TRUE(
+            std::all_of(bytes, bytes + capacity * sizeof(RecFileInfo), [](uint8_t b) { return b == 0; }));
         std::copy(records.begin(), records.end(), out);
         return static_cast<int>(records.size());
     }
@@ -170,6 +177,22 @@ TEST_F(DiskSearch, FilesAsOneFilingPerSegmentInAnyOrder) {
     const std::vector<std::string> filed = FiledLines(search, keys);
     EXPECT_EQ(filed, FiledLines(oneByOne, keys));
     EXPECT_EQ(filed.size(), 4u + 10u);  // a line per month and per filed segment
+}
+
+TEST_F(DiskSearch, EachSearchHasOnlyItsOwnRecords) {
+    const uint32_t start = Seconds(2024, 6, 1, 9);
+    RecFileInfo named = Record("A", 1, start, start + 60);
+    std::memset(&named, 'n', kRecordNameBytes);
+    // 7 records, 5 (the same array again), 1 (a smaller array), 9 (a larger one).
+    for (const size_t count : {7u, 5u, 1u, 9u}) {
+        FakeLibrary::records.assign(count, named);
+        for (size_t i = 0; i < count; ++i) FakeLibrary::records[i].chnno = static_cast<uint8_t>(1 + i);
+        std::vector<std::string> keys;
+        ASSERT_TRUE(search.SearchRecordFile(keys, 31, 0, 0));
+        DeviceRecordEntry entry;
+        ASSERT_TRUE(search.GetDeviceRecordEntry("A", entry));
+        EXPECT_EQ(entry.mapYear.at(2024).at(6).mapDay.at(1).size(), count);
+    }
 }
 
 TEST_F(DiskSearch, NothingOrAnArrayTooSmallIsAFailure) {
