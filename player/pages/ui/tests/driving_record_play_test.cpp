@@ -77,16 +77,6 @@ std::vector<std::vector<uint8_t>> FfmpegFrames(const std::string& stream, int wi
     return frames;
 }
 
-double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const double d = static_cast<double>(a[i]) - b[i];
-        sum += d * d;
-    }
-    const double mse = sum / static_cast<double>(a.size());
-    return mse == 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
-
 // The picture file as RGB24 rows; empty when it can't be read or has another size.
 std::vector<uint8_t> PictureBytes(const std::wstring& path, int width, int height) {
     const QImage image = QImage(QString::fromStdWString(path)).convertToFormat(QImage::Format_RGB888);

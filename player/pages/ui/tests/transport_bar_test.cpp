@@ -14,54 +14,24 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/pages/ui/driving_record.h"
+#include "player/pages/ui/tests/page_frame.h"
 #include "player/play/core/tests/play_test_support.h"
 #include "player/play/ui/tests/program_windows.h"
-#include "player/shell/ui/custom_messages.h"
 
 namespace {
 
 using namespace zv::win;
-
-// The main frame's part: it holds the page and hands it the progress notices.
-class FrameWindow : public WindowImplBase {
-public:
-    CZVDrivingRecord* page = nullptr;
-
-    const wchar_t* GetWindowClassName() const override { return L"TestTransportFrame"; }
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_PLAY_PROGRESS && page) {
-            page->OnSetPlaySliderMsg();
-            return 0;
-        }
-        return WindowImplBase::HandleMessage(message, wParam, lParam);
-    }
-    CDuiString GetSkinFile() override {
-        return LR"(<Window size="1600,900"><Container name="PageHost" bkcolor="#FF1B1F27"/></Window>)";
-    }
-};
 
 class TransportBar : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
         zv::play::test::UseProgramSkinsInEnglish();
-        frame.page = &page;
-        frame.Create(nullptr, L"frame", WS_POPUP, 0);
-        SetWindowPos(frame.GetHWND(), 0, 0, 1600, 900);
-        page.SetMainFrame(frame.GetPaintManager(), nullptr);
-        ASSERT_TRUE(page.LoadSkinXml(L"DrivingRecord.xml"));
-        ASSERT_TRUE(static_cast<CContainerUI*>(Control(L"PageHost"))->Add(page.GetRoot()));
-        frame.ShowWindow(true, true);
-        PumpMessages();
-        page.InitWindow();
+        ASSERT_TRUE(frame.Open(page));
     }
-    void TearDown() override {
-        page.StopPlayBack();
-        if (frame.GetHWND()) DestroyWindow(frame.GetHWND());
-        PumpMessages();
-    }
+    void TearDown() override { frame.Close(); }
 
-    CControlUI* Control(const wchar_t* name) { return frame.GetPaintManager()->FindControl(name); }
+    CControlUI* Control(const wchar_t* name) { return frame.Control(name); }
     // A click on the bar as the main frame forwards it.
     void Click(const wchar_t* name) {
         TNotifyUI msg;
@@ -71,7 +41,7 @@ protected:
         page.OnNotify(msg);
     }
 
-    FrameWindow frame;
+    PageFrameWindow frame;
     CZVDrivingRecord page;
 };
 

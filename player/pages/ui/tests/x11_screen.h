@@ -1,6 +1,6 @@
 #pragma once
-// The X server as a user meets it: the pixels of a window as the server holds them, and mouse clicks
-// through the XTest extension (kept apart: the X headers clash with Qt's).
+// The X server as a user meets it: the pixels of a window as the server holds them, how close two such
+// pictures are, and mouse clicks through the XTest extension (kept apart: the X headers clash with Qt's).
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +9,9 @@ struct XPixels {
     int height = 0;
     std::vector<uint8_t> bytes;  // RGB24, row after row
 };
+
+// The peak signal-to-noise ratio of two RGB24 pictures in dB: 100 when equal, 0 when their sizes differ.
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 
 // Empty when the display or the window can't be read.
 XPixels GrabXWindow(void* windowId);
