@@ -69,10 +69,26 @@ bool PlayWindowWorker::ListEnding() const {
 void PlayWindowWorker::Sleep(uint32_t ms) {
     const int control = m_PlayControl;
     clock_.Sleep(ms, [&](uint32_t waitMs) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
         std::unique_lock lock(wakeLock_);
-        return wakeLoops_.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                   [&] { return m_PlayControl != control; });
+        while (wakeLoops_.wait_until(lock, until,
+                                     [&] { return m_PlayControl != control || redrawLastFrame_; })) {
+            if (m_PlayControl != control) return true;
+            redrawLastFrame_ = false;
+            lock.unlock();
+            if (engine_) engine_->ShowLastFrame();
+            lock.lock();
+        }
+        return false;
     });
+}
+
+void PlayWindowWorker::RedrawLastFrame() {
+    {
+        std::lock_guard lock(wakeLock_);
+        redrawLastFrame_ = true;
+    }
+    wakeLoops_.notify_all();
 }
 
 void PlayWindowWorker::HoldPause() {

@@ -101,6 +101,9 @@ public:
     // The worker releases its decoder in its next turn (the engine frees it only on the thread that made
     // it). Any thread.
     void ReleaseDecoder();
+    // The window was resized or painted over: the running loop draws its last frame again at once when it
+    // sleeps between frames, and the rest of the sleep follows. Any thread.
+    void RedrawLastFrame();
     // The newest media information since the last call (UI thread, on the window's notice).
     std::optional<PlayMediaInfo> TakeMediaInfo() { return mediaInfo_.TakeNewest(); }
     // The state lock: the switch to idle and the grid's picture switch. Re-entrant.
@@ -160,7 +163,8 @@ private:
     bool Stopping() const;
     // The control ends the running list: stopped, closing or idle.
     bool ListEnding() const;
-    // Sleeps ms, or less when the window is stopped or its play control changes.
+    // Sleeps ms, or less when the window is stopped or its play control changes; a redraw asked for meanwhile
+    // is done within the sleep.
     void Sleep(uint32_t ms);
     // Shows the last frame every 25 ms while paused.
     void HoldPause();
@@ -190,7 +194,8 @@ private:
     std::atomic<bool> showToolWnd_{false};
     std::atomic<int> displayScale_{1};
     std::atomic<bool> releaseDecoder_{false};
-    uint64_t clockMoves_ = 0;  // under wakeLock_
+    uint64_t clockMoves_ = 0;       // under wakeLock_
+    bool redrawLastFrame_ = false;  // under wakeLock_
 
     // The embedded player of common media files, the second of its last video frame and its count of video
     // frames.

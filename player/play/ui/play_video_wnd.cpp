@@ -10,6 +10,10 @@
 
 using namespace zv::win;
 
+namespace {
+constexpr UINT_PTR kRedrawTimer = 1;
+}
+
 CPlayVideoWnd::CPlayVideoWnd(MouseCallback callback, CPlayWndDlg* grid, int index,
                              PlayWindowWorker::Services services)
     : m_pMouseCallback(callback),
@@ -89,6 +93,16 @@ LRESULT CPlayVideoWnd::OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, L
             return 0;
         case WM_PLAYWND_MEDIAINFO:
             OnMediaInfoMsg();
+            return 0;
+        case WM_PAINT:
+            // The window system has just painted the window over, after a resize or where something covered
+            // it: the engine's picture goes back once that paint is on the screen.
+            SetTimer(hwnd, kRedrawTimer, 0);
+            return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_TIMER:
+            if (wParam != kRedrawTimer) return DefWindowProc(hwnd, message, wParam, lParam);
+            KillTimer(hwnd, kRedrawTimer);
+            if (!m_pWorker->IsIdle()) m_pWorker->RedrawLastFrame();
             return 0;
         case WM_DESTROY:
             m_hWnd = nullptr;

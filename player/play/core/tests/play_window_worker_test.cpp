@@ -93,11 +93,11 @@ TEST_F(PlayWindowWorkerTest, AStepWhilePausedShowsExactlyOneFrame) {
     EXPECT_EQ(r.Count(Event::kDecode), 10u);
 }
 
-TEST(PlayWindowWorkerStop, AStopWakesALongPacingWaitAndTheFileNeverPlaysOn) {
-    GridFixture fixture(1, false);  // the machine's clock
+// Plays a recording whose second frame lies 1 s after the first at X1/32, on the machine's clock, and
+// returns once the window waits the 32 s for that frame.
+void PlayIntoALongPacingWait(GridFixture& fixture) {
     const Stream stream = LoadStream("h264");
     krdfix::Spec spec = SpecOf(stream, {.frames = 3, .audio = false, .attachBytes = 0});
-    // The second frame lies 1 s after the first: at X1/32 a wait of 32 s.
     spec.segments[0].records[1].pts = spec.segments[0].records[0].pts + 1'000'000;
     spec.segments[0].records[2].pts = spec.segments[0].records[1].pts + 40'000;
     fixture.state.m_sPlaySpeed = -5;
@@ -105,11 +105,34 @@ TEST(PlayWindowWorkerStop, AStopWakesALongPacingWaitAndTheFileNeverPlaysOn) {
                                      false);
     ASSERT_TRUE(fixture.recorder->WaitFor([](const Recorder& r) { return r.Count(Event::kDecode) == 1; }));
     std::this_thread::sleep_for(50ms);  // into the wait
+}
+
+TEST(PlayWindowWorkerStop, AStopWakesALongPacingWaitAndTheFileNeverPlaysOn) {
+    GridFixture fixture(1, false);
+    PlayIntoALongPacingWait(fixture);
     const auto stopped = std::chrono::steady_clock::now();
     EXPECT_TRUE(fixture.grid.StopAllPlay(20s));
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, 10s);
     EXPECT_EQ(fixture.recorder->Count(Event::kDecode), 1u);
     EXPECT_EQ(fixture.Window().GetPlayControl(), PLAYCONTROL_IDLE);
+}
+
+// A window resized or painted over between two frames gets its last frame drawn again at once, each time
+// it asks, and then goes on waiting for the next frame.
+TEST(PlayWindowWorkerRedraw, ARedrawAskedForDuringAPacingWaitShowsTheLastFrameAndTheWaitGoesOn) {
+    GridFixture fixture(1, false);
+    PlayIntoALongPacingWait(fixture);
+    Recorder& r = *fixture.recorder;
+    EXPECT_EQ(r.Count(Event::kShowLast), 0u);
+    for (size_t asked = 1; asked <= 2; ++asked) {
+        fixture.Window().RedrawLastFrame();
+        ASSERT_TRUE(r.WaitFor([&](const Recorder& rec) { return rec.Count(Event::kShowLast) == asked; }));
+    }
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(r.Count(Event::kShowLast), 2u);
+    EXPECT_EQ(r.Count(Event::kDecode), 1u);
+    EXPECT_EQ(fixture.Window().GetPlayControl(), PLAYCONTROL_PLAY);
+    EXPECT_TRUE(fixture.grid.StopAllPlay(20s));
 }
 
 TEST(PlayWindowWorkerStop, AStopWakesThePauseAfterAFolderFile) {

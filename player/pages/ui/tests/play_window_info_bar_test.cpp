@@ -1,0 +1,159 @@
+// A play window whose info bar is hidden or shown again while it plays or is paused, on the X server with the
+// real engine: the window takes the bar's place and the video fills all of it, and once the bar is back the
+// video fits above it and the bar is drawn as before.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/win/window_qt.h"
+#include "player/pages/ui/driving_record.h"
+#include "player/pages/ui/tests/page_frame.h"
+#include "player/pages/ui/tests/x11_screen.h"
+#include "player/play/core/play_settings.h"
+#include "player/play/core/tests/play_test_support.h"
+#include "player/play/ui/tests/program_windows.h"
+
+namespace {
+
+using namespace zv::win;
+
+// Rows [top, bottom) of an RGB24 picture width pixels wide.
+std::vector<uint8_t> Rows(const std::vector<uint8_t>& pixels, int width, int top, int bottom) {
+    const size_t stride = static_cast<size_t>(width) * 3;
+    return {pixels.begin() + static_cast<long>(stride * top),
+            pixels.begin() + static_cast<long>(stride * bottom)};
+}
+
+// ffmpeg's decode of the recording's stream, scaled to the window: the frame closest to what the window
+// shows above row `bottom`, as an RGB24 picture of the window's size.
+std::vector<uint8_t> ClosestFfmpegFrame(const XPixels& shown, int bottom) {
+    const std::string stream = std::string(std::getenv("ZV_BUILD_DIR")) + "/fixtures/play/h264.h264";
+    const std::string command = "ffmpeg -v error -i '" + stream +
+                                "' -vf scale=" + std::to_string(shown.width) + ":" +
+                                std::to_string(shown.height) + " -f rawvideo -pix_fmt rgb24 -";
+    std::vector<uint8_t> best;
+    double bestPsnr = -1;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return best;
+    const auto upper = Rows(shown.bytes, shown.width, 0, bottom);
+    std::vector<uint8_t> frame(shown.bytes.size());
+    while (std::fread(frame.data(), 1, frame.size(), pipe) == frame.size()) {
+        if (const double psnr = Psnr(Rows(frame, shown.width, 0, bottom), upper); psnr > bestPsnr) {
+            bestPsnr = psnr;
+            best = frame;
+        }
+    }
+    ::pclose(pipe);
+    return best;
+}
+
+void SaveScreenshot(const std::string& name) {
+    const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
+    QDir().mkpath(dir);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, 0, 0, PageFrameWindow::kWidth, PageFrameWindow::kHeight)
+        .save(QDir(dir).filePath(QString::fromStdString(name)));
+}
+
+// Paused or playing.
+class InfoBarSwitch : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        zv::play::test::UseProgramSkinsInEnglish();
+        // Stretched pictures: every pixel of the window is the picture's.
+        zv::play::SetPlaySettingsProvider([] {
+            auto settings = std::make_shared<PlaySettings>();
+            settings->videoScale = 0;
+            settings->mediaInfo = true;
+            return settings;
+        });
+        ASSERT_TRUE(frame.Open(page));
+    }
+    void TearDown() override {
+        frame.Close();
+        zv::play::SetPlaySettingsProvider(nullptr);
+    }
+
+    CControlUI* Control(const wchar_t* name) { return frame.Control(name); }
+    static void Wait(int ms) {
+        PumpMessagesUntil([] { return false; }, ms);
+    }
+    // The frame's pixels in the rectangle, as the X server holds them.
+    XPixels FrameArea(RECT rc) {
+        const XPixels all = GrabXWindow(GetNativeWindowId(frame.GetHWND()));
+        XPixels area{rc.right - rc.left, rc.bottom - rc.top, {}};
+        for (int y = rc.top; y < rc.bottom; ++y) {
+            const auto row = all.bytes.begin() + (static_cast<long>(y) * all.width + rc.left) * 3;
+            area.bytes.insert(area.bytes.end(), row, row + static_cast<long>(area.width) * 3);
+        }
+        return area;
+    }
+
+    PageFrameWindow frame;
+    CZVDrivingRecord page;
+};
+
+// At a thirty-second of the speed the window shows a new frame only every 1.28 s: what it shows right after
+// the switch is its last picture drawn again, or nothing.
+TEST_P(InfoBarSwitch, TheVideoTakesTheBarsPlaceAndGivesItBack) {
+    const bool paused = GetParam();
+    const std::string state = paused ? "paused" : "playing";
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
+    page.PlayOneRecordFile(
+        playtest::WriteContainer(playtest::SpecOf(playtest::LoadStream("h264")), "bar.krd"));
+    grid.State().m_sPlaySpeed = -5;
+    ASSERT_TRUE(PumpMessagesUntil([&] { return window->Worker().Width() == 320; }, 10000));
+    Wait(300);
+    CControlUI* bar = Control(L"PLAYTOOLWND_1");
+    ASSERT_TRUE(bar->IsVisible());
+    const RECT barPlace = bar->GetPos();
+    const XPixels barShown = FrameArea(barPlace);
+    const XPixels withBar = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+    if (paused) {
+        page.PlayOrPause();
+        ASSERT_EQ(window->Worker().GetPlayControl(), PLAYCONTROL_PAUSE);
+    }
+
+    grid.ShowPlayToolWnd(false);
+    Wait(150);
+    EXPECT_FALSE(bar->IsVisible());
+    const XPixels without = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+    ASSERT_EQ(without.height, withBar.height + (barPlace.bottom - barPlace.top));
+    const int stripTop = withBar.height;
+    const auto reference = ClosestFfmpegFrame(without, stripTop);
+    ASSERT_FALSE(reference.empty());
+    EXPECT_GT(
+        Psnr(Rows(reference, without.width, 0, stripTop), Rows(without.bytes, without.width, 0, stripTop)),
+        30.0)
+        << "the window does not show the video";
+    EXPECT_GT(Psnr(Rows(reference, without.width, stripTop, without.height),
+                   Rows(without.bytes, without.width, stripTop, without.height)),
+              30.0)
+        << "the strip the bar left is not the video's";
+    SaveScreenshot("play_window_info_bar_hidden_" + state + ".png");
+
+    grid.ShowPlayToolWnd(true);
+    Wait(150);
+    EXPECT_TRUE(bar->IsVisible());
+    const XPixels back = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+    ASSERT_EQ(back.height, withBar.height);
+    // The whole picture fits the smaller window, and the bar is as it was.
+    const auto fitted = ClosestFfmpegFrame(back, back.height);
+    EXPECT_GT(Psnr(fitted, back.bytes), 30.0) << "the video does not fit the window above the bar";
+    EXPECT_GT(Psnr(FrameArea(bar->GetPos()).bytes, barShown.bytes), 40.0) << "the bar is not drawn as before";
+    SaveScreenshot("play_window_info_bar_shown_" + state + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayWindow, InfoBarSwitch, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Paused" : "Playing"; });
+
+}  // namespace
