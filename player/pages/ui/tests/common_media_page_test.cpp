@@ -3,10 +3,6 @@
 // ".grec" record file named on the command line.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,8 +16,8 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/pages/ui/driving_record.h"
+#include "player/pages/ui/tests/page_frame.h"
 #include "player/pages/ui/tests/x11_screen.h"
-#include "player/shell/ui/custom_messages.h"
 
 namespace {
 
@@ -35,28 +31,6 @@ std::string BuildDir() {
 std::wstring Media(const std::string& name) {
     return StringToWString(BuildDir() + "/fixtures/common_media/" + name);
 }
-
-// The main frame's part: the page's progress notices and the files the play windows hand over to open.
-class PageFrame : public WindowImplBase {
-public:
-    CZVDrivingRecord* page = nullptr;
-
-    const wchar_t* GetWindowClassName() const override { return L"TestMediaPageFrame"; }
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (page && message == WM_PLAY_PROGRESS) {
-            page->OnSetPlaySliderMsg();
-            return 0;
-        }
-        if (page && message == WM_OPEN_RECORD_FILE) {
-            if (auto path = TakeMessagePayloadAs<std::wstring>()) page->PlayOneRecordFile(path->value);
-            return 0;
-        }
-        return WindowImplBase::HandleMessage(message, wParam, lParam);
-    }
-    CDuiString GetSkinFile() override {
-        return LR"(<Window size="1280,760"><Container name="PageHost" bkcolor="#FF1B1F27"/></Window>)";
-    }
-};
 
 // The engine's own threads of a play, by the names they run under.
 bool EnginePlayerThreadsLive() {
@@ -89,22 +63,11 @@ protected:
         zv::SetProgramFolder(StringToWString(BuildDir() + "/bin"));
         zv::SetLanguageFile(StringToWString(BuildDir() + "/bin/Language/SvrLanguage.ini"));
         zv::SetLanguageIndex(2);
-        frame.page = &page;
-        frame.Create(nullptr, L"frame", WS_POPUP, 0);
-        SetWindowPos(frame.GetHWND(), 0, 0, 1280, 760);
-        page.SetMainFrame(frame.GetPaintManager(), nullptr);
-        ASSERT_TRUE(page.LoadSkinXml(L"DrivingRecord.xml"));
-        ASSERT_TRUE(static_cast<CContainerUI*>(frame.GetPaintManager()->FindControl(L"PageHost"))
-                        ->Add(page.GetRoot()));
-        frame.ShowWindow(true, true);
-        PumpMessages();
-        page.InitWindow();
+        ASSERT_TRUE(frame.Open(page));
     }
     void TearDown() override {
         zv::SetCmdLineFile(L"");
-        page.StopPlayBack();
-        if (frame.GetHWND()) DestroyWindow(frame.GetHWND());
-        PumpMessages();
+        frame.Close();
     }
 
     CPlayWndDlg& Grid() { return page.GetPlayWndDlg(); }
@@ -112,16 +75,14 @@ protected:
     PlayWindowWorker& Worker() { return Window1().Worker(); }
     uint32_t CurrentSecond() { return Grid().State().m_sCurrTime; }
     std::wstring Text(const wchar_t* name) {
-        auto* label = static_cast<CLabelUI*>(frame.GetPaintManager()->FindControl(name));
+        auto* label = static_cast<CLabelUI*>(frame.Control(name));
         return label ? std::wstring(label->GetText()) : std::wstring();
     }
     int SliderPosition() {
-        return static_cast<CSliderUI*>(frame.GetPaintManager()->FindControl(L"Driving_Slider_Progress"))
-            ->GetValue();
+        return static_cast<CSliderUI*>(frame.Control(L"Driving_Slider_Progress"))->GetValue();
     }
     bool ShowsOpenFilePicture() {
-        return frame.GetPaintManager()->FindControl(L"VideoPicture_Ver_1")->IsVisible() &&
-               !IsWindowVisible(Window1().GetHWND());
+        return frame.Control(L"VideoPicture_Ver_1")->IsVisible() && !IsWindowVisible(Window1().GetHWND());
     }
     XPixels Shown() { return GrabXWindow(GetNativeWindowId(Window1().GetHWND())); }
     // Plays the file in window 1 and waits for the engine's media information.
@@ -131,14 +92,10 @@ protected:
     }
     bool SaveScreenshot(const char* name) {
         Wait(300);  // the info bar and the time label repaint
-        const QString dir = QDir(QString::fromStdString(BuildDir())).filePath("screenshots");
-        QDir().mkpath(dir);
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, 0, 0, 1280, 760)
-            .save(QDir(dir).filePath(name));
+        return PageFrameWindow::SaveScreenshot(name);
     }
 
-    PageFrame frame;
+    PageFrameWindow frame;
     CZVDrivingRecord page;
 };
 

@@ -1,7 +1,16 @@
 #pragma once
 // The main frame's part in the page's tests on the X server: a 1600x900 top-level window at the screen's
-// corner whose "PageHost" container takes the page, and that hands the page its progress notices.
+// corner whose "PageHost" container takes the page, and that hands the page its progress notices and the
+// files the play windows pass on to open.
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdlib>
+#include <string>
+
+#include "platform/win/message_payload.h"
 #include "platform/win/window_qt.h"
 #include "player/pages/ui/driving_record.h"
 #include "player/shell/ui/custom_messages.h"
@@ -33,11 +42,24 @@ public:
         zv::win::PumpMessages();
     }
     CControlUI* Control(const wchar_t* name) { return GetPaintManager()->FindControl(name); }
+    // The frame's part of the screen into <build>/screenshots/<name>, for a look.
+    static bool SaveScreenshot(const std::string& name) {
+        const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
+        QDir().mkpath(dir);
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, 0, 0, kWidth, kHeight)
+            .save(QDir(dir).filePath(QString::fromStdString(name)));
+    }
 
     const wchar_t* GetWindowClassName() const override { return L"TestPageFrame"; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_PLAY_PROGRESS && page) {
             page->OnSetPlaySliderMsg();
+            return 0;
+        }
+        if (message == WM_OPEN_RECORD_FILE && page) {
+            if (auto path = zv::win::TakeMessagePayloadAs<std::wstring>())
+                page->PlayOneRecordFile(path->value);
             return 0;
         }
         return WindowImplBase::HandleMessage(message, wParam, lParam);

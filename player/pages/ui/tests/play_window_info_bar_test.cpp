@@ -3,10 +3,6 @@
 // video fits above it and the bar is drawn as before.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,14 +48,6 @@ std::vector<uint8_t> ClosestFfmpegFrame(const XPixels& shown, int bottom) {
     }
     ::pclose(pipe);
     return best;
-}
-
-void SaveScreenshot(const std::string& name) {
-    const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
-    QDir().mkpath(dir);
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, 0, 0, PageFrameWindow::kWidth, PageFrameWindow::kHeight)
-        .save(QDir(dir).filePath(QString::fromStdString(name)));
 }
 
 // Paused or playing.
@@ -139,7 +127,7 @@ TEST_P(InfoBarSwitch, TheVideoTakesTheBarsPlaceAndGivesItBack) {
                    Rows(without.bytes, without.width, stripTop, without.height)),
               30.0)
         << "the strip the bar left is not the video's";
-    SaveScreenshot("play_window_info_bar_hidden_" + state + ".png");
+    PageFrameWindow::SaveScreenshot("play_window_info_bar_hidden_" + state + ".png");
 
     grid.ShowPlayToolWnd(true);
     Wait(150);
@@ -150,7 +138,7 @@ TEST_P(InfoBarSwitch, TheVideoTakesTheBarsPlaceAndGivesItBack) {
     const auto fitted = ClosestFfmpegFrame(back, back.height);
     EXPECT_GT(Psnr(fitted, back.bytes), 30.0) << "the video does not fit the window above the bar";
     EXPECT_GT(Psnr(FrameArea(bar->GetPos()).bytes, barShown.bytes), 40.0) << "the bar is not drawn as before";
-    SaveScreenshot("play_window_info_bar_shown_" + state + ".png");
+    PageFrameWindow::SaveScreenshot("play_window_info_bar_shown_" + state + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayWindow, InfoBarSwitch, ::testing::Values(false, true),
