@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kAudioNone = -1;
-constexpr int kKeyFrame = 3;
 constexpr int kOsdBytes = 260;
 
 std::string DateTimeText(uint32_t seconds) {
@@ -195,9 +194,9 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
                 record->height, record->azimuth, record->alarmSign, record->stateSign);
             ShowAttachRecord(*record, *settings);
         } else if (mediaType == 0) {
-            if (!started && key < kKeyFrame) continue;
+            if (!started && key < zv::play::kKeyFrame) continue;
             started = true;
-            if (lengthPrefixed && key >= kKeyFrame && length >= 4) {
+            if (lengthPrefixed && key >= zv::play::kKeyFrame && length >= 4) {
                 static constexpr uint8_t kStartCode[4] = {0, 0, 0, 1};
                 std::memcpy(data, kStartCode, sizeof kStartCode);
             }
@@ -212,8 +211,8 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
             if (Stopping()) break;
             int decodedWidth = 0, decodedHeight = 0;
             if (zv::play::SafeDecodeFrame(*engine_, data, static_cast<uint32_t>(length),
-                                          key >= kKeyFrame ? kKeyFrame : 0, &decodedWidth, &decodedHeight,
-                                          true) != 0) {
+                                          key >= zv::play::kKeyFrame ? zv::play::kKeyFrame : 0, &decodedWidth,
+                                          &decodedHeight, true) != 0) {
                 continue;
             }
             {

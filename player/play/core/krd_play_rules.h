@@ -9,6 +9,10 @@
 
 namespace zv::play {
 
+// A frame whose type is at least this is a key frame; the engine's decode takes the same value as its
+// key-frame flag.
+inline constexpr int kKeyFrame = 3;
+
 // Frames over the recording's whole seconds, one more when 5 or more frames are left over; 25 when the end is
 // not after the start. Above 10
 // a rate that is not a multiple of 5 is cut down to one (27 shows 25, 24 shows 20, 12 shows 10).

@@ -18,7 +18,6 @@ namespace {
 constexpr int kInitWidth = 704;
 constexpr int kInitHeight = 576;
 constexpr int kDefaultFrameRate = 25;
-constexpr int kKeyFrame = 3;
 constexpr uint32_t kFrameKey = 0;
 constexpr uint32_t kFrameAudio = 2;
 constexpr uint32_t kFrameData = 3;
@@ -120,8 +119,8 @@ int PlayWindowWorker::OpenPXNRecordFile(const PlayJobInfo& job) {
         if (Stopping()) break;
         int decodedWidth = 0, decodedHeight = 0;
         const int decoded = zv::play::SafeDecodeFrame(*engine_, frame.data, frame.size,
-                                                      frame.type == kFrameKey ? kKeyFrame : 0, &decodedWidth,
-                                                      &decodedHeight, true);
+                                                      frame.type == kFrameKey ? zv::play::kKeyFrame : 0,
+                                                      &decodedWidth, &decodedHeight, true);
         SetMediaInfo(decodedWidth, decodedHeight, audioText, fps, codecFlag);
         if (decoded != 0) continue;
         {

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kKeyFrame = 3;
 constexpr uint32_t kGateMs = 500;
 
 }  // namespace
@@ -237,7 +236,7 @@ int PlayWindowWorker::OpenTimeKRDRecordFile(const PlayJobInfo& job) {
             if (!attach) continue;
             ShowAttachRecord(*attach, *settings);
         } else if (mediaType == 0) {
-            if (!started && key < kKeyFrame) continue;
+            if (!started && key < zv::play::kKeyFrame) continue;
             started = true;
             const uint32_t frameDelay = zv::play::PacingDelayMs(duration, pts, lastPts_);
             const uint64_t tick = clock_.NowMs();
@@ -266,9 +265,9 @@ int PlayWindowWorker::OpenTimeKRDRecordFile(const PlayJobInfo& job) {
             }
             lastTick_ = clock_.NowMs();
             int decodedWidth = 0, decodedHeight = 0;
-            const int decoded = zv::play::SafeDecodeFrame(*engine_, data, static_cast<uint32_t>(length),
-                                                          key >= kKeyFrame ? kKeyFrame : 0, &decodedWidth,
-                                                          &decodedHeight, show);
+            const int decoded = zv::play::SafeDecodeFrame(
+                *engine_, data, static_cast<uint32_t>(length),
+                key >= zv::play::kKeyFrame ? zv::play::kKeyFrame : 0, &decodedWidth, &decodedHeight, show);
             grid.SetTimePlayGateTick(static_cast<uint32_t>(tick));
             const uint32_t drag = dragOffset_;
             if (decoded != 0) {

@@ -1,13 +1,9 @@
 #include "player/play/core/time_play_rules.h"
 
 #include "player/pages/core/play_job_info.h"
+#include "player/play/core/krd_play_rules.h"
 
 namespace zv::play {
-namespace {
-
-constexpr uint8_t kKeyFrameType = 3;
-
-}  // namespace
 
 int SkippedFramesPerDecode(int layout, int speed) {
     const int slowest = layout == 1 ? 4 : 3;  // the first speed that drops frames
@@ -21,7 +17,7 @@ bool CanSkipFrame(bool enabled, int layout, int speed, int& counter, uint8_t fra
     if (mediaType != 0 || frameType == 1) return false;
     // Key frames always pass: the frames after one decode only from it, and a recording whose key frames
     // fell on the dropped places would show nothing at all.
-    if (frameType >= kKeyFrameType) return true;
+    if (frameType >= kKeyFrame) return true;
     if (counter < skipped) {
         ++counter;
         return false;
