@@ -22,4 +22,6 @@ public:
     virtual void ClearAttachRecords() = 0;
     // UI thread: selection markers of the timeline to the play cursor (on) or selection mode off.
     virtual void SetTimelineSelectMode(bool on) = 0;
+    // UI thread: plays the file in window 1, alone in the grid.
+    virtual void PlayOneRecordFile(std::wstring path) = 0;
 };

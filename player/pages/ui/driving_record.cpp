@@ -26,8 +26,7 @@ void CZVDrivingRecord::InitWindow() {
     auto* playArea = page ? dynamic_cast<CContainerUI*>(page->FindSubControl(L"Driving_PlayArea")) : nullptr;
     if (playArea && m_pMainManager && !m_bPlayWndBuilt) {
         m_PlayWndDlg.SetOwner(m_pMainManager, this);
-        m_PlayWndDlg.SetPageActions(m_pMainFrame,
-                                    [this](std::wstring path) { PlayOneRecordFile(std::move(path)); });
+        m_PlayWndDlg.SetMessageOwner(m_pMainFrame);
         m_PlayWndDlg.Core().SetTimeline(this);
         if (m_PlayWndDlg.LoadSkinXml(L"VideoWnd.xml") && playArea->Add(m_PlayWndDlg.GetRoot())) {
             m_bPlayWndBuilt = true;

@@ -40,7 +40,7 @@ public:
     void PlayOrPause();
     // Plays the file in window 1, alone in the grid; a ".krd" recording goes onto the timeline. A ".rpo"
     // recording plays the same way until the page searches its disk.
-    void PlayOneRecordFile(std::wstring path);
+    void PlayOneRecordFile(std::wstring path) override;
     void OnLButtonDownMsg(const CDuiString& controlName);
     void OnLButtonDbClickMsg(const CDuiString& controlName);
     void OnRButtonUpMsg(const CDuiString& controlName);

@@ -55,12 +55,6 @@ void CPlayWndDlg::SetOwner(CPaintManagerUI* manager, DrivingRecordServices* page
     m_core.SetPage(page);
 }
 
-void CPlayWndDlg::SetPageActions(CWindowWnd* messageOwner,
-                                 std::function<void(std::wstring)> playOneRecordFile) {
-    m_pMessageOwner = messageOwner;
-    m_playOneRecordFile = std::move(playOneRecordFile);
-}
-
 CControlUI* CPlayWndDlg::CreateControl(const wchar_t* className) {
     const std::wstring name = className ? className : L"";
     if (name.find(L"VideoWnd") != std::wstring::npos)

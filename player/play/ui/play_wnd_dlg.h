@@ -40,9 +40,8 @@ public:
     // Before the build: the page's paint manager (its window becomes the windows' parent and receives the
     // progress notices) and the page's services for the workers (null: none).
     void SetOwner(CPaintManagerUI* manager, DrivingRecordServices* page);
-    // The page's part of the transport bar's flows: the window their messages stand over and the page's
-    // play of one recording (null or empty: none).
-    void SetPageActions(CWindowWnd* messageOwner, std::function<void(std::wstring)> playOneRecordFile);
+    // The window the transport bar's messages stand over (null: none).
+    void SetMessageOwner(CWindowWnd* messageOwner) { m_pMessageOwner = messageOwner; }
     // The maker of the cut's two modal windows (null: none, and a cut is never accepted).
     void SetCutDialogFactory(CutDialogFactory* factory) { m_pCutDialogFactory = factory; }
     // Builds a play window ("VideoWnd<slot>"), an open-file picture ("VideoPicture<n>") or an info bar
@@ -125,7 +124,6 @@ public:
     void SetSnapClock(SnapClock clock) { m_snapClock = std::move(clock); }
 
     PlayGridCore& Core() { return m_core; }
-    CutFlow& Cut() { return m_cutFlow; }
     SharedPlayState& State() { return m_state; }
     CPlayVideoWnd* GetPlayVideoWnd(int slot) const;
     CControlUI* GetSelectedContainer() const { return m_pSelectedContainer; }
@@ -164,7 +162,6 @@ private:
     CutDialogFactory* m_pCutDialogFactory = nullptr;
     std::unique_ptr<CDuiDlg> m_pCutProgress;  // while a batch runs
     CWindowWnd* m_pMessageOwner = nullptr;
-    std::function<void(std::wstring)> m_playOneRecordFile;
     SnapClock m_snapClock;
     CPaintManagerUI* m_pManager = nullptr;
     std::atomic<HWND> m_pageWindow{nullptr};

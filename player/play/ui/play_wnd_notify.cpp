@@ -43,7 +43,8 @@ void CPlayWndDlg::Notify(TNotifyUI& msg) {
 void CPlayWndDlg::OpenRecordFile() {
     const std::optional<std::wstring> path =
         zv::win::GetOpenFileName(GetPageWindow(), kOpenFileFilter, kOpenFileExtensions);
-    if (!path || path->empty() || !m_core.Page() || !m_playOneRecordFile) return;
+    DrivingRecordServices* page = m_core.Page();
+    if (!path || path->empty() || !page) return;
     StopAllPlay();
-    m_playOneRecordFile(*path);
+    page->PlayOneRecordFile(*path);
 }

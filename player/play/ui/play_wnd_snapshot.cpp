@@ -49,10 +49,9 @@ std::wstring SnapFilePath(const std::wstring& folder, const std::tm& local, int 
 
 int CPlayWndDlg::SnapSelectedWnd() {
     const SystemConfigInfo& info = g_SysTemInfo;
-    if (info.strSnapPath.empty()) return -1;
+    if (info.strSnapPath.empty() || !m_pSnapWnd) return -1;
     const std::wstring path =
         SnapFilePath(info.strSnapPath, m_snapClock ? m_snapClock() : LocalNow(), info.nSnapPicFormat);
-    if (!m_pSnapWnd) return -1;
     const int result = m_pSnapWnd->SaveSnapPicture(path, info.nSnapPicFormat);
     LogInfoA(ZV_LOG_LOCATION("CPlayWndDlg::SnapSelectedWnd"), "snapshot %s: %d",
              WStringToString(path).c_str(), result);

@@ -148,6 +148,7 @@ public:
     void ClearMapHistoryLine() override {}
     void ClearAttachRecords() override {}
     void SetTimelineSelectMode(bool) override {}
+    void PlayOneRecordFile(std::wstring) override {}
 
     std::vector<StMediaAttachInfo_t> attachRecords() const;
     std::vector<int> passwordRequests() const;

@@ -51,10 +51,14 @@ public:
     }
 };
 
-// The page's services: it notes the timeline's selection mode.
+// The page's services: it notes the timeline's selection mode and the files it is asked to play, with the
+// grid's speed at that moment (a stop resets it).
 class FakePage final : public DrivingRecordServices {
 public:
     std::vector<bool> selectModes;
+    std::vector<std::wstring> played;
+    const SharedPlayState* state = nullptr;
+    bool stoppedBeforePlay = false;
 
     void ShowMediaAttachInfo(const std::wstring&, const uint8_t*) override {}
     int PostNeedVideoPassword(int) override { return 0; }
@@ -62,6 +66,10 @@ public:
     void ClearMapHistoryLine() override {}
     void ClearAttachRecords() override {}
     void SetTimelineSelectMode(bool on) override { selectModes.push_back(on); }
+    void PlayOneRecordFile(std::wstring path) override {
+        played.push_back(std::move(path));
+        stoppedBeforePlay = state && state->m_sPlaySpeed == 0;
+    }
 };
 
 // A calendar with 5 March 2024 chosen and a marked range on a timeline without rows.
@@ -138,10 +146,8 @@ protected:
         SetWindowPos(page.GetHWND(), 0, 0, 1000, 700);
         grid = std::make_unique<CPlayWndDlg>();
         grid->SetOwner(page.GetPaintManager(), &services);
-        grid->SetPageActions(&page, [this](std::wstring path) {
-            played.push_back(path);
-            stoppedBeforePlay = grid->State().m_sPlaySpeed == 0;
-        });
+        grid->SetMessageOwner(&page);
+        services.state = &grid->State();
         ASSERT_TRUE(grid->LoadSkinXml(L"VideoWnd.xml"));
         ASSERT_TRUE(static_cast<CContainerUI*>(Find(L"GridHost"))->Add(grid->GetRoot()));
         grid->SetPlayControlUI(PlayControlButtons::Find(
@@ -180,8 +186,6 @@ protected:
     PageWindow page;
     FakePage services;
     std::unique_ptr<CPlayWndDlg> grid;
-    std::vector<std::wstring> played;
-    bool stoppedBeforePlay = false;
 };
 
 TEST_F(PlayTransportTest, ClicksReachTheirActionsAndOtherSendersChangeNothing) {
@@ -365,14 +369,14 @@ TEST_F(PlayTransportTest, AnOpenFileButtonStopsAllPlayThenPlaysTheChosenFile) {
         static_cast<QDialog&>(dialog).accept();
     });
     Click(L"VideoPicture_Bt_7");
-    EXPECT_EQ(played, std::vector<std::wstring>{file});
-    EXPECT_TRUE(stoppedBeforePlay);
+    EXPECT_EQ(services.played, std::vector<std::wstring>{file});
+    EXPECT_TRUE(services.stoppedBeforePlay);
 
     // Cancelled: nothing stops and nothing plays.
     grid->State().m_sPlaySpeed = 3;
     zv::win::test::WhenFileDialogOpen([](QFileDialog& dialog) { dialog.reject(); });
     Click(L"VideoPicture_Bt_2");
-    EXPECT_EQ(played.size(), 1u);
+    EXPECT_EQ(services.played.size(), 1u);
     EXPECT_EQ(grid->State().m_sPlaySpeed, 3);
 }
 
