@@ -71,6 +71,11 @@ std::vector<uint8_t> RunCipher(const uint8_t* input, size_t length, const uint8_
     return out;
 }
 
+bool EndsInSavingTime(const std::string& plain) {
+    return plain.size() >= kTimeDigits &&
+           std::all_of(plain.end() - kTimeDigits, plain.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string HexText(const std::vector<uint8_t>& bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
@@ -241,7 +246,12 @@ std::string ReadLocalSavedPassword() {
     std::string plain;
     for (const std::string& name : HostKeyNames()) {
         if (!DecryptWithHostKey(cipher, name.c_str(), plain)) continue;
-        if (plain.size() > kTimeDigits) plain.resize(plain.size() - kTimeDigits);
+        // A wrong key now and then ends in a valid padding; only a text ending in the saving time is ours.
+        if (!EndsInSavingTime(plain)) {
+            ClearSecret(plain);
+            continue;
+        }
+        plain.resize(plain.size() - kTimeDigits);
         return plain;
     }
     return {};

@@ -113,6 +113,13 @@ TEST_F(ProgramFolderTest, DamagedSavedFilesGiveNoKey) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string damaged = good;
     damaged[4] = damaged[4] == 'A' ? 'B' : 'A';
+    // What a wrong host key gives when its padding happens to be valid: a text not ending in the saving time.
+    uint8_t key[32];
+    DeriveKey("0", key);
+    bool ok = false;
+    const std::vector<uint8_t> noTime = AesEncrypt("secret-without-time", key, &ok);
+    ASSERT_TRUE(ok);
+    const std::string noTimeHex = Hex(noTime.data(), noTime.size());
     const struct {
         const char* name;
         std::string content;
@@ -121,6 +128,7 @@ TEST_F(ProgramFolderTest, DamagedSavedFilesGiveNoKey) {
         {"lower-case digits", lower, "secret"},   {"one byte changed", damaged, ""},
         {"odd length", good + "A", ""},           {"foreign characters", std::string(good.size(), 'Z'), ""},
         {"oversized", std::string(522, 'A'), ""}, {"empty", "", ""},
+        {"no saving time", noTimeHex, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
