@@ -76,7 +76,7 @@ void PlayWindowWorker::Sleep(uint32_t ms) {
             if (m_PlayControl != control) return true;
             redrawLastFrame_ = false;
             lock.unlock();
-            if (engine_) engine_->ShowLastFrame();
+            ShowEngineLastFrame();
             lock.lock();
         }
         return false;
@@ -91,9 +91,13 @@ void PlayWindowWorker::RedrawLastFrame() {
     wakeLoops_.notify_all();
 }
 
+void PlayWindowWorker::ShowEngineLastFrame() {
+    if (engine_ && engineDrawsWindow_) engine_->ShowLastFrame();
+}
+
 void PlayWindowWorker::HoldPause() {
     while (m_PlayControl == PLAYCONTROL_PAUSE) {
-        if (engine_) engine_->ShowLastFrame();
+        ShowEngineLastFrame();
         Sleep(25);
     }
 }
@@ -320,6 +324,7 @@ int PlayWindowWorker::RunJob(uint32_t key, const PlayJobInfo& job) {
         case kPlayJobTimePlay:
         case kPlayJobTimePlayAlarm:
         case kPlayJobTimePlayRpo:
+            engineDrawsWindow_ = true;
             return OpenTimeRecordJob(job);
         case kPlayJobCut:
         case kPlayJobCutAlarm:
@@ -337,8 +342,10 @@ int PlayWindowWorker::RunJob(uint32_t key, const PlayJobInfo& job) {
 
 int PlayWindowWorker::OpenRecordFileByExt(const PlayJobInfo& job) {
     const std::wstring path = Lower(job.strFilePath);
+    engineDrawsWindow_ = true;
     if (path.find(L".krds") != std::wstring::npos) return OpenZVKrdRecordFile(job, true);
     if (path.find(L".krd") != std::wstring::npos) return OpenZVKrdRecordFile(job, false);
     if (path.find(L".grec") != std::wstring::npos) return OpenPXNRecordFile(job);
+    engineDrawsWindow_ = false;
     return OpenCommonMediaFileNew(job);
 }

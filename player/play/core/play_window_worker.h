@@ -168,6 +168,8 @@ private:
     void Sleep(uint32_t ms);
     // Shows the last frame every 25 ms while paused.
     void HoldPause();
+    // Draws the engine's last frame again, unless the embedded player draws the window.
+    void ShowEngineLastFrame();
 
     const int m_nIndex;
     const Services services_;
@@ -208,6 +210,9 @@ private:
 
     // Worker thread only.
     std::unique_ptr<PlayEngine> engine_;
+    // False while the embedded player draws a media file's pictures: the engine's last picture, of a
+    // recording played before, is not the window's then and is never drawn again over the file.
+    bool engineDrawsWindow_ = true;
     std::vector<uint8_t> m_pVideoEnFrame;
     int codecFlag_ = 0;
     AudioDecodeParam audioParam_{};

@@ -192,7 +192,7 @@ int PlayWindowWorker::OpenTimeKRDRecordFile(const PlayJobInfo& job) {
             !IsWndTimeReached()) {
             const auto now = static_cast<uint32_t>(clock_.NowMs());
             if (grid.TimePlayGate(now)) {
-                if (engine_) engine_->ShowLastFrame();
+                ShowEngineLastFrame();
                 const uint32_t since = now - state.m_nGateTick;
                 WaitForClock(aheadWait, since < kGateMs ? kGateMs - since + 1 : 1);
                 continue;
@@ -259,7 +259,7 @@ int PlayWindowWorker::OpenTimeKRDRecordFile(const PlayJobInfo& job) {
                 grid.NotifyTimePlayClock();
                 for (ClockWaitStart wait = StartClockWait();
                      !ListEnding() && !grid.SyncTimePlayWait(m_nIndex, readTime); wait = StartClockWait()) {
-                    if (show && engine_) engine_->ShowLastFrame();
+                    if (show) ShowEngineLastFrame();
                     WaitForClock(wait, kGateMs);
                 }
             }

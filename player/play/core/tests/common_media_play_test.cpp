@@ -140,13 +140,13 @@ protected:
         window.reset();
     }
 
-    void Start(const std::wstring& path = L"/media/clip.mp4") {
+    void Start(const std::wstring& path = L"/media/clip.mp4", int control = PLAYCONTROL_PLAY) {
         PlayJobInfo job;
         job.strFilePath = path;
         job.nJobType = kPlayJobOpenFile;
         PlayJobMap jobs;
         jobs.emplace(1, job);
-        window->SetPlayFileInfo(jobs, PLAYCONTROL_PLAY, false);
+        window->SetPlayFileInfo(jobs, control, false);
     }
     bool WaitIdle() { return grid.WaitAllIdle(std::chrono::seconds(10)); }
     // The time the worker slept on the driven clock.
@@ -278,6 +278,32 @@ TEST_F(CommonMediaPlay, AStopEndsThePlayerBeforeTheNextJobStarts) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(player.CountOf("play /media/next.avi"), 1u);
     EXPECT_EQ(player.MaxPlays(), 1);
+}
+
+// A window painted over while the embedded player draws a media file is left to the player: the engine's last
+// picture, of the recording played before, never covers the file's pictures; a recording after it redraws
+// again.
+TEST_F(CommonMediaPlay, ARedrawDuringAMediaFileLeavesTheRecordingBeforeItUndrawn) {
+    const krdfix::Spec spec = SpecOf(LoadStream("h264"), {.frames = 3, .audio = false, .attachBytes = 0});
+    const std::wstring recording = WriteContainer(spec, "before_media.krd");
+    Start(recording);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_GE(recorder->Count(Event::kDecode), 1u);
+
+    Start();
+    ASSERT_TRUE(player.WaitPlaying());
+    for (int asked = 0; asked < 3; ++asked) {
+        window->RedrawLastFrame();
+        ASSERT_TRUE(WaitSlept(SleptMs() + 100));  // several turns of the monitor loop
+    }
+    EXPECT_EQ(recorder->Count(Event::kShowLast), 0u);
+    EXPECT_FALSE(window->IsIdle());
+    window->CloasPlay();
+    ASSERT_TRUE(WaitIdle());
+
+    // Paused on its first frame, the window shows the engine's last picture again and again.
+    Start(recording, PLAYCONTROL_PAUSE);
+    EXPECT_TRUE(recorder->WaitFor([](const Recorder& r) { return r.Count(Event::kShowLast) >= 2; }));
 }
 
 TEST_F(CommonMediaPlay, ADroppedFileIsOnlyHandedOverWithinTheEventLength) {
