@@ -37,6 +37,7 @@ uint32_t ClampMs(uint64_t seconds) {
 }  // namespace
 
 int PlayWindowWorker::OpenCommonMediaFileNew(const PlayJobInfo& job) {
+    engineDrawsWindow_ = false;
     if (!commonPlayer_.HasPlayer()) {
         LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenCommonMediaFileNew"), "m_nIndex:%d no media player",
                  m_nIndex);

@@ -308,6 +308,7 @@ void PlayWindowWorker::EndJobList() {
 }
 
 int PlayWindowWorker::RunJob(uint32_t key, const PlayJobInfo& job) {
+    engineDrawsWindow_ = true;  // until a media file hands the window to the embedded player
     switch (job.nJobType) {
         case kPlayJobOpenFile:
         case kPlayJobFolderFile: {
@@ -324,7 +325,6 @@ int PlayWindowWorker::RunJob(uint32_t key, const PlayJobInfo& job) {
         case kPlayJobTimePlay:
         case kPlayJobTimePlayAlarm:
         case kPlayJobTimePlayRpo:
-            engineDrawsWindow_ = true;
             return OpenTimeRecordJob(job);
         case kPlayJobCut:
         case kPlayJobCutAlarm:
@@ -342,10 +342,8 @@ int PlayWindowWorker::RunJob(uint32_t key, const PlayJobInfo& job) {
 
 int PlayWindowWorker::OpenRecordFileByExt(const PlayJobInfo& job) {
     const std::wstring path = Lower(job.strFilePath);
-    engineDrawsWindow_ = true;
     if (path.find(L".krds") != std::wstring::npos) return OpenZVKrdRecordFile(job, true);
     if (path.find(L".krd") != std::wstring::npos) return OpenZVKrdRecordFile(job, false);
     if (path.find(L".grec") != std::wstring::npos) return OpenPXNRecordFile(job);
-    engineDrawsWindow_ = false;
     return OpenCommonMediaFileNew(job);
 }

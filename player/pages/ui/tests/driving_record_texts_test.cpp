@@ -8,6 +8,7 @@
 #include "player/base/core/language_text.h"
 #include "player/base/core/text_convert.h"
 #include "player/pages/ui/driving_record.h"
+#include "player/pages/ui/tests/page_frame.h"
 #include "player/play/core/play_settings.h"
 #include "player/play/ui/tests/grid_page_test_support.h"
 #include "player/shell/core/system_config.h"
@@ -15,14 +16,6 @@
 namespace {
 
 using namespace zv::win;
-
-class FrameWindow : public WindowImplBase {
-public:
-    const wchar_t* GetWindowClassName() const override { return L"TestPageFrame"; }
-    CDuiString GetSkinFile() override {
-        return LR"(<Window size="1000,700"><Container name="PageHost"/></Window>)";
-    }
-};
 
 class DrivingRecordTextsTest : public ::testing::Test {
 protected:
@@ -34,15 +27,11 @@ protected:
             settings->mediaInfo = zv::CurrentSystemInfo()->bMediaInfo != 0;
             return settings;
         });
-        frame.Create(nullptr, L"frame", WS_POPUP, 0);
-        ASSERT_TRUE(page->LoadSkinXml(L"DrivingRecord.xml"));
-        auto* host = static_cast<CContainerUI*>(frame.GetPaintManager()->FindControl(L"PageHost"));
-        ASSERT_TRUE(host->Add(page->GetRoot()));
-        page->SetMainFrame(frame.GetPaintManager(), nullptr);
-        page->InitWindow();
+        ASSERT_TRUE(frame.Open(*page));
     }
     void TearDown() override {
         page.reset();  // the play windows go before the window they lie in
+        frame.page = nullptr;
         DestroyWindow(frame.GetHWND());
         PumpMessages();
         zv::play::SetPlaySettingsProvider(nullptr);
@@ -50,7 +39,7 @@ protected:
         zv::PublishSystemInfo();
     }
 
-    FrameWindow frame;
+    PageFrameWindow frame;
     std::unique_ptr<CZVDrivingRecord> page = std::make_unique<CZVDrivingRecord>();
 };
 
