@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 extern "C" {
@@ -12,6 +13,7 @@ extern "C" {
 }
 
 #include "zvgpu/common/engine_init_lock.h"
+#include "zvgpu/common/window_state_lock.h"
 #include "zvgpu/fileplay/file_player.h"
 #include "zvgpu/fileplay/host_events.h"
 #include "zvgpu/fileplay/player.h"
@@ -76,12 +78,15 @@ int TakeIfOwn(void* userdata, SDL_Event* event) {
     return 0;
 }
 
-// Lets SDL read its display connection and moves this play's events into `taken`, leaving every other
-// event where it was; under EngineInitLock like every pumping of SDL events in the engine.
-void PumpOwnEvents(uint32_t window_id, std::deque<SDL_Event>* taken) {
+// Lets SDL read its display connection unless a window is being drawn (the next call reads it), has the
+// window's held-back events handed to its renderer on this, the drawing thread, and moves this play's events
+// into `taken`, leaving every other event where it was; under EngineInitLock like every pumping of SDL events
+// in the engine.
+void PumpOwnEvents(const EngineHooks& engine, uint32_t window_id, std::deque<SDL_Event>* taken) {
     Taker taker{window_id, taken};
     std::lock_guard lock(EngineInitLock());
-    SDL_PumpEvents();
+    if (std::unique_lock reading(WindowStateLock(), std::try_to_lock); reading.owns_lock()) SDL_PumpEvents();
+    if (window_id) engine.handOverWindowEvents(window_id);
     SDL_FilterEvents(TakeIfOwn, &taker);
 }
 
@@ -119,7 +124,7 @@ void FreeEventData(SDL_Event* event) {
 // The next event of this play; false when the play was asked to stop meanwhile.
 bool refresh_loop_wait_event(FilePlayerState* is, std::deque<SDL_Event>* taken, SDL_Event* event) {
     double remaining_time = 0.0;
-    PumpOwnEvents(is->window_id, taken);
+    PumpOwnEvents(*is->engine, is->window_id, taken);
     FollowWindowSize(is, taken);
     while (taken->empty()) {
         if (is->stop) return false;
@@ -128,7 +133,7 @@ bool refresh_loop_wait_event(FilePlayerState* is, std::deque<SDL_Event>* taken, 
                 std::chrono::microseconds(static_cast<int64_t>(remaining_time * 1000000.0)));
         remaining_time = kRefreshRate;
         if (is->show_mode != SHOW_MODE_NONE) video_refresh(is, &remaining_time);
-        PumpOwnEvents(is->window_id, taken);
+        PumpOwnEvents(*is->engine, is->window_id, taken);
         FollowWindowSize(is, taken);
     }
     *event = taken->front();
@@ -217,9 +222,9 @@ void event_loop(FilePlayerState* cur_stream) {
     do_exit(cur_stream);
 }
 
-void discard_own_events(uint32_t window_id) {
+void discard_own_events(const EngineHooks& engine, uint32_t window_id) {
     std::deque<SDL_Event> taken;
-    PumpOwnEvents(window_id, &taken);
+    PumpOwnEvents(engine, window_id, &taken);
     for (SDL_Event& event : taken) FreeEventData(&event);
 }
 

@@ -6,11 +6,12 @@
 
 namespace zvgpu::fileplay {
 
+struct EngineHooks;
 struct FilePlayerState;
 
 void event_loop(FilePlayerState* cur_stream);
-// Takes and drops whatever of a play's own events is left in SDL's queue (its window's, and the player's
-// requests).
-void discard_own_events(uint32_t window_id);
+// Takes and drops whatever of a play's own events is left in SDL's queue or held back (its window's, and
+// the player's requests).
+void discard_own_events(const EngineHooks& engine, uint32_t window_id);
 
 }  // namespace zvgpu::fileplay

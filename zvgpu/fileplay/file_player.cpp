@@ -23,6 +23,7 @@ constexpr auto kStopWait = std::chrono::milliseconds(2000);
 bool g_running = false;  // under PlayerLock: one play per process
 
 struct RenderTarget {
+    const EngineHooks* engine = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
 };
@@ -30,17 +31,18 @@ struct RenderTarget {
 void ReleaseRenderTarget(RenderTarget* target) {
     std::lock_guard lock(EngineInitLock());
     if (target->renderer) SDL_DestroyRenderer(target->renderer);
-    if (target->window) SDL_DestroyWindow(target->window);
-    *target = {};
+    if (target->window) target->engine->destroyPlayerWindow(target->window);
+    target->window = nullptr;
+    target->renderer = nullptr;
 }
 
 // The SDL window on the host's window and its renderer, made on the play call's thread as the live players
 // make theirs: accelerated without vertical sync (the refresh paces the pictures), else without flags.
 RenderTarget BindHostWindow(const EngineHooks& engine, void* host) {
-    RenderTarget target;
+    RenderTarget target{&engine};
     std::lock_guard lock(EngineInitLock());
     // No window to bind: X11 would end the process over a window id of 0.
-    if (host) target.window = engine.createWindowOnForeign(host);
+    if (host) target.window = engine.createPlayerWindow(host);
     if (target.window) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         target.renderer = SDL_CreateRenderer(target.window, -1, SDL_RENDERER_ACCELERATED);
@@ -55,9 +57,7 @@ RenderTarget BindHostWindow(const EngineHooks& engine, void* host) {
         av_log(nullptr, AV_LOG_VERBOSE, "Initialized %s renderer.\n", info.name);
     if (!target.window || !target.renderer || !info.num_texture_formats) {
         av_log(nullptr, AV_LOG_FATAL, "Failed to create window or renderer: %s", SDL_GetError());
-        if (target.renderer) SDL_DestroyRenderer(target.renderer);
-        if (target.window) SDL_DestroyWindow(target.window);
-        target = {};
+        ReleaseRenderTarget(&target);
     }
     return target;
 }
@@ -129,6 +129,7 @@ int CFFPlayCommonFile::Run(const EngineHooks& engine, const char* path, void* wi
         ReleaseRenderTarget(&target);
         return -1;
     }
+    is->engine = &engine;
     is->window = target.window;
     is->renderer = target.renderer;
     if (target.window) {
@@ -231,10 +232,10 @@ int CFFPlayCommonFile::SetVolume(int32_t volume) {
 
 void do_exit(FilePlayerState* is) {
     if (is->holder) is->holder->Unregister(is);
-    RenderTarget target{is->window, is->renderer};
+    RenderTarget target{is->engine, is->window, is->renderer};
     const uint32_t window_id = is->window_id;
     stream_close(is);
-    discard_own_events(window_id);
+    discard_own_events(*target.engine, window_id);
     ReleaseRenderTarget(&target);
     av_log(nullptr, AV_LOG_DEBUG, "\n");
 }

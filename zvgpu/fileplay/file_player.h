@@ -14,11 +14,14 @@ namespace zvgpu::fileplay {
 struct FilePlayerState;
 
 // What the engine gives the player to reach the host's window: its once-per-process start of SDL and
-// FFmpeg's network layer, and its binding of an SDL window to a host's X11 window (made to report the
-// host's resizes and exposures).
+// FFmpeg's network layer; its binding of an SDL window to a host's X11 window (made to report the host's
+// resizes and exposures, which are held back from other players' threads), and the window's end; and the
+// hand-over of the window's held-back events to the thread that draws it.
 struct EngineHooks {
     void (*initLibraries)();
-    SDL_Window* (*createWindowOnForeign)(void* native_window);
+    SDL_Window* (*createPlayerWindow)(void* native_window);
+    void (*destroyPlayerWindow)(SDL_Window* window);
+    void (*handOverWindowEvents)(uint32_t window_id);
 };
 
 // The holder in the caller's handle slot. It has two owners, the play call and the slot: whichever of the

@@ -31,6 +31,7 @@ struct SwsContext;
 namespace zvgpu::fileplay {
 
 class CFFPlayCommonFile;
+struct EngineHooks;
 
 enum ShowMode { SHOW_MODE_NONE = -1, SHOW_MODE_VIDEO = 0, SHOW_MODE_WAVES = 1, SHOW_MODE_RDFT = 2 };
 
@@ -141,6 +142,7 @@ struct FilePlayerState {
     PlayerEventCallback callback = nullptr;
     void* user = nullptr;
     CFFPlayCommonFile* holder = nullptr;  // under the player lock
+    const EngineHooks* engine = nullptr;
     SDL_Window* window = nullptr;
     uint32_t window_id = 0;
     SDL_Renderer* renderer = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <shared_mutex>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -12,6 +13,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "zvgpu/common/window_state_lock.h"
 #include "zvgpu/fileplay/player_state.h"
 
 namespace zvgpu::fileplay {
@@ -180,6 +182,7 @@ void draw_video_picture(FilePlayerState* is) {
 
 void draw_current_view(FilePlayerState* is) {
     if (!is->renderer || is->width <= 0 || is->height <= 0) return;
+    std::shared_lock drawing(WindowStateLock());
     SDL_SetRenderDrawColor(is->renderer, 0, 0, 0, 255);
     SDL_RenderClear(is->renderer);
     if (is->audio_st && is->show_mode != SHOW_MODE_VIDEO)

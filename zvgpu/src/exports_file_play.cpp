@@ -6,6 +6,7 @@
 #include "zvgpu/src/foreign_window.h"
 #include "zvgpu/src/handle_slot.h"
 #include "zvgpu/src/library_init.h"
+#include "zvgpu/src/window_events.h"
 
 using zvgpu::SlotObject;
 using zvgpu::fileplay::CFFPlayCommonFile;
@@ -13,7 +14,8 @@ using zvgpu::fileplay::CFFPlayCommonFile;
 namespace {
 constexpr const char* kLog = "zvgpu";
 
-const zvgpu::fileplay::EngineHooks kEngine{zvgpu::InitLibrariesOnce, zvgpu::CreateWindowOnForeign};
+const zvgpu::fileplay::EngineHooks kEngine{zvgpu::InitLibrariesOnce, zvgpu::CreatePlayerWindow,
+                                           zvgpu::DestroyPlayerWindow, zvgpu::HandOverWindowEvents};
 
 CFFPlayCommonFile* Holder(EngineHandleSlot slot) {
     return SlotObject<CFFPlayCommonFile>(slot);

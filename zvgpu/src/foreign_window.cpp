@@ -3,31 +3,26 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <vector>
+#include <shared_mutex>
 
 #include "zvgpu/common/engine_init_lock.h"
+#include "zvgpu/common/window_state_lock.h"
+#include "zvgpu/src/window_events.h"
 
 namespace zvgpu {
 
 namespace {
 
-// SDL's ids of the live players' windows, guarded by EngineInitLock.
-std::vector<Uint32>& PlayerWindows() {
-    static auto* windows = new std::vector<Uint32>;
-    return *windows;
-}
-
 // SDL's display connection, known once the first window is made on X11.
 std::atomic<Display*> g_display{nullptr};
 
-int KeepOtherWindowsEvents(void*, SDL_Event* event) {
-    if (event->type != SDL_WINDOWEVENT) return 1;
-    const auto& ours = PlayerWindows();
-    return std::find(ours.begin(), ours.end(), event->window.windowID) == ours.end() ? 1 : 0;
+// Nobody reads a live player's window events once its renderer has taken them.
+int DropEventsOfWindow(void* windowId, SDL_Event* event) {
+    return event->type == SDL_WINDOWEVENT && event->window.windowID == *static_cast<Uint32*>(windowId) ? 0
+                                                                                                       : 1;
 }
 
 }  // namespace
@@ -50,25 +45,31 @@ SDL_Window* CreateWindowOnForeign(void* nativeWindow) {
 SDL_Window* CreatePlayerWindow(void* nativeWindow) {
     std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
     SDL_Window* window = CreateWindowOnForeign(nativeWindow);
-    if (window) PlayerWindows().push_back(SDL_GetWindowID(window));
+    if (window) HoldBackWindowEvents(SDL_GetWindowID(window));
     return window;
 }
 
 void DestroyPlayerWindow(SDL_Window* window) {
     std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
-    auto& ours = PlayerWindows();
-    ours.erase(std::remove(ours.begin(), ours.end(), SDL_GetWindowID(window)), ours.end());
+    ForgetWindowEvents(SDL_GetWindowID(window));
     SDL_DestroyWindow(window);
 }
 
-void PumpWindowEvents() {
+void PumpWindowEvents(SDL_Window* drawn) {
+    Uint32 id = SDL_GetWindowID(drawn);
     // Xlib is thread-safe on SDL's connection (SDL starts Xlib's threads); asking it costs no engine lock.
-    if (Display* display = g_display.load(); display && XPending(display) == 0) return;
+    Display* display = g_display.load();
+    const bool waiting = !display || XPending(display) > 0;
+    if (!waiting && !HasHeldBackWindowEvents(id)) return;
     // SDL's window list is not guarded: reading the events must not meet a window being made or destroyed.
     std::unique_lock<std::recursive_mutex> lock(EngineInitLock(), std::try_to_lock);
     if (!lock.owns_lock()) return;
-    SDL_PumpEvents();
-    SDL_FilterEvents(KeepOtherWindowsEvents, nullptr);
+    if (waiting) {
+        std::unique_lock reading(WindowStateLock(), std::try_to_lock);
+        if (reading.owns_lock()) SDL_PumpEvents();
+    }
+    HandOverWindowEvents(id);
+    SDL_FilterEvents(DropEventsOfWindow, &id);
 }
 
 }  // namespace zvgpu

@@ -10,16 +10,18 @@ namespace zvgpu {
 // Made under EngineInitLock.
 SDL_Window* CreateWindowOnForeign(void* nativeWindow);
 
-// The live players' windows: made on a foreign window, remembered, and forgotten and destroyed under
+// The windows the players draw (the live players' and the embedded play's): made on a foreign window with
+// their window events held back for the drawing thread (window_events.h), and forgotten and destroyed, under
 // EngineInitLock.
 SDL_Window* CreatePlayerWindow(void* nativeWindow);
 void DestroyPlayerWindow(SDL_Window* window);
 
-// Lets SDL read the events waiting on its display connection (sizes of foreign windows) and drops the window
-// events it queued for the live players' windows: nobody reads them. The events of any other SDL window of
-// the process (an embedded play's) stay queued for their owner. Does nothing when no event is waiting, or
-// when another thread holds EngineInitLock (it is reading them, or making or destroying a window): a caller
-// never waits.
-void PumpWindowEvents();
+// Called by the thread that draws a live player's window, before it draws: lets SDL read the events waiting
+// on its display connection (sizes of foreign windows) unless a window is being drawn, hands the drawn
+// window's held-back events to its renderer and drops them, as nobody else reads them. The events of any
+// other window stay held back or queued for their owner. Does nothing when no event is waiting, or when
+// another thread holds EngineInitLock (it is reading them, or making or destroying a window): a caller never
+// waits for the events.
+void PumpWindowEvents(SDL_Window* drawn);
 
 }  // namespace zvgpu

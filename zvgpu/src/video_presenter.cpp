@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -12,6 +13,7 @@ extern "C" {
 }
 
 #include "zvgpu/common/engine_init_lock.h"
+#include "zvgpu/common/window_state_lock.h"
 #include "zvgpu/src/foreign_window.h"
 #include "zvgpu/src/letterbox.h"
 
@@ -45,6 +47,10 @@ bool VideoPresenter::Bind(void* hostWindow) {
     return true;
 }
 
+uint32_t VideoPresenter::WindowId() const {
+    return m_window ? SDL_GetWindowID(m_window) : 0;
+}
+
 void VideoPresenter::DestroyRenderObjects() {
     // A renderer watches the window's events: it must not go while another thread reads them.
     std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
@@ -75,7 +81,7 @@ bool VideoPresenter::Upload(const uint8_t* y, const uint8_t* u, const uint8_t* v
 
 bool VideoPresenter::SDLRender_YUV(const PlanarPicture& picture, int scale) {
     if (!m_window || !m_sdlRenderer || picture.data.empty()) return false;
-    PumpWindowEvents();
+    PumpWindowEvents(m_window);
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
@@ -107,6 +113,7 @@ bool VideoPresenter::SDLRender_YUV(const PlanarPicture& picture, int scale) {
         uploaded = Upload(y, u, v, w, h, w, cw);
     }
     if (!uploaded) return false;
+    std::shared_lock drawing(WindowStateLock());
     if (SDL_RenderClear(m_sdlRenderer) != 0) return false;
     const SDL_Rect rect{target.x, target.y, target.w, target.h};
     if (SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, &rect) != 0) return false;

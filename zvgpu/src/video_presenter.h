@@ -32,6 +32,7 @@ public:
     // by the calling thread from now on. Render objects made before are destroyed first.
     bool Bind(void* hostWindow);
     bool Bound() const { return m_sdlRenderer != nullptr; }
+    uint32_t WindowId() const;
     bool OwnedByCallingThread() const { return m_renderOwner == std::this_thread::get_id(); }
     void DestroyRenderObjects();
 

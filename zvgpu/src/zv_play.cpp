@@ -138,6 +138,11 @@ PlanarPicture CZVPlay::LastPicture() {
     return m_pictures.LastPicture();
 }
 
+uint32_t CZVPlay::WindowId() {
+    std::lock_guard<std::recursive_mutex> lock(m_videoLock);
+    return m_presenter.WindowId();
+}
+
 std::string CZVPlay::OsdText() {
     std::lock_guard<std::recursive_mutex> lock(m_videoLock);
     return m_presenter.OsdText();

@@ -76,6 +76,7 @@ public:
     PlanarPicture LastPicture();
     std::string OsdText();
     bool HardwareDecoding() const { return m_videoDecoder.HardwareDecoding(); }
+    uint32_t WindowId();  // SDL's id of the window the player draws, 0 without one
 
 private:
     struct FrameOutputs {

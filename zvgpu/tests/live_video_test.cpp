@@ -1,16 +1,20 @@
 // Live decoding and presentation: pictures equal ffmpeg's decode of the same streams, rebuilds on size
 // changes, clean-up from another thread, letterboxing in a real X11 window, the OSD text and the picture
 // size.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "zvgpu/src/letterbox.h"
 #include "zvgpu/src/thread_player_slot.h"
+#include "zvgpu/src/window_events.h"
 #include "zvgpu/tests/bound_player.h"
 #include "zvgpu/tests/other_sdl_window.h"
 
@@ -295,6 +299,95 @@ TEST(LiveVideo, TwoPlayersFollowTheirOwnWindowsAndLeaveOtherWindowsEventsQueued)
     EXPECT_FALSE(AllBlack(same, 320, 0, 0, 320, 2));
     EXPECT_FALSE(AllBlack(same, 320, 0, 178, 320, 180));
     EXPECT_TRUE(other.SizeChangeQueued());
+}
+
+// The threads on which SDL's watchers, the renderers' among them, saw a window's size change.
+class SizeChangeWatch {
+public:
+    explicit SizeChangeWatch(uint32_t windowId) : m_windowId(windowId) { SDL_AddEventWatch(Record, this); }
+    ~SizeChangeWatch() { SDL_DelEventWatch(Record, this); }
+    std::vector<std::thread::id> Threads() {
+        std::lock_guard lock(m_lock);
+        return m_threads;
+    }
+
+private:
+    static int Record(void* self, SDL_Event* event) {
+        auto* watch = static_cast<SizeChangeWatch*>(self);
+        if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+            event->window.windowID == watch->m_windowId) {
+            std::lock_guard lock(watch->m_lock);
+            watch->m_threads.push_back(std::this_thread::get_id());
+        }
+        return 1;
+    }
+
+    const uint32_t m_windowId;
+    std::mutex m_lock;
+    std::vector<std::thread::id> m_threads;
+};
+
+// Two workers each draw their own player. A resize of one's window, read from the display connection by the
+// other, must not reach the resized window's renderer there: on a resize the renderer rebuilds the window's
+// surface, which its own thread may be drawing into at that moment. The windows lie off the screen: no
+// pixels are read.
+TEST(LiveVideo, AResizeReadByAnotherWorkerReachesTheRendererOnItsOwnThread) {
+    BoundPlayer resized(1920, 1080, 0, 320, 180, -2000, -2000);
+    ASSERT_EQ(resized.bind, 0);
+    const auto units = ReadAccessUnits(kH264_1080.stream);
+    ASSERT_EQ(resized.Push(units[0]).result, 0);
+    const uint32_t windowId = resized.player()->WindowId();
+    ASSERT_NE(windowId, 0u);
+    SizeChangeWatch watch(windowId);
+
+    resized.window.Resize(400, 400);
+    std::thread([&] {
+        BoundPlayer reader(1920, 1080, 0, 160, 90, -2000, -2000);
+        ASSERT_EQ(reader.bind, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (size_t i = 0; !HasHeldBackWindowEvents(windowId) && watch.Threads().empty(); ++i) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            ASSERT_EQ(reader.Push(units[i % units.size()]).result, 0);  // every drawing reads the events
+        }
+    }).join();
+    EXPECT_TRUE(watch.Threads().empty());
+
+    ASSERT_EQ(resized.Push(units[1]).result, 0);
+    EXPECT_EQ(watch.Threads(), std::vector<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_FALSE(HasHeldBackWindowEvents(windowId));
+}
+
+// Three workers draw while the host keeps resizing the first one's window. Whichever worker reads the
+// resizes, the drawing one never meets a freed surface, nor puts an image wider than the surface it drew into
+// (X11 would end the process).
+TEST(LiveVideo, WorkersKeepDrawingWhileTheHostResizesOneOfTheirWindows) {
+    std::atomic<bool> stop{false};
+    std::atomic<X11TestWindow*> resized{nullptr};
+    const auto units = ReadAccessUnits(kH264_720.stream);
+    auto worker = [&](bool first) {
+        BoundPlayer player(1280, 720, 0, 320, 180, -2000, -2000);
+        bool drawing = player.bind == 0;
+        EXPECT_TRUE(drawing);
+        if (first) resized = &player.window;
+        // The window stays until the host has stopped resizing it.
+        for (size_t i = 0; !stop; ++i) {
+            if (drawing && player.Push(units[i % units.size()]).result != 0) {
+                ADD_FAILURE() << "picture " << i;
+                drawing = false;
+            }
+            if (!drawing) std::this_thread::yield();
+        }
+    };
+    std::thread workers[] = {std::thread(worker, true), std::thread(worker, false),
+                             std::thread(worker, false)};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!resized && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    for (int i = 0; i < 2000 && resized; ++i) {
+        resized.load()->Resize(320 + (i % 2) * 40, 180 + (i % 3) * 10);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    stop = true;
+    for (std::thread& w : workers) w.join();
 }
 
 // A worker that ends without the clean-up export: its player goes with it, on its thread, and the slot it
