@@ -23,23 +23,21 @@ constexpr auto kStopWait = std::chrono::milliseconds(2000);
 bool g_running = false;  // under PlayerLock: one play per process
 
 struct RenderTarget {
-    const EngineHooks* engine = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
 };
 
-void ReleaseRenderTarget(RenderTarget* target) {
+void ReleaseRenderTarget(const EngineHooks& engine, RenderTarget* target) {
     std::lock_guard lock(EngineInitLock());
     if (target->renderer) SDL_DestroyRenderer(target->renderer);
-    if (target->window) target->engine->destroyPlayerWindow(target->window);
-    target->window = nullptr;
-    target->renderer = nullptr;
+    if (target->window) engine.destroyPlayerWindow(target->window);
+    *target = {};
 }
 
 // The SDL window on the host's window and its renderer, made on the play call's thread as the live players
 // make theirs: accelerated without vertical sync (the refresh paces the pictures), else without flags.
 RenderTarget BindHostWindow(const EngineHooks& engine, void* host) {
-    RenderTarget target{&engine};
+    RenderTarget target;
     std::lock_guard lock(EngineInitLock());
     // No window to bind: X11 would end the process over a window id of 0.
     if (host) target.window = engine.createPlayerWindow(host);
@@ -57,7 +55,7 @@ RenderTarget BindHostWindow(const EngineHooks& engine, void* host) {
         av_log(nullptr, AV_LOG_VERBOSE, "Initialized %s renderer.\n", info.name);
     if (!target.window || !target.renderer || !info.num_texture_formats) {
         av_log(nullptr, AV_LOG_FATAL, "Failed to create window or renderer: %s", SDL_GetError());
-        ReleaseRenderTarget(&target);
+        ReleaseRenderTarget(engine, &target);
     }
     return target;
 }
@@ -126,7 +124,7 @@ int CFFPlayCommonFile::Run(const EngineHooks& engine, const char* path, void* wi
     FilePlayerState* is = open_player_state(path, callback, user);
     if (!is) {
         av_log(nullptr, AV_LOG_FATAL, "Failed to initialize VideoState!\n");
-        ReleaseRenderTarget(&target);
+        ReleaseRenderTarget(engine, &target);
         return -1;
     }
     is->engine = &engine;
@@ -232,11 +230,12 @@ int CFFPlayCommonFile::SetVolume(int32_t volume) {
 
 void do_exit(FilePlayerState* is) {
     if (is->holder) is->holder->Unregister(is);
-    RenderTarget target{is->engine, is->window, is->renderer};
+    const EngineHooks& engine = *is->engine;
+    RenderTarget target{is->window, is->renderer};
     const uint32_t window_id = is->window_id;
     stream_close(is);
-    discard_own_events(*target.engine, window_id);
-    ReleaseRenderTarget(&target);
+    discard_own_events(engine, window_id);
+    ReleaseRenderTarget(engine, &target);
     av_log(nullptr, AV_LOG_DEBUG, "\n");
 }
 

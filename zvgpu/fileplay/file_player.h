@@ -21,7 +21,7 @@ struct EngineHooks {
     void (*initLibraries)();
     SDL_Window* (*createPlayerWindow)(void* native_window);
     void (*destroyPlayerWindow)(SDL_Window* window);
-    void (*handOverWindowEvents)(uint32_t window_id);
+    bool (*handOverWindowEvents)(uint32_t window_id);
 };
 
 // The holder in the caller's handle slot. It has two owners, the play call and the slot: whichever of the

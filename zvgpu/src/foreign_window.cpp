@@ -68,8 +68,7 @@ void PumpWindowEvents(SDL_Window* drawn) {
         std::unique_lock reading(WindowStateLock(), std::try_to_lock);
         if (reading.owns_lock()) SDL_PumpEvents();
     }
-    HandOverWindowEvents(id);
-    SDL_FilterEvents(DropEventsOfWindow, &id);
+    if (HandOverWindowEvents(id)) SDL_FilterEvents(DropEventsOfWindow, &id);
 }
 
 }  // namespace zvgpu

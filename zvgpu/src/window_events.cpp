@@ -70,19 +70,21 @@ bool HasHeldBackWindowEvents(uint32_t windowId) {
     return window != held.byWindow.end() && !window->second.empty();
 }
 
-void HandOverWindowEvents(uint32_t windowId) {
+bool HandOverWindowEvents(uint32_t windowId) {
     std::vector<SDL_Event> events;
     {
         HeldEvents& held = Held();
         std::lock_guard lock(held.lock);
         const auto window = held.byWindow.find(windowId);
-        if (window == held.byWindow.end()) return;
+        if (window == held.byWindow.end()) return false;
         events.swap(window->second);
     }
+    if (events.empty()) return false;
     std::shared_lock drawing(WindowStateLock());
     t_handingOver = windowId;
     for (SDL_Event& event : events) SDL_PushEvent(&event);
     t_handingOver = 0;
+    return true;
 }
 
 }  // namespace zvgpu

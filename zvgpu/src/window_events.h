@@ -16,7 +16,7 @@ void ForgetWindowEvents(uint32_t windowId);
 bool HasHeldBackWindowEvents(uint32_t windowId);
 // Posts the kept events again on the calling thread, the one that draws the window: the window's renderer
 // takes them here, and they are queued like any other event. Under EngineInitLock (SDL reads its window
-// list); holds WindowStateLock shared.
-void HandOverWindowEvents(uint32_t windowId);
+// list); holds WindowStateLock shared. True when it posted any.
+bool HandOverWindowEvents(uint32_t windowId);
 
 }  // namespace zvgpu
