@@ -8,7 +8,7 @@ scripts/build.sh
 scripts/build.sh sanitize
 scripts/build.sh tsan
 
-jobs=$(nproc)
+jobs=${ZV_JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
