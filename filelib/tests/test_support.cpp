@@ -16,11 +16,8 @@ std::filesystem::path FixtureDir() {
 
 std::filesystem::path TempDir() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const char* build = std::getenv("ZV_BUILD_DIR");
-    const std::filesystem::path root =
-        build != nullptr ? std::filesystem::path(build) / "test-tmp" : std::filesystem::temp_directory_path();
-    std::filesystem::path dir =
-        root / "filelib" / (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "filelib" /
+                                (std::string(info->test_suite_name()) + "." + info->name());
     static std::filesystem::path current;
     if (dir != current) {  // emptied once at each test's first call
         std::filesystem::remove_all(dir);
