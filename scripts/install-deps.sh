@@ -18,6 +18,8 @@ packages=(
     libcrypto++-dev libssl-dev libgoogle-glog-dev
     # user interface
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+    # maps: the browser map's pages, the drawn map's geosets, and a JSON reader for the page-call tests
+    qt6-webengine-dev libgdal-dev gdal-bin libjson-c-dev
 )
 
 missing=()
