@@ -10,6 +10,9 @@ scripts/build.sh tsan
 
 jobs=${ZV_JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# The map tests' browser: widgets beside it painted without a GPU, and no sandbox as root.
+export QT_QUICK_BACKEND=${QT_QUICK_BACKEND:-software}
+[[ $(id -u) -ne 0 ]] || export QTWEBENGINE_DISABLE_SANDBOX=1
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs" || status=1

@@ -23,3 +23,15 @@ const wchar_t* MapLanguageCode(int languageIndex);
 int MapConvertFlagValue(int convertGps);
 
 }  // namespace zv::maps
+
+namespace zv::maps {
+
+// The address the browser loads for a page file (an absolute path, UTF-8): a file URL with the path
+// percent-encoded, and, for a tile service's URL template, the template as a JSON text in the query
+// ("?tiles=..."). Only http, https and file templates are taken; another is refused with a log line and
+// the page shows its plain plane. No length limit.
+std::string MapPageUrl(const std::string& pagePath, const std::string& tileTemplate);
+// True for a template the page fetches from the network (http or https).
+bool IsRemoteTileTemplate(const std::string& tileTemplate);
+
+}  // namespace zv::maps

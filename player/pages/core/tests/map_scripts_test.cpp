@@ -137,4 +137,30 @@ TEST(MapPages, PageAndLanguageByMapTypeAndLanguage) {
     EXPECT_EQ(zv::maps::MapConvertFlagValue(7), 0);
 }
 
+TEST(MapPages, PageAddressCarriesTheTileTemplateAsJsonText) {
+    const struct Case {
+        const char* tiles;
+        const char* url;
+    } cases[] = {
+        {"", "file:///opt/QARO%20Player/chart/amapMap.html"},
+        {"https://t.example/{z}/{x}/{y}.png?k=\"1\"&a=b",
+         "file:///opt/QARO%20Player/chart/"
+         "amapMap.html?tiles=%22https%3A%2F%2Ft.example%2F%7Bz%7D%2F%7Bx%7D%2F%7By%7D."
+         "png%3Fk%3D%5C%221%5C%22%26a%3Db%22"},
+        {"FILE:///t/{z}.png",
+         "file:///opt/QARO%20Player/chart/amapMap.html?tiles=%22FILE%3A%2F%2F%2Ft%2F%7Bz%7D.png%22"},
+        {"javascript:alert(1)//", "file:///opt/QARO%20Player/chart/amapMap.html"},
+        {"ftp://t.example/{z}.png", "file:///opt/QARO%20Player/chart/amapMap.html"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zv::maps::MapPageUrl("/opt/QARO Player/chart/amapMap.html", c.tiles), c.url) << c.tiles;
+    }
+    EXPECT_TRUE(zv::maps::IsRemoteTileTemplate("HTTP://a/{z}"));
+    EXPECT_TRUE(zv::maps::IsRemoteTileTemplate("https://a/{z}"));
+    EXPECT_FALSE(zv::maps::IsRemoteTileTemplate("file:///a/{z}"));
+    EXPECT_FALSE(zv::maps::IsRemoteTileTemplate("httpx://a"));
+    const std::string longPath = "/" + std::string(5000, 'a') + ".html";
+    EXPECT_EQ(zv::maps::MapPageUrl(longPath, ""), "file://" + longPath) << "no length limit";
+}
+
 }  // namespace

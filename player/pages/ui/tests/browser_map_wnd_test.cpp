@@ -1,0 +1,371 @@
+// The browser map window with the real browser on the X server: the five map pages loaded from files and
+// driven through the window's queue, the window's load and dialog rules, and the tiles.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/browser/map_browser.h"
+#include "platform/win/window_api.h"
+#include "player/pages/core/map_pages.h"
+#include "player/pages/core/map_scripts.h"
+#include "player/pages/ui/browser_map_wnd.h"
+#include "player/pages/ui/tests/tile_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zv::maps::MapScript;
+
+constexpr int kWidth = 900;
+constexpr int kHeight = 600;
+
+class NullHandler : public zv::win::MessageHandler {
+public:
+    LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        return zv::win::DefWindowProc(hwnd, message, wParam, lParam);
+    }
+};
+
+// A parsed JSON value that frees itself.
+struct Json {
+    explicit Json(const std::string& text) : root(json_tokener_parse(text.c_str())) {}
+    ~Json() { json_object_put(root); }
+    json_object* At(std::initializer_list<const char*> path) const {
+        json_object* node = root;
+        for (const char* key : path) {
+            if (!node || !json_object_object_get_ex(node, key, &node)) return nullptr;
+        }
+        return node;
+    }
+    std::string Text(std::initializer_list<const char*> path) const {
+        json_object* node = At(path);
+        return node && json_object_is_type(node, json_type_string) ? json_object_get_string(node) : "";
+    }
+    double Number(std::initializer_list<const char*> path) const {
+        json_object* node = At(path);
+        return node ? json_object_get_double(node) : NAN;
+    }
+    json_object* root;
+};
+
+class BrowserMapWnd : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        zv::browser::PrepareApplication();
+        zv::win::EnsureApplication();
+    }
+
+    void SetUp() override {
+        top_ = zv::win::CreateChildWindow(nullptr, &topHandler_, false);
+        zv::win::SetWindowPos(top_, 0, 0, kWidth, kHeight);
+        zv::win::ShowWindow(top_, 1);
+        ASSERT_TRUE(wnd_.Create(top_, RECT{0, 0, kWidth, kHeight}));
+        zv::win::PumpMessages();
+    }
+    void TearDown() override {
+        zv::win::DestroyWindow(top_);
+        zv::win::PumpMessages();
+    }
+
+    static std::string Chart(const std::wstring& file) {
+        return std::string(ZV_CHART_DIR) + "/" + fs::path(file).filename().string();
+    }
+
+    void Open(const std::string& url, bool remote = false) {
+        wnd_.OpenMapPage(url, remote);
+        ASSERT_NE(wnd_.GetHandler(), nullptr);
+        wnd_.GetHandler()->SetObservers({[this](const std::string& u) { requests_.push_back(u); },
+                                         [this](int level, const std::string& m) {
+                                             if (level >= 2) consoleErrors_.push_back(m);
+                                         },
+                                         nullptr});
+    }
+    bool WaitReady(int timeoutMs = 20000) {
+        return zv::win::PumpMessagesUntil([this] { return wnd_.GetHandler()->IsBrowserReady(); }, timeoutMs);
+    }
+    std::string Eval(const std::wstring& script) {
+        std::string result;
+        bool done = false;
+        wnd_.GetHandler()->EvaluateScript(script, [&](std::string r) {
+            result = std::move(r);
+            done = true;
+        });
+        zv::win::PumpMessagesUntil([&] { return done; }, 10000);
+        return result;
+    }
+    // Waits until the page's state, as JSON, satisfies done.
+    std::string WaitState(const std::function<bool(const Json&)>& done) {
+        std::string state;
+        zv::win::PumpMessagesUntil(
+            [&] {
+                state = Eval(L"typeof mapState === 'function' ? mapState() : ''");
+                return !state.empty() && done(Json(state));
+            },
+            15000);
+        return state;
+    }
+    static bool SaveScreenshot(const std::string& name, QImage* image = nullptr) {
+        const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
+        QDir().mkpath(dir);
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, kWidth, kHeight);
+        if (image) *image = shot.toImage();
+        return shot.save(QDir(dir).filePath(QString::fromStdString(name)));
+    }
+
+    NullHandler topHandler_;
+    HWND top_ = nullptr;
+    CCEFWnd wnd_;
+    std::vector<std::string> requests_;
+    std::vector<std::string> consoleErrors_;
+};
+
+zv::maps::MapCarPosition Position(const std::wstring& car, double lat, double lon, int heading,
+                                  const std::wstring& events) {
+    zv::maps::MapCarPosition p;
+    p.carName = car;
+    p.latitude = std::to_wstring(lat);
+    p.longitude = std::to_wstring(lon);
+    p.heading = heading;
+    p.timeText = L"2026-12-17 08:30:05";
+    p.speedText = L"54 km/h";
+    p.eventText = events;
+    return p;
+}
+
+TEST_F(BrowserMapWnd, EveryPageTakesCallsInAnyOrderAndShowsValuesOnlyAsText) {
+    const std::wstring hostile = L"O'Br\\ien \"</script><img src=x onerror=\"window.__pwned=1\">\u2028x";
+    const std::string hostileUtf8 =
+        "O'Br\\ien \"</script><img src=x onerror=\"window.__pwned=1\">\xE2\x80\xA8x";
+    for (const auto& [mapType, language] : {std::pair{0, 0}, {1, 0}, {1, 1}, {1, 2}, {3, 2}}) {
+        const std::wstring page = zv::maps::MapPageFile(mapType, language);
+        SCOPED_TRACE(fs::path(page).filename().string());
+        requests_.clear();
+        consoleErrors_.clear();
+        Open(zv::maps::MapPageUrl(Chart(page), ""));
+        // Before the page has loaded, in an odd order: a track point first, two cars interleaved.
+        wnd_.QueueScript(zv::maps::HistoryPathScript(hostile, L"22.5", L"113.9", 10));
+        wnd_.QueueScript(zv::maps::MoveCarScript(Position(L"A01", 22.54, 113.95, 90, L"Brake")));
+        wnd_.QueueScript(
+            zv::maps::MoveCarScript(Position(hostile, 22.51, 113.91, 200, hostile + L"\nline 2")));
+        wnd_.QueueScript(zv::maps::HistoryPathScript(L"A01", L"22.54", L"113.95", 90));
+        wnd_.QueueScript(zv::maps::ShowCarInfoScript(hostile));
+        wnd_.QueueScript(zv::maps::HistoryPathScript(hostile, L"22.51", L"113.91", 200));
+        wnd_.QueueScript(zv::maps::HistoryPathScript(L"A01", L"22.55", L"113.96", 45));
+        wnd_.QueueScript(zv::maps::ConvertFlagScript(1));
+        wnd_.QueueScript(zv::maps::UserKeyScript(L"Key-1", 1));
+        wnd_.QueueScript(zv::maps::MapLanguageScript(1));
+        ASSERT_TRUE(WaitReady());
+
+        const Json state(WaitState([](const Json& s) { return s.Number({"convertFlag"}) == 1; }));
+        ASSERT_NE(state.root, nullptr);
+        EXPECT_EQ(state.Text({"language"}), "zh_tw");
+        EXPECT_EQ(state.Text({"key"}), "Key-1");
+        EXPECT_EQ(state.Number({"showGeo"}), 1);
+        EXPECT_EQ(state.Text({"tiles"}), "");
+        EXPECT_DOUBLE_EQ(state.Number({"cars", "A01", "lat"}), 22.54);
+        EXPECT_DOUBLE_EQ(state.Number({"cars", "A01", "lon"}), 113.95);
+        EXPECT_EQ(state.Number({"cars", "A01", "heading"}), 90);
+        EXPECT_EQ(state.Text({"cars", "A01", "events"}), "Brake");
+        json_object* hostileCar = state.At({"cars"});
+        ASSERT_TRUE(json_object_object_get_ex(hostileCar, hostileUtf8.c_str(), &hostileCar));
+        json_object* value = nullptr;
+        json_object_object_get_ex(hostileCar, "events", &value);
+        EXPECT_EQ(std::string(json_object_get_string(value)), hostileUtf8 + "\nline 2");
+        json_object_object_get_ex(hostileCar, "heading", &value);
+        EXPECT_EQ(json_object_get_int(value), 200);
+        json_object_object_get_ex(hostileCar, "infoOpen", &value);
+        EXPECT_TRUE(json_object_get_boolean(value));
+        json_object_object_get_ex(hostileCar, "track", &value);
+        EXPECT_STREQ(json_object_to_json_string_ext(value, JSON_C_TO_STRING_PLAIN),
+                     "[[22.5,113.9],[22.51,113.91]]");
+        EXPECT_STREQ(
+            json_object_to_json_string_ext(state.At({"cars", "A01", "track"}), JSON_C_TO_STRING_PLAIN),
+            "[[22.54,113.95],[22.55,113.96]]");
+        EXPECT_EQ(state.Number({"cars", "A01", "drawnPoints"}), 2);
+
+        // The info box shows the raw text, one line per line feed, and nothing of it became markup.
+        EXPECT_EQ(Eval(L"String(document.querySelectorAll('img').length) + ',' + String(window.__pwned)"),
+                  "0,undefined");
+        const std::string info = Eval(
+            L"document.querySelector('.zv-info') ? "
+            L"document.querySelector('.zv-info').innerText : ''");
+        EXPECT_NE(info.find(hostileUtf8.substr(0, 30)), std::string::npos) << info;
+        EXPECT_NE(info.find("line 2"), std::string::npos) << info;
+        EXPECT_EQ(Eval(L"String(document.querySelectorAll('.zv-info br').length)"), "4");
+        EXPECT_EQ(Eval(L"String(document.querySelectorAll('.zv-car').length)"), "2");
+
+        // clearHistorylines removes every track.
+        wnd_.QueueScript(zv::maps::ClearHistoryLinesScript());
+        const Json cleared(WaitState([](const Json& s) {
+            return s.Number({"cars", "A01", "drawnPoints"}) == 0;
+        }));
+        EXPECT_EQ(json_object_array_length(cleared.At({"cars", "A01", "track"})), 0u);
+
+        EXPECT_TRUE(consoleErrors_.empty()) << consoleErrors_.front();
+        for (const std::string& request : requests_) {
+            EXPECT_TRUE(request.starts_with("file://" + std::string(ZV_CHART_DIR) + "/")) << request;
+        }
+        EXPECT_FALSE(requests_.empty());
+        if (mapType == 1 && language == 2) SaveScreenshot("browser_map_page.png");
+    }
+}
+
+TEST_F(BrowserMapWnd, MissingPageShowsTheEscapedErrorPage) {
+    const std::string missing = std::string(ZV_CHART_DIR) + "/no<b>such</b>.html";
+    Open(zv::maps::MapPageUrl(missing, ""));
+    ASSERT_TRUE(WaitReady());
+    zv::win::PumpMessagesUntil(
+        [this] { return Eval(L"document.body ? document.body.innerText : ''").size() > 0; });
+    const std::string text = Eval(L"document.body.innerText");
+    EXPECT_NE(text.find("Failed to load URL"), std::string::npos) << text;
+    EXPECT_NE(text.find("no%3Cb%3Esuch%3C/b%3E.html"), std::string::npos) << text;
+    EXPECT_NE(text.find("ERR_FILE_NOT_FOUND"), std::string::npos) << text;
+    EXPECT_EQ(Eval(L"String(document.querySelectorAll('h2 *').length)"), "0");
+}
+
+TEST_F(BrowserMapWnd, DialogsAreAnsweredAsCancelledAndLogged) {
+    QTemporaryDir dir;
+    const std::string page = dir.filePath("dialogs.html").toStdString();
+    std::ofstream(page) << "<html><body><script>alert('a'); window.answer = String(confirm('c')) + ',' + "
+                           "String(prompt('p'));</script></body></html>";
+    std::fflush(stderr);
+    const std::string logPath = dir.filePath("stderr.txt").toStdString();
+    const int saved = ::dup(2);
+    std::FILE* log = std::fopen(logPath.c_str(), "w");
+    ::dup2(fileno(log), 2);
+    Open(zv::maps::MapPageUrl(page, ""));
+    const bool ready = WaitReady();
+    const std::string answer = Eval(L"String(window.answer)");
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(log);
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(answer, "false,null");
+    std::stringstream written;
+    written << std::ifstream(logPath).rdbuf();
+    EXPECT_NE(written.str().find("ALERT\n"), std::string::npos) << written.str();
+    EXPECT_NE(written.str().find("CONFIRM\n"), std::string::npos) << written.str();
+}
+
+TEST_F(BrowserMapWnd, PageAskedForDuringALoadIsLoadedWhenItEnds) {
+    TileServer server({{"slow.js", {"text/javascript", "window.slow = 1;", 1500}}});
+    QTemporaryDir dir;
+    const std::string first = dir.filePath("first.html").toStdString();
+    std::ofstream(first) << "<html><body><script src=\"" << server.Base()
+                         << "/slow.js\"></script></body></html>";
+    Open(zv::maps::MapPageUrl(first, ""), true);
+    zv::win::PumpMessagesUntil([&] { return !server.Paths().empty(); }, 10000);
+    wnd_.OpenMapPage(zv::maps::MapPageUrl(Chart(L"amapMap.html"), ""), false);
+    wnd_.OpenMapPage(zv::maps::MapPageUrl(Chart(L"OpenStreetMap.html"), ""), false);
+    EXPECT_FALSE(wnd_.GetHandler()->IsBrowserReady());
+    ASSERT_TRUE(WaitReady());
+    EXPECT_NE(Eval(L"location.href").find("OpenStreetMap.html"), std::string::npos);
+}
+
+TEST_F(BrowserMapWnd, AFrameLoadingFirstDoesNotMakeThePageReady) {
+    TileServer server({{"frame.html", {"text/html", "<html><body>frame</body></html>", 0}},
+                       {"slow.js", {"text/javascript", "window.slow = 1;", 2000}}});
+    QTemporaryDir dir;
+    const std::string page = dir.filePath("framed.html").toStdString();
+    std::ofstream(page) << "<html><body><iframe src=\"" << server.Base()
+                        << "/frame.html\"></iframe><script src=\"" << server.Base()
+                        << "/slow.js\"></script></body></html>";
+    Open(zv::maps::MapPageUrl(page, ""), true);
+    zv::win::PumpMessagesUntil(
+        [&] {
+            const auto paths = server.Paths();
+            return std::find(paths.begin(), paths.end(), "/frame.html") != paths.end();
+        },
+        10000);
+    zv::win::PumpMessagesUntil([] { return false; }, 500);
+    EXPECT_FALSE(wnd_.GetHandler()->IsBrowserReady()) << "the main frame is still loading";
+    ASSERT_TRUE(WaitReady());
+    EXPECT_EQ(Eval(L"String(window.slow)"), "1");
+}
+
+// Solid-colour tiles, from files and then from an HTTP server, show under the car.
+TEST_F(BrowserMapWnd, TilesComeFromTheTemplateInTheAddress) {
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(QColor(200, 40, 160));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tile.save(&buffer, "PNG");
+    QTemporaryDir dir;
+    // Every tile the page can ask for around the car at the zoom levels it shows.
+    const double lat = 22.54, lon = 113.95;
+    for (int z : {4, 14}) {
+        const int n = 1 << z;
+        const int cx = static_cast<int>((lon + 180) / 360 * n);
+        const double r = lat * M_PI / 180;
+        const int cy = static_cast<int>((1 - std::asinh(std::tan(r)) / M_PI) / 2 * n);
+        for (int x = std::max(0, cx - 5); x <= std::min(n - 1, cx + 5); ++x) {
+            for (int y = std::max(0, cy - 5); y <= std::min(n - 1, cy + 5); ++y) {
+                const QString path = dir.filePath(QString("%1/%2/%3.png").arg(z).arg(x).arg(y));
+                QDir().mkpath(QFileInfo(path).path());
+                QFile file(path);
+                file.open(QIODevice::WriteOnly);
+                file.write(png);
+            }
+        }
+    }
+    TileServer server({{".png", {"image/png", png.toStdString(), 0}}});
+    const struct Case {
+        std::string tiles;
+        bool remote;
+        const char* shot;
+    } cases[] = {
+        {"file://" + dir.path().toStdString() + "/{z}/{x}/{y}.png", false, "browser_map_file_tiles.png"},
+        {server.Base() + "/{z}/{x}/{y}.png", true, "browser_map_http_tiles.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tiles);
+        requests_.clear();
+        Open(zv::maps::MapPageUrl(Chart(L"OpenStreetMap.html"), c.tiles), c.remote);
+        wnd_.QueueScript(zv::maps::MoveCarScript(Position(L"A01", lat, lon, 45, L"")));
+        ASSERT_TRUE(WaitReady());
+        const Json state(WaitState([](const Json& s) { return s.At({"cars", "A01"}) != nullptr; }));
+        EXPECT_EQ(state.Text({"tiles"}), c.tiles);
+        zv::win::PumpMessagesUntil(
+            [&] {
+                return std::stoi(
+                           "0" +
+                           Eval(L"String(document.querySelectorAll('img.leaflet-tile-loaded').length)")) >= 6;
+            },
+            10000);
+        zv::win::PumpMessagesUntil([] { return false; }, 300);
+        QImage shot;
+        ASSERT_TRUE(SaveScreenshot(c.shot, &shot));
+        int tilePixels = 0;
+        for (int y = 0; y < shot.height(); y += 10) {
+            for (int x = 0; x < shot.width(); x += 10)
+                tilePixels += shot.pixelColor(x, y) == QColor(200, 40, 160);
+        }
+        EXPECT_GT(tilePixels, (shot.width() / 10) * (shot.height() / 10) / 2) << "tiles fill the map";
+        if (c.remote) {
+            const auto paths = server.Paths();
+            EXPECT_TRUE(std::any_of(paths.begin(), paths.end(),
+                                    [](const std::string& p) { return p.starts_with("/14/"); }));
+        } else {
+            EXPECT_TRUE(std::any_of(requests_.begin(), requests_.end(), [&](const std::string& r) {
+                return r.find(dir.path().toStdString() + "/14/") != r.npos;
+            }));
+        }
+    }
+}
+
+}  // namespace
