@@ -23,6 +23,7 @@
 #include "player/pages/core/map_scripts.h"
 #include "player/pages/ui/browser_map_wnd.h"
 #include "player/pages/ui/tests/tile_server.h"
+#include "testing/pump_until.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ protected:
                                          },
                                          nullptr});
     }
-    bool WaitReady(int timeoutMs = 20000) {
-        return zv::win::PumpMessagesUntil([this] { return wnd_.GetHandler()->IsBrowserReady(); }, timeoutMs);
+    bool WaitReady() {
+        return zv::test::PumpUntil([this] { return wnd_.GetHandler()->IsBrowserReady(); });
     }
     std::string Eval(const std::wstring& script) {
         std::string result;
@@ -103,18 +104,16 @@ protected:
             result = std::move(r);
             done = true;
         });
-        zv::win::PumpMessagesUntil([&] { return done; }, 10000);
+        zv::test::PumpUntil([&] { return done; });
         return result;
     }
     // Waits until the page's state, as JSON, satisfies done.
     std::string WaitState(const std::function<bool(const Json&)>& done) {
         std::string state;
-        zv::win::PumpMessagesUntil(
-            [&] {
-                state = Eval(L"typeof mapState === 'function' ? mapState() : ''");
-                return !state.empty() && done(Json(state));
-            },
-            15000);
+        zv::test::PumpUntil([&] {
+            state = Eval(L"typeof mapState === 'function' ? mapState() : ''");
+            return !state.empty() && done(Json(state));
+        });
         return state;
     }
     static bool SaveScreenshot(const std::string& name, QImage* image = nullptr) {
@@ -227,8 +226,7 @@ TEST_F(BrowserMapWnd, MissingPageShowsTheEscapedErrorPage) {
     const std::string missing = std::string(ZV_CHART_DIR) + "/no<b>such</b>.html";
     Open(zv::maps::MapPageUrl(missing, ""));
     ASSERT_TRUE(WaitReady());
-    zv::win::PumpMessagesUntil(
-        [this] { return Eval(L"document.body ? document.body.innerText : ''").size() > 0; });
+    zv::test::PumpUntil([this] { return Eval(L"document.body ? document.body.innerText : ''").size() > 0; });
     const std::string text = Eval(L"document.body.innerText");
     EXPECT_NE(text.find("Failed to load URL"), std::string::npos) << text;
     EXPECT_NE(text.find("no%3Cb%3Esuch%3C/b%3E.html"), std::string::npos) << text;
@@ -262,37 +260,33 @@ TEST_F(BrowserMapWnd, DialogsAreAnsweredAsCancelledAndLogged) {
 }
 
 TEST_F(BrowserMapWnd, PageAskedForDuringALoadIsLoadedWhenItEnds) {
-    TileServer server({{"slow.js", {"text/javascript", "window.slow = 1;", 1500}}});
+    TileServer server({{"slow.js", {"text/javascript", "window.slow = 1;", true}}});
     QTemporaryDir dir;
     const std::string first = dir.filePath("first.html").toStdString();
     std::ofstream(first) << "<html><body><script src=\"" << server.Base()
                          << "/slow.js\"></script></body></html>";
     Open(zv::maps::MapPageUrl(first, ""), true);
-    zv::win::PumpMessagesUntil([&] { return !server.Paths().empty(); }, 10000);
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return server.Asked("/slow.js"); }));
     wnd_.OpenMapPage(zv::maps::MapPageUrl(Chart(L"amapMap.html"), ""), false);
     wnd_.OpenMapPage(zv::maps::MapPageUrl(Chart(L"OpenStreetMap.html"), ""), false);
     EXPECT_FALSE(wnd_.GetHandler()->IsBrowserReady());
+    server.Release();
     ASSERT_TRUE(WaitReady());
     EXPECT_NE(Eval(L"location.href").find("OpenStreetMap.html"), std::string::npos);
 }
 
 TEST_F(BrowserMapWnd, AFrameLoadingFirstDoesNotMakeThePageReady) {
-    TileServer server({{"frame.html", {"text/html", "<html><body>frame</body></html>", 0}},
-                       {"slow.js", {"text/javascript", "window.slow = 1;", 2000}}});
+    TileServer server({{"frame.html", {"text/html", "<html><body>frame</body></html>", false}},
+                       {"slow.js", {"text/javascript", "window.slow = 1;", true}}});
     QTemporaryDir dir;
     const std::string page = dir.filePath("framed.html").toStdString();
     std::ofstream(page) << "<html><body><iframe src=\"" << server.Base()
-                        << "/frame.html\"></iframe><script src=\"" << server.Base()
-                        << "/slow.js\"></script></body></html>";
+                        << "/frame.html\" onload=\"window.frameLoaded = 1\"></iframe><script src=\""
+                        << server.Base() << "/slow.js\"></script></body></html>";
     Open(zv::maps::MapPageUrl(page, ""), true);
-    zv::win::PumpMessagesUntil(
-        [&] {
-            const auto paths = server.Paths();
-            return std::find(paths.begin(), paths.end(), "/frame.html") != paths.end();
-        },
-        10000);
-    zv::win::PumpMessagesUntil([] { return false; }, 500);
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return Eval(L"String(window.frameLoaded)") == "1"; }));
     EXPECT_FALSE(wnd_.GetHandler()->IsBrowserReady()) << "the main frame is still loading";
+    server.Release();
     ASSERT_TRUE(WaitReady());
     EXPECT_EQ(Eval(L"String(window.slow)"), "1");
 }
@@ -323,7 +317,7 @@ TEST_F(BrowserMapWnd, TilesComeFromTheTemplateInTheAddress) {
             }
         }
     }
-    TileServer server({{".png", {"image/png", png.toStdString(), 0}}});
+    TileServer server({{".png", {"image/png", png.toStdString(), false}}});
     const struct Case {
         std::string tiles;
         bool remote;
@@ -340,22 +334,19 @@ TEST_F(BrowserMapWnd, TilesComeFromTheTemplateInTheAddress) {
         ASSERT_TRUE(WaitReady());
         const Json state(WaitState([](const Json& s) { return s.At({"cars", "A01"}) != nullptr; }));
         EXPECT_EQ(state.Text({"tiles"}), c.tiles);
-        zv::win::PumpMessagesUntil(
-            [&] {
-                return std::stoi(
-                           "0" +
-                           Eval(L"String(document.querySelectorAll('img.leaflet-tile-loaded').length)")) >= 6;
-            },
-            10000);
-        zv::win::PumpMessagesUntil([] { return false; }, 300);
+        // The tiles are drawn once the screen shows their colour over most of the map.
         QImage shot;
-        ASSERT_TRUE(SaveScreenshot(c.shot, &shot));
         int tilePixels = 0;
-        for (int y = 0; y < shot.height(); y += 10) {
-            for (int x = 0; x < shot.width(); x += 10)
-                tilePixels += shot.pixelColor(x, y) == QColor(200, 40, 160);
-        }
-        EXPECT_GT(tilePixels, (shot.width() / 10) * (shot.height() / 10) / 2) << "tiles fill the map";
+        const auto tilesShown = [&] {
+            SaveScreenshot(c.shot, &shot);
+            tilePixels = 0;
+            for (int y = 0; y < shot.height(); y += 10) {
+                for (int x = 0; x < shot.width(); x += 10)
+                    tilePixels += shot.pixelColor(x, y) == QColor(200, 40, 160);
+            }
+            return tilePixels > (shot.width() / 10) * (shot.height() / 10) / 2;
+        };
+        EXPECT_TRUE(zv::test::PumpUntil(tilesShown)) << tilePixels << " tile-coloured points";
         if (c.remote) {
             const auto paths = server.Paths();
             EXPECT_TRUE(std::any_of(paths.begin(), paths.end(),

@@ -1,14 +1,16 @@
 #pragma once
 // A tiny HTTP server on 127.0.0.1 (a free port) for the map tests: it answers every GET with the body it
-// was given for the path's suffix, after the delay set for it, and notes the paths asked for.
+// was given for the path's ending, holding a held answer back until the test releases it, and notes the
+// paths asked for.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,7 +22,7 @@ public:
     struct Answer {
         std::string contentType;
         std::string body;
-        int delayMs = 0;
+        bool held = false;  // sent only after Release()
     };
 
     // answers: by the ending of the path ("png", "slow.js", ...); the longest matching ending wins.
@@ -37,6 +39,7 @@ public:
         thread_ = std::thread([this] { Serve(); });
     }
     ~TileServer() {
+        Release();
         stopping_ = true;
         ::shutdown(listener_, SHUT_RDWR);
         ::close(listener_);
@@ -44,6 +47,16 @@ public:
         for (auto& worker : workers_) worker.join();
     }
 
+    // Lets the held answers go.
+    void Release() {
+        std::lock_guard guard(lock_);
+        released_ = true;
+        releasedChanged_.notify_all();
+    }
+    bool Asked(const std::string& path) const {
+        std::lock_guard guard(lock_);
+        return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+    }
     int Port() const { return port_; }
     std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
     std::vector<std::string> Paths() const {
@@ -84,7 +97,10 @@ private:
         }
         std::string reply;
         if (answer) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(answer->delayMs));
+            if (answer->held) {
+                std::unique_lock guard(lock_);
+                releasedChanged_.wait(guard, [this] { return released_; });
+            }
             reply = "HTTP/1.1 200 OK\r\nContent-Type: " + answer->contentType +
                     "\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: " +
                     std::to_string(answer->body.size()) + "\r\nConnection: close\r\n\r\n" + answer->body;
@@ -106,5 +122,7 @@ private:
     std::thread thread_;
     std::vector<std::thread> workers_;  // touched by the serving thread only until the join
     mutable std::mutex lock_;
+    std::condition_variable releasedChanged_;
+    bool released_ = false;
     std::vector<std::string> paths_;
 };
