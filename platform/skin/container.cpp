@@ -233,6 +233,10 @@ void CContainerUI::OnWidgetCreated() {
     scrollBar_->hide();
 }
 
+void CContainerUI::OnWidgetReleased() {
+    scrollBar_ = nullptr;  // it went with the widget
+}
+
 void CContainerUI::UpdateScrollBar(int pageHeight) {
     if (!scrollBar_ || !Widget()) return;
     scrollBar_->setVisible(scrollShown_);
@@ -306,7 +310,6 @@ void CContainerUI::DoEvent(TEventUI& event) {
 void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
     if (!manager) {
         for (CControlUI* item : items_) item->SetManager(nullptr, this);
-        scrollBar_ = nullptr;
         CControlUI::SetManager(nullptr, parent);
         return;
     }

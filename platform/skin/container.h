@@ -36,6 +36,8 @@ public:
     virtual bool Remove(CControlUI* control, bool doNotDestroy = false);
     virtual bool RemoveAt(int index, bool doNotDestroy = false);
     virtual void RemoveAll();
+    // Removed controls already go at once; kept for callers that ask for it.
+    void SetDelayedDestroy(bool) {}
     int GetCount() const { return static_cast<int>(items_.size()); }
     CControlUI* GetItemAt(int index) const;
     int GetItemIndex(CControlUI* control) const;
@@ -52,7 +54,7 @@ public:
     // scrolls sideways.)
     virtual CScrollBarUI* GetVerticalScrollBar() { return vScroll_ ? &scrollBarLook_ : nullptr; }
     int GetScrollPos() const { return scrollY_; }
-    void SetScrollPos(int y);
+    virtual void SetScrollPos(int y);
 
     void SetPos(RECT rc) override;
     void SetVisible(bool visible = true) override;
@@ -72,6 +74,7 @@ protected:
     virtual int LayoutChildren(RECT content);
     void UpdateScrollBar(int contentHeight);
     void OnWidgetCreated() override;
+    void OnWidgetReleased() override;
 
     std::vector<CControlUI*> items_;
     RECT inset_{};

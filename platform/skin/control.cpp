@@ -63,6 +63,21 @@ void CControlUI::DropWidget() {
     widget_->Detach();
     delete widget_;
     widget_ = nullptr;
+    OnWidgetReleased();
+}
+
+void CControlUI::ForgetWidget() {
+    widget_ = nullptr;
+    OnWidgetReleased();
+}
+
+void CControlUI::ReleaseWidget() {
+    ExpectUiThread();
+    DropWidget();
+}
+
+bool CControlUI::HoldsWidgetFor(const CControlUI*) const {
+    return widget_ != nullptr;
 }
 
 CControlUI* CControlUI::GetInterface(const std::wstring& name) {
@@ -343,6 +358,11 @@ void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
     parent_ = parent;
     if (!manager_) {
         DropWidget();
+        return;
+    }
+    if (parent_ && !parent_->HoldsWidgetFor(this)) {
+        DropWidget();
+        manager_->InitControl(this);
         return;
     }
     QWidget* parentWidget = detail::ParentWidgetFor(this);

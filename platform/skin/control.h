@@ -131,13 +131,20 @@ public:
     // Lays this control out again once the UI thread is free (many changes in a row cost one layout).
     void NeedUpdate();
 
-    // Joins (or leaves, with null) a window's tree; makes or drops the widget.
+    // Joins (or leaves, with null) a window's tree; makes or drops the widget. A control joins
+    // without a widget when its parent holds none for it; joining again makes it once the parent does.
     virtual void SetManager(CPaintManagerUI* manager, CControlUI* parent);
+    // Whether a child of this control in a window gets a widget: by default when this control has
+    // one. A list's rows hold widgets only while they are in view.
+    virtual bool HoldsWidgetFor(const CControlUI* child) const;
+    // Drops the widget of this control and of every control inside it; the controls keep their
+    // state and stay in the window's tree.
+    void ReleaseWidget();
 
     // For the toolkit side of the library.
     zv::skin::detail::ControlWidget* Widget() const { return widget_; }
     // The toolkit deleted the widget (its window went away first).
-    void ForgetWidget() { widget_ = nullptr; }
+    void ForgetWidget();
     virtual void Paint(zv::skin::detail::Painter& painter);
 
 protected:
@@ -146,6 +153,8 @@ protected:
     // build and then hand over.
     void ExpectUiThread() const;
     virtual void OnWidgetCreated() {}
+    // The widget is gone (with the toolkit widgets made on it).
+    virtual void OnWidgetReleased() {}
     void PaintBkColor(zv::skin::detail::Painter& painter);
     void PaintBkImage(zv::skin::detail::Painter& painter);
     virtual void PaintStatusImage(zv::skin::detail::Painter& painter);

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/skin_widget.h"
@@ -31,6 +32,11 @@ CControlUI* CListHeaderItemUI::GetInterface(const std::wstring& name) {
     return name == L"ListHeaderItem" ? this : CLabelUI::GetInterface(name);
 }
 
+int CListItemBase::GetIndex() const {
+    if (owner_) owner_->NumberRows();
+    return index_;
+}
+
 void CListItemBase::Select(bool selected) {
     selected_ = selected;
 }
@@ -41,7 +47,7 @@ bool CListItemBase::DoItemEvent(CControlUI* self, TEventUI& event) {
         case UIEVENT_BUTTONDOWN:
         case UIEVENT_RBUTTONDOWN:
             if (!self->IsEnabled()) return true;
-            if (owner_) owner_->SelectItem(index_);
+            if (owner_) owner_->SelectItem(GetIndex());
             if (manager && event.Type == UIEVENT_BUTTONDOWN) manager->SendNotify(self, L"itemclick");
             return true;
         case UIEVENT_DBLCLICK:
@@ -116,7 +122,7 @@ CControlUI* CListTextElementUI::GetInterface(const std::wstring& name) {
 CDuiString CListTextElementUI::GetText(int column) const {
     if (owner_ && owner_->GetTextCallback()) {
         const wchar_t* text =
-            owner_->GetTextCallback()->GetItemText(const_cast<CListTextElementUI*>(this), index_, column);
+            owner_->GetTextCallback()->GetItemText(const_cast<CListTextElementUI*>(this), GetIndex(), column);
         return text ? text : L"";
     }
     return column >= 0 && column < static_cast<int>(columns_.size()) ? columns_[static_cast<size_t>(column)]
@@ -175,7 +181,188 @@ void CListContainerElementUI::PaintStatusImage(Painter& painter) {
     PaintItemBackground(this, painter, hot_);
 }
 
-CListUI::CListUI() : header_(new CListHeaderUI), body_(new CVerticalLayoutUI) {
+// The rows of a list (see CListUI).
+class CListBodyUI : public CVerticalLayoutUI {
+public:
+    bool AddAt(CControlUI* control, int index) override;
+    bool Remove(CControlUI* control, bool doNotDestroy = false) override;
+    void RemoveAll() override;
+    void SetPos(RECT rc) override;
+    void SetScrollPos(int y) override;
+    void SetManager(CPaintManagerUI* manager, CControlUI* parent) override;
+    bool HoldsWidgetFor(const CControlUI* child) const override;
+    CControlUI* FindControlAt(POINT point) override;
+    // The row's top and bottom below the first row's top (laid out first when rows changed); false
+    // for a hidden row or a bad index.
+    bool RowSpan(int index, int& top, int& bottom);
+    int PageHeight() const;
+
+protected:
+    int LayoutChildren(RECT content) override;
+
+private:
+    // Every row's place, relative to the content's left and the first row's top.
+    void Measure(SIZE available);
+    // The first row whose place ends below y; the row count when none.
+    size_t FirstRowEndingBelow(int y) const;
+
+    std::vector<RECT> places_;
+    int needed_ = 0;
+    bool measured_ = false;
+    int measuredWidth_ = -1;
+    // A layout that a scroll caused: the rows' places still hold.
+    bool scrolling_ = false;
+    // The rows that hold widgets.
+    std::unordered_set<const CControlUI*> held_;
+};
+
+namespace {
+constexpr int kDefaultRowHeight = 24;
+}
+
+bool CListBodyUI::AddAt(CControlUI* control, int index) {
+    measured_ = false;
+    return CVerticalLayoutUI::AddAt(control, index);
+}
+
+bool CListBodyUI::Remove(CControlUI* control, bool doNotDestroy) {
+    held_.erase(control);
+    measured_ = false;
+    return CVerticalLayoutUI::Remove(control, doNotDestroy);
+}
+
+void CListBodyUI::RemoveAll() {
+    held_.clear();
+    measured_ = false;
+    CVerticalLayoutUI::RemoveAll();
+}
+
+void CListBodyUI::SetPos(RECT rc) {
+    // Anything but a scroll may have changed a row's height or visibility.
+    if (!scrolling_) measured_ = false;
+    CVerticalLayoutUI::SetPos(rc);
+}
+
+void CListBodyUI::SetScrollPos(int y) {
+    scrolling_ = true;
+    CVerticalLayoutUI::SetScrollPos(y);
+    scrolling_ = false;
+}
+
+void CListBodyUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
+    if (!manager) held_.clear();
+    measured_ = false;
+    CVerticalLayoutUI::SetManager(manager, parent);
+}
+
+bool CListBodyUI::HoldsWidgetFor(const CControlUI* child) const {
+    return Widget() && held_.count(child) != 0;
+}
+
+void CListBodyUI::Measure(SIZE available) {
+    auto* list = dynamic_cast<CListUI*>(GetParent());
+    const int itemHeight =
+        list && list->GetListInfo().itemHeight > 0 ? list->GetListInfo().itemHeight : kDefaultRowHeight;
+    places_.resize(items_.size());
+    int y = 0;
+    bool first = true;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        CControlUI* row = items_[i];
+        if (!row->IsVisible()) {
+            places_[i] = RECT{0, y, 0, y};
+            continue;
+        }
+        if (!first) y += childPadding_;
+        first = false;
+        const RECT& pad = row->GetPadding();
+        const SIZE size = row->EstimateSize(available);
+        const int height = size.cy > 0 ? size.cy : std::max(row->GetMinHeight(), itemHeight);
+        const int right =
+            size.cx > 0 ? std::min(available.cx - pad.right, pad.left + size.cx) : available.cx - pad.right;
+        y += pad.top;
+        places_[i] = RECT{pad.left, y, right, y + height};
+        y += height + pad.bottom;
+    }
+    needed_ = y;
+    measured_ = true;
+    measuredWidth_ = available.cx;
+}
+
+size_t CListBodyUI::FirstRowEndingBelow(int y) const {
+    auto it = std::upper_bound(places_.begin(), places_.end(), y,
+                               [](int value, const RECT& place) { return value < place.bottom; });
+    return static_cast<size_t>(it - places_.begin());
+}
+
+int CListBodyUI::LayoutChildren(RECT content) {
+    const SIZE available{content.right - content.left, content.bottom - content.top};
+    const bool full = !measured_ || measuredWidth_ != available.cx || places_.size() != items_.size();
+    if (full) Measure(available);
+    const auto rectOf = [&](size_t i) {
+        const RECT& p = places_[i];
+        const int top = content.top - scrollY_;
+        return RECT{content.left + p.left, top + p.top, content.left + p.right, top + p.bottom};
+    };
+    // The band of rows that hold widgets: the page in view and half a page on either side.
+    const int page = std::max(0, available.cy);
+    const int bandTop = scrollY_ - page / 2;
+    const int bandBottom = scrollY_ + page + page / 2;
+    std::vector<CControlUI*> band;
+    for (size_t i = FirstRowEndingBelow(bandTop); i < items_.size() && places_[i].top < bandBottom; ++i) {
+        if (items_[i]->IsVisible()) band.push_back(items_[i]);
+    }
+    const std::unordered_set<const CControlUI*> inBand(band.begin(), band.end());
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (inBand.count(*it)) {
+            ++it;
+            continue;
+        }
+        const_cast<CControlUI*>(*it)->ReleaseWidget();
+        it = held_.erase(it);
+    }
+    if (full) {
+        // Rows out of the band take only their own place; what is inside them is laid out when
+        // they come into view.
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (items_[i]->IsVisible() && !inBand.count(items_[i])) items_[i]->CControlUI::SetPos(rectOf(i));
+        }
+    }
+    const bool withWidgets = Widget() && manager_;
+    for (size_t i = FirstRowEndingBelow(bandTop); i < items_.size() && places_[i].top < bandBottom; ++i) {
+        CControlUI* row = items_[i];
+        if (!row->IsVisible()) continue;
+        if (withWidgets && !row->Widget()) {
+            held_.insert(row);
+            row->SetManager(manager_, this);
+        }
+        row->SetPos(rectOf(i));
+    }
+    return needed_;
+}
+
+CControlUI* CListBodyUI::FindControlAt(POINT point) {
+    if (!IsVisible() || !CDuiRect(rcItem_).Contains(point)) return nullptr;
+    // What the screen shows: the rows that hold widgets.
+    for (const CControlUI* row : held_) {
+        if (CControlUI* found = const_cast<CControlUI*>(row)->FindControlAt(point)) return found;
+    }
+    return this;
+}
+
+bool CListBodyUI::RowSpan(int index, int& top, int& bottom) {
+    if (index < 0 || index >= GetCount() || !items_[static_cast<size_t>(index)]->IsVisible()) return false;
+    if (!measured_ || places_.size() != items_.size()) SetPos(rcItem_);
+    top = places_[static_cast<size_t>(index)].top;
+    bottom = places_[static_cast<size_t>(index)].bottom;
+    return true;
+}
+
+int CListBodyUI::PageHeight() const {
+    const RECT content = ContentRect();
+    return content.bottom - content.top;
+}
+
+CListUI::CListUI() : header_(new CListHeaderUI), body_(new CListBodyUI) {
     body_->EnableScrollBar(true);
     CVerticalLayoutUI::AddAt(header_, 0);
     CVerticalLayoutUI::AddAt(body_, 1);
@@ -183,6 +370,14 @@ CListUI::CListUI() : header_(new CListHeaderUI), body_(new CVerticalLayoutUI) {
 
 CControlUI* CListUI::GetInterface(const std::wstring& name) {
     return name == L"List" ? this : CVerticalLayoutUI::GetInterface(name);
+}
+
+CScrollBarUI* CListUI::GetVerticalScrollBar() {
+    return body_->GetVerticalScrollBar();
+}
+
+CContainerUI* CListUI::GetList() const {
+    return body_;
 }
 
 bool CListUI::Add(CControlUI* row) {
@@ -195,7 +390,7 @@ bool CListUI::AddAt(CControlUI* row, int index) {
     if (auto* item = dynamic_cast<CListItemBase*>(row)) item->SetOwner(this);
     if (!body_->AddAt(row, index)) return false;
     if (curSel_ >= index) ++curSel_;
-    Reindex(index);
+    numberedUpTo_ = std::min(numberedUpTo_, index);
     return true;
 }
 
@@ -206,7 +401,7 @@ bool CListUI::Remove(CControlUI* row, bool doNotDestroy) {
     if (index == curSel_) curSel_ = -1;
     if (index < curSel_) --curSel_;
     if (!body_->Remove(row, doNotDestroy)) return false;
-    Reindex(index);
+    numberedUpTo_ = std::min(numberedUpTo_, index);
     return true;
 }
 
@@ -218,6 +413,7 @@ bool CListUI::RemoveAt(int index, bool doNotDestroy) {
 void CListUI::RemoveAll() {
     ExpectUiThread();
     curSel_ = -1;
+    numberedUpTo_ = 0;
     body_->RemoveAll();
 }
 
@@ -229,10 +425,11 @@ CControlUI* CListUI::GetItemAt(int index) const {
     return body_->GetItemAt(index);
 }
 
-void CListUI::Reindex(int from) {
-    for (int i = std::max(0, from); i < body_->GetCount(); ++i) {
+void CListUI::NumberRows() const {
+    for (int i = numberedUpTo_; i < body_->GetCount(); ++i) {
         if (auto* item = dynamic_cast<CListItemBase*>(body_->GetItemAt(i))) item->SetIndex(i);
     }
+    numberedUpTo_ = body_->GetCount();
 }
 
 bool CListUI::SelectItem(int index, bool takeFocus, bool notify) {
@@ -250,14 +447,14 @@ bool CListUI::SelectItem(int index, bool takeFocus, bool notify) {
 }
 
 void CListUI::EnsureVisible(int index) {
-    CControlUI* row = GetItemAt(index);
-    if (!row) return;
-    const RECT& view = body_->GetPos();
-    const RECT& rc = row->GetPos();
-    if (rc.top < view.top) {
-        body_->SetScrollPos(body_->GetScrollPos() - (view.top - rc.top));
-    } else if (rc.bottom > view.bottom) {
-        body_->SetScrollPos(body_->GetScrollPos() + (rc.bottom - view.bottom));
+    int top = 0;
+    int bottom = 0;
+    if (!body_->RowSpan(index, top, bottom)) return;
+    const int scroll = body_->GetScrollPos();
+    if (top < scroll) {
+        body_->SetScrollPos(top);
+    } else if (bottom > scroll + body_->PageHeight()) {
+        body_->SetScrollPos(bottom - body_->PageHeight());
     }
 }
 

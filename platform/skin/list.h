@@ -8,6 +8,7 @@
 #include "platform/skin/label.h"
 
 class CListUI;
+class CListBodyUI;
 
 // Column header: a row of header items whose widths give the columns.
 class CListHeaderUI : public CHorizontalLayoutUI {
@@ -30,7 +31,8 @@ public:
     virtual ~CListItemBase() = default;
     CListUI* GetOwner() const { return owner_; }
     void SetOwner(CListUI* owner) { owner_ = owner; }
-    int GetIndex() const { return index_; }
+    // The row's place in its list (numbered when asked after rows were inserted or removed).
+    int GetIndex() const;
     void SetIndex(int index) { index_ = index; }
     bool IsSelected() const { return selected_; }
     virtual void Select(bool selected);
@@ -106,6 +108,12 @@ struct ListInfoUI {
     int itemHeight = 0;
 };
 
+// A list places its rows by arithmetic from their heights (a row without a height of its own takes
+// the list's item height; hidden rows take no space). Only the rows in view, and half a page above
+// and below them, hold widgets: a row gets them when it scrolls into that band and loses them when
+// it leaves, keeping its texts, tags, selection and visibility. Every row has its place after a
+// layout; after a scroll only the rows in the band move, so a row far out of view may still show
+// its earlier place. Rows are numbered again only when a row's index is asked for.
 class CListUI : public CVerticalLayoutUI {
 public:
     CListUI();
@@ -114,8 +122,8 @@ public:
 
     CListHeaderUI* GetHeader() const { return header_; }
     // The rows' scroll bar.
-    CScrollBarUI* GetVerticalScrollBar() override { return body_->GetVerticalScrollBar(); }
-    CContainerUI* GetList() const { return body_; }
+    CScrollBarUI* GetVerticalScrollBar() override;
+    CContainerUI* GetList() const;
     // Rows: the container operations work on the body.
     bool Add(CControlUI* row) override;
     bool AddAt(CControlUI* row, int index) override;
@@ -124,6 +132,9 @@ public:
     void RemoveAll() override;
     int GetCount() const;
     CControlUI* GetItemAt(int index) const;
+
+    // Gives every row from the first changed one on its index.
+    void NumberRows() const;
 
     int GetCurSel() const { return curSel_; }
     // Selects a row (-1: none) and notifies "itemselect" (wParam new, lParam old index); with
@@ -139,11 +150,10 @@ public:
     bool AddFromSkin(CControlUI* control);
 
 private:
-    // Rows from the index on get their new index.
-    void Reindex(int from);
-
     CListHeaderUI* header_;
-    CVerticalLayoutUI* body_;
+    CListBodyUI* body_;
+    // Rows from here on may carry an old index.
+    mutable int numberedUpTo_ = 0;
     IListCallbackUI* callback_ = nullptr;
     ListInfoUI info_;
     int curSel_ = -1;

@@ -97,7 +97,7 @@ void CTreeNodeUI::DoEvent(TEventUI& event) {
     if (event.Type == UIEVENT_DBLCLICK && IsEnabled() && !children_.empty()) SetExpand(!expanded_);
     CTreeViewUI* tree = GetTreeView();
     CPaintManagerUI* manager = manager_;
-    const int index = index_;
+    const int index = GetIndex();
     const bool click = event.Type == UIEVENT_BUTTONDOWN && IsEnabled();
     CListLabelElementUI::DoEvent(event);
     // Posted: the node's own handlers may have rebuilt the tree by then.

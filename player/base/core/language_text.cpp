@@ -1,47 +1,36 @@
 #include "player/base/core/language_text.h"
 
-#include <sys/stat.h>
-
 #include <mutex>
 
 #include "player/base/core/program_paths.h"
-#include "player/base/core/text_convert.h"
 
 namespace {
 
 constexpr size_t kMaxTextChars = 258;
 
-// The language file as last read, kept until the file on disk changes.
+// The language file as read for the language in use: read once, and again only when the program
+// names another file or switches the language, never looked at on disk per text.
 class LanguageCache {
 public:
     std::shared_ptr<const zv::IniFile> Current() {
-        const std::wstring path = zv::GetLanguageFile();
-        struct stat info {};
-        const bool exists = ::stat(WStringToString(path).c_str(), &info) == 0;
+        const uint32_t generation = zv::LanguageFileGeneration();
+        const unsigned language = zv::GetLanguageIndex();
         std::lock_guard<std::mutex> lock(lock_);
-        if (!exists) {
-            file_.reset();
-            return nullptr;
-        }
-        if (!file_ || path != path_ || !SameVersion(info)) {
-            std::optional<zv::IniFile> loaded = zv::IniFile::Load(path);
+        if (!read_ || generation != generation_ || language != language_) {
+            std::optional<zv::IniFile> loaded = zv::IniFile::Load(zv::GetLanguageFile());
             file_ = loaded ? std::make_shared<const zv::IniFile>(std::move(*loaded)) : nullptr;
-            path_ = path;
-            version_ = info;
+            read_ = true;
+            generation_ = generation;
+            language_ = language;
         }
         return file_;
     }
 
 private:
-    bool SameVersion(const struct stat& info) const {
-        return info.st_dev == version_.st_dev && info.st_ino == version_.st_ino &&
-               info.st_size == version_.st_size && info.st_mtim.tv_sec == version_.st_mtim.tv_sec &&
-               info.st_mtim.tv_nsec == version_.st_mtim.tv_nsec;
-    }
-
     std::mutex lock_;
-    std::wstring path_;
-    struct stat version_ {};
+    bool read_ = false;
+    uint32_t generation_ = 0;
+    unsigned language_ = 0;
     std::shared_ptr<const zv::IniFile> file_;
 };
 

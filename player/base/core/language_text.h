@@ -11,7 +11,7 @@
 std::wstring GetLangString(std::wstring key, std::wstring suffix = {});
 
 namespace zv {
-// The language file in use as last read (read again once it changes on disk), or null when it can't be
-// read. Any thread.
+// The language file in use, read once for the language in use and again when the program names another file
+// or switches the language; null when it can't be read. Any thread.
 std::shared_ptr<const IniFile> CurrentLanguageFile();
 }  // namespace zv

@@ -69,6 +69,21 @@ TEST_F(LanguageText, LooksUpTheCurrentLanguageOrTheGivenSection) {
     EXPECT_EQ(GetLangString(L"Emoji"), L"\U0001F600");
 }
 
+TEST_F(LanguageText, TextsComeFromMemoryUntilTheLanguageOrTheFileChanges) {
+    EXPECT_EQ(GetLangString(L"Title"), L"标题");
+    // The file on disk is not looked at again for each text.
+    WriteUtf16Ini(path_, L"[Lang0]\r\nTitle=new\r\n[Lang2]\r\nTitle=fresh\r\n");
+    EXPECT_EQ(GetLangString(L"Title"), L"标题");
+    // Switching the language reads it again.
+    zv::SetLanguageIndex(2);
+    EXPECT_EQ(GetLangString(L"Title"), L"fresh");
+    EXPECT_EQ(GetLangString(L"Title", L"0"), L"new");
+    fs::remove(path_);
+    EXPECT_EQ(GetLangString(L"Title"), L"fresh");
+    zv::SetLanguageFile(StringToWString(path_.string()));
+    EXPECT_EQ(GetLangString(L"Title"), L"Title");
+}
+
 TEST_F(LanguageText, AMissingKeySectionOrFileShowsTheKey) {
     EXPECT_EQ(GetLangString(L"Record_Msg_TimeError"), L"Record_Msg_TimeError");
     EXPECT_EQ(GetLangString(L"Title", L"7"), L"Title");
@@ -77,14 +92,6 @@ TEST_F(LanguageText, AMissingKeySectionOrFileShowsTheKey) {
     EXPECT_EQ(GetLangString(L"Title"), L"Title");
     const std::wstring longKey(300, L'k');
     EXPECT_EQ(GetLangString(longKey), longKey.substr(0, 258));
-}
-
-TEST_F(LanguageText, AChangedFileIsReadAgain) {
-    EXPECT_EQ(GetLangString(L"Title"), L"标题");
-    WriteUtf16Ini(path_, L"[Lang0]\nTitle=新标题\n");
-    EXPECT_EQ(GetLangString(L"Title"), L"新标题");
-    fs::remove(path_);
-    EXPECT_EQ(GetLangString(L"Title"), L"Title");
 }
 
 TEST(IniFile, ReadsUtf8WithoutAByteOrderMarkAndNumbers) {
