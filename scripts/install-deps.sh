@@ -11,6 +11,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth openssl
     # a recorder's FAT card made from an image and mounted through FUSE, and a locale with a decimal comma
     dosfstools mtools fusefat locales
+    # judges of exported tables and workbooks
+    python3 libxml2-utils
     # media
     ffmpeg libavcodec-dev libavformat-dev libavutil-dev libavfilter-dev libavdevice-dev
     libswscale-dev libswresample-dev libsdl2-dev libsdl2-ttf-dev libx11-dev libxtst-dev fonts-wqy-zenhei
