@@ -91,6 +91,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view_);
         layout->addWidget(failure_);
+        view_->setGeometry(host->rect());
 
         QObject::connect(page_, &QWebEnginePage::loadingChanged, view_,
                          [this](const QWebEngineLoadingInfo& info) { OnLoading(info); });

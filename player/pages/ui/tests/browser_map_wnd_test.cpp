@@ -24,6 +24,7 @@
 #include "player/pages/ui/browser_map_wnd.h"
 #include "player/pages/ui/tests/tile_server.h"
 #include "testing/pump_until.h"
+#include "testing/top_window.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ using zv::maps::MapScript;
 
 constexpr int kWidth = 900;
 constexpr int kHeight = 600;
-
-class NullHandler : public zv::win::MessageHandler {
-public:
-    LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
-        return zv::win::DefWindowProc(hwnd, message, wParam, lParam);
-    }
-};
 
 // A parsed JSON value that frees itself.
 struct Json {
@@ -70,14 +64,7 @@ protected:
     }
 
     void SetUp() override {
-        top_ = zv::win::CreateChildWindow(nullptr, &topHandler_, false);
-        zv::win::SetWindowPos(top_, 0, 0, kWidth, kHeight);
-        zv::win::ShowWindow(top_, 1);
-        ASSERT_TRUE(wnd_.Create(top_, RECT{0, 0, kWidth, kHeight}));
-        zv::win::PumpMessages();
-    }
-    void TearDown() override {
-        zv::win::DestroyWindow(top_);
+        ASSERT_TRUE(wnd_.Create(top_.Get(), RECT{0, 0, kWidth, kHeight}));
         zv::win::PumpMessages();
     }
 
@@ -117,15 +104,12 @@ protected:
         return state;
     }
     static bool SaveScreenshot(const std::string& name, QImage* image = nullptr) {
-        const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
-        QDir().mkpath(dir);
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, kWidth, kHeight);
         if (image) *image = shot.toImage();
-        return shot.save(QDir(dir).filePath(QString::fromStdString(name)));
+        return shot.save(QString::fromStdString(zv::test::ScreenshotPath(name)));
     }
 
-    NullHandler topHandler_;
-    HWND top_ = nullptr;
+    zv::test::TopWindow top_{kWidth, kHeight};
     CCEFWnd wnd_;
     std::vector<std::string> requests_;
     std::vector<std::string> consoleErrors_;
