@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/win/message_payload.h"
 #include "platform/win/tests/file_dialog_driver.h"
 #include "platform/win/window_qt.h"
 #include "player/base/core/code_page_string.h"
@@ -22,10 +19,10 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/pages/ui/record_log.h"
+#include "player/pages/ui/tests/record_log_host.h"
 #include "player/search/core/search_record_file.h"
 #include "player/search/core/tests/log_bin.h"
 #include "player/search/core/tests/search_test_support.h"
-#include "player/shell/ui/custom_messages.h"
 #include "testing/pump_until.h"
 
 namespace {
@@ -34,51 +31,6 @@ namespace fs = std::filesystem;
 using namespace zv::win;
 using zv::search::test::LogBin;
 using zv::search::test::Seconds;
-
-// What the main frame does for the page: a window that holds it, hands it the posted rows and the
-// notifications.
-class LogHost : public WindowImplBase {
-public:
-    bool Open(CRecordLog& page, const wchar_t* skin = L"Log.xml") {
-        log_ = &page;
-        Create(nullptr, L"record log", WS_POPUP, 0);
-        SetWindowPos(GetHWND(), 0, 0, 900, 500);
-        page.SetOwner(GetPaintManager(), this);
-        if (!page.LoadSkinXml(skin)) return false;
-        if (!static_cast<CContainerUI*>(GetPaintManager()->FindControl(L"PageHost"))->Add(page.GetRoot()))
-            return false;
-        page.InitLogList();
-        ShowWindow(true, true);
-        PumpMessages();
-        return true;
-    }
-    void SaveScreenshot(const std::string& name) {
-        const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
-        QDir().mkpath(dir);
-        EXPECT_TRUE(
-            WidgetFromHandle(GetHWND())->grab().save(QDir(dir).filePath(QString::fromStdString(name))));
-    }
-
-    const wchar_t* GetWindowClassName() const override { return L"TestRecordLogHost"; }
-    CDuiString GetSkinFile() override {
-        return LR"(<Window size="900,500"><Container name="PageHost"/></Window>)";
-    }
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_RECORDLOG_ADDROW) {
-            if (auto row = TakeMessagePayloadAs<std::unique_ptr<CControlUI>>())
-                log_->OnAddRowMsg(std::move(row->value));
-            return 0;
-        }
-        return WindowImplBase::HandleMessage(message, wParam, lParam);
-    }
-    void Notify(TNotifyUI& msg) override {
-        log_->Notify(msg);
-        WindowImplBase::Notify(msg);
-    }
-
-private:
-    CRecordLog* log_ = nullptr;
-};
 
 class RecordLogPage : public ::testing::Test {
 protected:
@@ -155,7 +107,7 @@ TEST_F(RecordLogPage, ADayShowsNewestFirstUnderCaptionsOfTheLanguageInUse) {
     EXPECT_EQ(Cell(0, 2), GetLangString(L"Log_InputEnd"));
     EXPECT_EQ(List()->GetVerticalScrollBar()->GetImage(CScrollBarUI::Thumb, CScrollBarUI::Normal),
               L"file='scroll.png' source='0,64,16,80' corner='2,2,2,2' mask='#FFFF00FF'");
-    host.SaveScreenshot("record_log_en.png");
+    EXPECT_TRUE(host.SaveScreenshot("record_log_en.png"));
 
     // The search files the type texts in the language in use.
     zv::SetLanguageIndex(0);
@@ -164,7 +116,7 @@ TEST_F(RecordLogPage, ADayShowsNewestFirstUnderCaptionsOfTheLanguageInUse) {
     ShowRows(3);
     EXPECT_EQ(List()->GetHeader()->GetItemAt(0)->GetText(), L"序号");
     EXPECT_EQ(Cell(2, 2), L"开机");
-    host.SaveScreenshot("record_log_zh.png");
+    EXPECT_TRUE(host.SaveScreenshot("record_log_zh.png"));
 
     // Rows a worker adds go on top; the list scrolls with the skin's scroll bar.
     std::thread([&] {
@@ -175,7 +127,7 @@ TEST_F(RecordLogPage, ADayShowsNewestFirstUnderCaptionsOfTheLanguageInUse) {
     EXPECT_EQ(Cell(0, 3), L"worker 39");
     EXPECT_EQ(Cell(42, 0), L"43");
     EXPECT_EQ(Cell(42, 3), L"power on");
-    host.SaveScreenshot("record_log_rows_zh.png");
+    EXPECT_TRUE(host.SaveScreenshot("record_log_rows_zh.png"));
 }
 
 TEST_F(RecordLogPage, AListMissingFromTheSkinLeavesThePageWithoutRows) {
