@@ -126,8 +126,10 @@ public:
     // Play, pause or step (1, 2, 8): window 1 in the one-file and folder modes, which plays its last file
     // again when its list has ended; every window in time play; nothing in the other modes.
     struct PlayControlResult {
-        bool buttonsFollow = false;  // the Play and Pause buttons show the new state
-        bool replayed = false;       // window 1 plays its last file again (the one-window layout shows)
+        // What the Play and Pause buttons show now: playing (Pause shown), paused (Play shown), or, for a
+        // step or a refused command, nothing new.
+        std::optional<bool> showPlaying;
+        bool replayed = false;  // window 1 plays its last file again (the one-window layout shows)
     };
     PlayControlResult SetPlayControl(int control);
     // Pause when the first window plays, play when it is paused.

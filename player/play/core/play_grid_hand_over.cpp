@@ -31,20 +31,23 @@ std::vector<int> PlayGridCore::AddFileInfoAfterDrag(const ChannelPlayJobMap& job
 }
 
 PlayGridCore::PlayControlResult PlayGridCore::SetPlayControl(int control) {
+    // A step shows one frame and leaves the window as paused as it was: the buttons stay.
+    std::optional<bool> showPlaying;
+    if (control != PLAYCONTROL_STEP) showPlaying = control == PLAYCONTROL_PLAY;
     const int type = playType_;
     if (type == kPlayTypeFile || type == kPlayTypeFolder) {
         PlayWindowWorker* first = Window(0);
         if (!first) return {};
-        if (first->ChangePlayControl(control)) return {true, false};
+        if (first->ChangePlayControl(control)) return {showPlaying, false};
         if (!first->HasCurrentJob()) return {};
         first->ReplayCurrentJob();
-        return {false, true};
+        return {true, true};
     }
     if (type == kPlayTypeTimePlay || type == kPlayTypeRpo) {
         for (int slot = 0; slot < kPlayWindowCount; ++slot) {
             if (PlayWindowWorker* window = Window(slot)) window->ChangePlayControl(control);
         }
-        return {true, false};
+        return {showPlaying, false};
     }
     return {};
 }

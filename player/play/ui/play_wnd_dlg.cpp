@@ -317,8 +317,7 @@ void CPlayWndDlg::ApplyPlayControl(PlayGridCore::PlayControlResult result) {
         ShowVideoPicture(1, false);
         SelectPlayWnd(1);
     }
-    if (result.buttonsFollow || result.replayed)
-        m_buttons.ShowPlaying(m_core.Window(0) && m_core.Window(0)->GetPlayControl() != PLAYCONTROL_PAUSE);
+    if (result.showPlaying) m_buttons.ShowPlaying(*result.showPlaying);
 }
 
 void CPlayWndDlg::ChangePlaySpeed(bool faster) {

@@ -37,9 +37,9 @@ TEST(PlayGridHandOver, PlayControlByMode) {
     fixture.Window(0).SetPlayFileInfo({{0, fixture.Job(file)}}, PLAYCONTROL_PLAY, false);
     ASSERT_TRUE(fixture.recorder->WaitFor([](const Recorder& r) { return r.Count(Event::kShowWnd) == 1; }));
     PlayGridCore::PlayControlResult result = grid.SwitchPlayPause();
-    EXPECT_TRUE(result.buttonsFollow);
+    EXPECT_EQ(result.showPlaying, false);
     EXPECT_EQ(fixture.Window(0).GetPlayControl(), PLAYCONTROL_PAUSE);
-    EXPECT_TRUE(grid.SwitchPlayPause().buttonsFollow);
+    EXPECT_EQ(grid.SwitchPlayPause().showPlaying, true);
     EXPECT_EQ(fixture.Window(0).GetPlayControl(), PLAYCONTROL_PLAY);
     fixture.state.playPauseGate.Open();
     ASSERT_TRUE(fixture.WaitIdle());
@@ -51,7 +51,7 @@ TEST(PlayGridHandOver, PlayControlByMode) {
 
     // Batch mode: nothing.
     grid.SetPlayType(kPlayTypeBatch);
-    EXPECT_FALSE(grid.SetPlayControl(PLAYCONTROL_PLAY).buttonsFollow);
+    EXPECT_FALSE(grid.SetPlayControl(PLAYCONTROL_PLAY).showPlaying);
 
     // Time play: a step goes to every window.
     grid.SetPlayType(kPlayTypeTimePlay);
@@ -59,7 +59,7 @@ TEST(PlayGridHandOver, PlayControlByMode) {
     for (int slot = 0; slot < 4; ++slot) {
         fixture.Window(slot).SetPlayFileInfo({{0, fixture.Job(file)}}, PLAYCONTROL_TIMEPLAY, false);
     }
-    grid.SetPlayControl(PLAYCONTROL_STEP);
+    EXPECT_FALSE(grid.SetPlayControl(PLAYCONTROL_STEP).showPlaying);
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_EQ(fixture.Window(slot).GetPlayControl(), PLAYCONTROL_STEP) << slot;
     EXPECT_TRUE(grid.StopAllPlay());

@@ -21,6 +21,8 @@
 #include "player/base/core/text_convert.h"
 #include "player/base/ui/tests/window_test_support.h"
 #include "player/play/core/equalizer_presets.h"
+#include "player/play/core/play_window_worker.h"
+#include "player/play/core/tests/play_test_support.h"
 #include "player/play/ui/play_wnd_dlg.h"
 #include "player/play/ui/tests/program_windows.h"
 #include "player/shell/core/system_config.h"
@@ -419,3 +421,36 @@ TEST_F(PlayTransportTest, CutModeSwapsTheButtonsAndADeclinedCutLeavesIt) {
 }
 
 }  // namespace
+
+// A frame step shows one frame and leaves the window paused: Play stays shown, and one click resumes.
+TEST_F(PlayTransportTest, AFrameStepLeavesThePlayAndPauseButtonsAsTheyWere) {
+    Build("Voice=0\n");
+    const playtest::Stream stream = playtest::LoadStream("h264");
+    const std::wstring file = playtest::WriteContainer(playtest::SpecOf(stream), "step.krd");
+    PlayJobInfo job;
+    job.strFilePath = file;
+    job.nJobType = kPlayJobOpenFile;
+    grid->SetPlayType(kPlayTypeFile);
+    grid->AddFileInfo({{1, {{0, job}}}}, PLAYCONTROL_PLAY);
+    PlayWindowWorker& window = *grid->Core().Window(0);
+
+    const struct {
+        const wchar_t* click;
+        int control;  // the window's control once the click took effect
+        bool play;    // Play shown
+        bool pause;   // Pause shown
+    } clicks[] = {
+        {L"Pause", PLAYCONTROL_PAUSE, true, false},     {L"FrameStep", PLAYCONTROL_PAUSE, true, false},
+        {L"FrameStep", PLAYCONTROL_PAUSE, true, false}, {L"FrameStep", PLAYCONTROL_PAUSE, true, false},
+        {L"Play", PLAYCONTROL_PLAY, false, true},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(WStringToString(c.click));
+        Click(std::wstring(L"Driving_Btn_") + c.click);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return window.GetPlayControl() == c.control; }));
+        PumpMessages();
+        EXPECT_EQ(Shown(L"Play"), c.play);
+        EXPECT_EQ(Shown(L"Pause"), c.pause);
+    }
+    EXPECT_TRUE(grid->StopAllPlay());
+}
