@@ -1,10 +1,8 @@
 // The program: one instance per program folder, its settings and texts, the main frame and the message loop.
 #include <fcntl.h>
 #include <glog/logging.h>
-#include <signal.h>
 #include <unistd.h>
 #include <QApplication>
-#include <QSocketNotifier>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +26,7 @@
 #include "player/shell/core/test_server_settings.h"
 #include "player/shell/core/video_password.h"
 #include "player/shell/ui/main_frame.h"
+#include "player/shell/ui/session_end.h"
 
 namespace {
 
@@ -73,33 +72,6 @@ void InstallCrashReport(const std::string& logFolder) {
     std::snprintf(g_crashReportPath, sizeof g_crashReportPath, "%s%s", logFolder.c_str(), name);
     google::InstallFailureSignalHandler();
     google::InstallFailureWriter(&WriteCrashReport);
-}
-
-// SIGTERM and SIGINT (a logout, Ctrl+C) end the program as its own close does: the message loop is left and
-// the orderly end runs. The handler only writes a byte into a pipe that the UI thread watches.
-int g_endPipe[2] = {-1, -1};
-
-void OnEndSignal(int) {
-    const char byte = 1;
-    if (::write(g_endPipe[1], &byte, 1) < 0) return;
-}
-
-void EndOnSignals() {
-    if (::pipe2(g_endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(g_endPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char byte = 0;
-        while (::read(g_endPipe[0], &byte, 1) > 0) {
-        }
-        LogInfoA(ZV_LOG_LOCATION("EndOnSignals"), "asked to end by a signal");
-        zv::win::PostQuitMessage(0);
-    });
-    struct sigaction action {};
-    action.sa_handler = &OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 }
 
 void MakeFolder(const std::wstring& folder) {
@@ -148,7 +120,7 @@ int main(int argc, char** argv) {
 
     zv::InitLogging();
     InstallCrashReport(WStringToString(folder) + "/log/");
-    EndOnSignals();
+    zv::shell::EndSessionOnSignals();
     CPaintManagerUI::SetResourcePath(folder + L"/SKin/");
     zv::SetConfigFile(folder + L"/Congfig/SysTemConfig.ini");
     ConvertConfigToUnicode(zv::GetConfigFile());
@@ -157,8 +129,9 @@ int main(int argc, char** argv) {
     InitOpenSsl();
     LoadSystemConfig();
     zv::search::SetRecordChannelMask(static_cast<uint32_t>(zv::CurrentSystemInfo()->nRecordChn));
-    zv::search::SetEventWindowSeconds(static_cast<uint32_t>(std::max(0, zv::CurrentSystemInfo()->nEventBeforeTime)),
-                                      static_cast<uint32_t>(std::max(0, zv::CurrentSystemInfo()->nEventAfterTime)));
+    zv::search::SetEventWindowSeconds(
+        static_cast<uint32_t>(std::max(0, zv::CurrentSystemInfo()->nEventBeforeTime)),
+        static_cast<uint32_t>(std::max(0, zv::CurrentSystemInfo()->nEventAfterTime)));
     zv::algolink::SetTestServerSettingsProvider(CurrentTestServerSettings);
     zv::play::SetPlaySettingsProvider(PlaySettingsFromSystemInfo);
     zv::SetLanguageFile(folder + L"/Language/SvrLanguage.ini");
@@ -169,7 +142,9 @@ int main(int argc, char** argv) {
         CZVMainFrmDlg mainFrame;
         mainFrame.SetHandOffBlock(&handOff);
         mainFrame.CreateAndShow(true, zv::win::SW_SHOWMAXIMIZED, 0x100, nullptr);
+        zv::shell::SetSessionEnd([&mainFrame] { mainFrame.EndSession(); });
         code = CPaintManagerUI::MessageLoop();
+        zv::shell::SetSessionEnd(nullptr);
     }
     zv::algolink::StopTestServerLink();
     zv::ChildProcesses::Instance().EndAllOfName("ffmpeg");

@@ -110,7 +110,10 @@ TEST_F(ProgramCopy, LaterStartHandsItsRecordingToTheFirst) {
               zv::InstanceLock::Result::kAcquired);
 }
 
+// A signal of the system's close saves what the close button saves: keys the settings file lacked appear.
 TEST_F(ProgramCopy, PlaysItsOwnCommandLineFileAndEndsInOrderOnTermSignal) {
+    fs::create_directories(folder_ / "Congfig");
+    std::ofstream(folder_ / "Congfig/SysTemConfig.ini") << "[CONFIG]\r\nVoice=18\r\n";
     const fs::path errors = folder_ / "first.err";
     first_ = Start("/media/first.krd", errors);
     ASSERT_TRUE(WaitFor([&] { return Read(errors).find("play /media/first.krd") != std::string::npos; }));
@@ -118,6 +121,10 @@ TEST_F(ProgramCopy, PlaysItsOwnCommandLineFileAndEndsInOrderOnTermSignal) {
     EXPECT_EQ(Wait(first_), 0);
     first_ = -1;
     EXPECT_NE(Read(errors).find("main:ended"), std::string::npos);
+    std::string settings = Read(folder_ / "Congfig/SysTemConfig.ini");  // UTF-16LE of ASCII lines
+    std::erase(settings, '\0');
+    for (const char* line : {"Voice=18\r\n", "MEDIAINFO=", "SEARCHTIMETYPE=", "BKECONVERTTYPE="})
+        EXPECT_NE(settings.find(line), std::string::npos) << line;
     for (const auto& entry : fs::directory_iterator(folder_ / "log"))
         EXPECT_FALSE(entry.path().filename().string().starts_with("crash-")) << entry.path();
 }

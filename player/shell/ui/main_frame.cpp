@@ -152,19 +152,21 @@ void CZVMainFrmDlg::SetPageButtonColours(CLabelUI* current) {
     }
 }
 
-// Asks, stops play, saves what the pages changed, releases the engines, ends the programs this process
-// started and leaves the message loop.
 void CZVMainFrmDlg::OnCloseButton() {
     const std::wstring text = GetLangString(L"Main_Msg_Close");
     const std::wstring caption = GetLangString(L"Main_Msg_ClueOn");
     if (ShowMessageDialog(this, text.c_str(), caption.c_str(), 1, 16) == 2) return;
+    EndSession();
+    Close(1);
+}
+
+void CZVMainFrmDlg::EndSession() {
     m_DrivingRecord.StopPlayBack();
     SaveCloseTimeConfig();
     m_DrivingRecord.ReleasePlayDecoder();
     zv::ChildProcesses::Instance().EndAllOfName("ffmpeg");
     zv::ChildProcesses::Instance().EndAllOfName("ffprobe");
-    LogInfoA(ZV_LOG_LOCATION("CZVMainFrmDlg::OnCloseButton"), "closing");
-    Close(1);
+    LogInfoA(ZV_LOG_LOCATION("CZVMainFrmDlg::EndSession"), "closing");
 }
 
 void CZVMainFrmDlg::OpenSettingsMenu(CControlUI* button) {

@@ -1,6 +1,8 @@
 // The main frame on a real X server: its size, page buttons, keys, messages, menu, dialogs and close path.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -9,6 +11,7 @@
 #include "player/shell/ui/custom_messages.h"
 #include "player/shell/ui/main_frame.h"
 #include "player/shell/ui/main_frame_menu.h"
+#include "player/shell/ui/session_end.h"
 #include "player/shell/ui/tests/shell_window_test.h"
 
 namespace zv::shell::test {
@@ -231,6 +234,40 @@ TEST_F(MainFrameTest, CloseAsksThenWritesTheNineKeysAndEndsTheLoop) {
         Utf16File(
             L"[CONFIG]\r\nMapType=1\r\nEqualize=1,0,0\r\nVoice=55\r\nMEDIAINFO=0\r\nSEARCHTIMETYPE=1\r\n"
             L"BEFORETIME=3\r\nAFTERTIME=4\r\nBKENABLECONVERT=1\r\nBKECONVERTTYPE=2\r\n"));
+}
+
+// The system's close (SIGTERM at a logout, SIGINT from a terminal) saves as the close button does, without
+// its question, and leaves the loop.
+TEST_F(MainFrameTest, TermAndInterruptSignalsSaveTheCloseKeysWithoutAsking) {
+    EndSessionOnSignals();
+    SetSessionEnd([this] { frame_->EndSession(); });
+    const struct {
+        int signal;
+        int voice;
+        const wchar_t* equalize;
+    } cases[] = {{SIGTERM, 18, L"6.00,0.0,0.0,8.0,5.6,5.6,5.6,3.2,0.0,0.0,0.0"}, {SIGINT, 0, L""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        WriteConfig(L"[CONFIG]\r\nVoice=40\r\nEqualize=1,0,0\r\n");
+        g_SysTemInfo.nVoice = c.voice;
+        g_SysTemInfo.strEqualize = c.equalize;
+        g_SysTemInfo.bMediaInfo = 1;
+        g_SysTemInfo.strMBackupPath.clear();
+        g_SysTemInfo.nSearchTimeType = g_SysTemInfo.nBeforeTime = g_SysTemInfo.nAfterTime = 0;
+        g_SysTemInfo.bBackUpConvCompType = g_SysTemInfo.backUpCompType = 0;
+        Later(100, [&] { ::raise(c.signal); });
+        Later(5000, [] { PostQuitMessage(99); });  // a safety net: a question would hold the loop
+        EXPECT_EQ(RunMessageLoop(), 0);
+        EXPECT_TRUE(Called(L"StopPlayBack"));
+        EXPECT_TRUE(Called(L"ReleasePlayDecoder"));
+        EXPECT_EQ(ReadBytes(ConfigPath()),
+                  Utf16File(L"[CONFIG]\r\nVoice=" + std::to_wstring(c.voice) + L"\r\nEqualize=" + c.equalize +
+                            L"\r\nMEDIAINFO=1\r\nSEARCHTIMETYPE=0\r\nBEFORETIME=0\r\nAFTERTIME=0\r\n"
+                            L"BKENABLECONVERT=0\r\nBKECONVERTTYPE=0\r\n"));
+    }
+    SetSessionEnd(nullptr);
+    ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGINT, SIG_DFL);
 }
 
 TEST_F(ShellWindowTest, CustomLogoShowsInTitleAndAbout) {
