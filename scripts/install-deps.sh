@@ -9,6 +9,8 @@ packages=(
     g++ cmake ninja-build pkg-config git
     # tests, fuzzing and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth openssl
+    # a window manager on a test's own X server, and a look at its root window
+    openbox x11-utils
     # a recorder's FAT card made from an image and mounted through FUSE, and a locale with a decimal comma
     dosfstools mtools fusefat locales
     # judges of exported tables and workbooks
@@ -19,7 +21,7 @@ packages=(
     # crypto and logging
     libcrypto++-dev libssl-dev libgoogle-glog-dev
     # user interface
-    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n
     # maps: the browser map's pages, the drawn map's geosets, and a JSON reader for the page-call tests
     qt6-webengine-dev libgdal-dev gdal-bin libjson-c-dev
 )

@@ -33,10 +33,12 @@ BOOL ShowWindow(HWND hwnd, int command) {
                 break;
             case SW_SHOWMAXIMIZED:
                 if (!widget->isMaximized()) widget->setProperty(kRestoreGeometry, widget->geometry());
-                widget->showMaximized();
-                // Without a window manager a frameless window keeps its size: fill the work area here.
+                // Without a window manager a frameless window keeps its size: it fills the work area
+                // itself, first, since a window manager takes a later move of a maximised window for the
+                // end of its maximised state.
                 if (widget->isWindow() && widget->screen())
                     widget->setGeometry(widget->screen()->availableGeometry());
+                widget->showMaximized();
                 break;
             case SW_RESTORE:
             case SW_SHOWNORMAL: {
