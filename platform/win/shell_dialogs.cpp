@@ -1,8 +1,12 @@
 #include "platform/win/shell_dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QStringList>
+#include <QTranslator>
+#include <memory>
 #include <vector>
 
 #include "platform/win/window_qt.h"
@@ -92,6 +96,20 @@ std::wstring FileDialogFilter(const std::wstring& filter) {
         out += entry;
     }
     return out;
+}
+
+bool SetDialogLanguage(const std::string& locale) {
+    static std::unique_ptr<QTranslator> installed;
+    if (installed) QCoreApplication::removeTranslator(installed.get());
+    installed.reset();
+    if (locale.empty() || locale.starts_with("en")) return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QString::fromStdString("qtbase_" + locale),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(translator.get());
+    installed = std::move(translator);
+    return true;
 }
 
 }  // namespace zv::win

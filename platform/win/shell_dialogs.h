@@ -26,6 +26,11 @@ std::optional<std::wstring> GetSaveFileName(HWND owner, const std::wstring& filt
                                             const std::wstring& defaultExtension,
                                             const std::wstring& initialName = {});
 
+// The toolkit's own texts of these dialogs (their buttons, labels and menus) in the language of a locale
+// name ("zh_CN", "zh_TW", "ru", "es"); "en", or a name the toolkit has no translation for, gives English.
+// Dialogs made afterwards speak it. False when no translation was found for a language other than English.
+bool SetDialogLanguage(const std::string& locale);
+
 // The filter in the toolkit's form: one "name (patterns)" entry per pair, separated by ";;"; a name
 // that ends in its patterns in brackets already is kept as it is.
 std::wstring FileDialogFilter(const std::wstring& filter);

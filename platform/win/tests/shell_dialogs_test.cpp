@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
@@ -87,6 +89,33 @@ TEST_F(ShellDialogs, SaveAddsTheDefaultExtensionAndCancelGivesNothing) {
 
     WhenOpen([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_FALSE(GetOpenFileName(nullptr, L"krd File (*.krd)|*.krd|", L".krd"));
+}
+
+// The toolkit's own texts in the dialogs follow the program's language, not the desktop's.
+TEST_F(ShellDialogs, SpeakTheLanguageSet) {
+    const struct {
+        const char* locale;
+        const wchar_t* cancel;
+        bool found;
+    } cases[] = {
+        {"zh_CN", L"\x53D6\x6D88", true},  // 取消
+        {"en", L"Cancel", true},
+        {"xx", L"Cancel", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(SetDialogLanguage(c.locale), c.found);
+        std::wstring cancel;
+        WhenOpen([&](QFileDialog& dialog) {
+            auto* box = dialog.findChild<QDialogButtonBox*>();
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QDialogButtonBox::RejectRole)
+                    cancel = button->text().remove(u'&').toStdWString();
+            dialog.reject();
+        });
+        EXPECT_FALSE(GetOpenFileName(nullptr, L"krd File (*.krd)|*.krd|", L".krd"));
+        EXPECT_EQ(cancel, c.cancel);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "player/shell/ui/main_frame.h"
 
+#include <iterator>
+
+#include "platform/win/shell_dialogs.h"
 #include "player/base/core/child_processes.h"
 #include "player/base/core/file_names.h"
 #include "player/base/core/language_text.h"
 #include "player/base/core/log.h"
+#include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/base/ui/message_dialog.h"
 #include "player/shell/core/single_instance.h"
@@ -69,6 +73,10 @@ void CZVMainFrmDlg::InitWindow() {
 }
 
 void CZVMainFrmDlg::UpdateLanguageTextOfFrame() {
+    // The toolkit's own dialogs (the file and folder pickers) speak the program's language too.
+    static constexpr const char* kDialogLocales[] = {"zh_CN", "zh_TW", "en", "ru", "es"};
+    const unsigned language = zv::GetLanguageIndex();
+    zv::win::SetDialogLanguage(language < std::size(kDialogLocales) ? kDialogLocales[language] : "en");
     SetTextOf(m_pBtnDrivingRecord, L"Main_Btn_DrivingRecord");
     SetTextOf(m_pBtnPlayBack, L"Main_Btn_PlayBack");
     SetTextOf(m_pBtnLog, L"Main_Btn_Log");

@@ -6,7 +6,14 @@
 #include <algorithm>
 #include <thread>
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+
+#include "platform/win/shell_dialogs.h"
+#include "platform/win/tests/file_dialog_driver.h"
 #include "player/base/core/language_text.h"
+#include "player/base/core/program_paths.h"
 #include "player/shell/ui/about_dlg.h"
 #include "player/shell/ui/custom_messages.h"
 #include "player/shell/ui/main_frame.h"
@@ -234,6 +241,39 @@ TEST_F(MainFrameTest, CloseAsksThenWritesTheNineKeysAndEndsTheLoop) {
         Utf16File(
             L"[CONFIG]\r\nMapType=1\r\nEqualize=1,0,0\r\nVoice=55\r\nMEDIAINFO=0\r\nSEARCHTIMETYPE=1\r\n"
             L"BEFORETIME=3\r\nAFTERTIME=4\r\nBKENABLECONVERT=1\r\nBKECONVERTTYPE=2\r\n"));
+}
+
+// The toolkit's own file and folder dialogs speak the program's language from the start and after a change.
+TEST_F(MainFrameTest, FileDialogsSpeakTheProgramsLanguage) {
+    const struct {
+        unsigned language;
+        const wchar_t* cancel;
+    } cases[] = {
+        {2, L"Cancel"},                                // as the frame started
+        {0, L"\x53D6\x6D88"},                          // 取消
+        {1, L"\x53D6\x6D88"},                          // 取消
+        {3, L"\x041E\x0442\x043C\x0435\x043D\x0430"},  // Отмена
+        {4, L"Cancelar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        if (c.language != GetLanguageIndex()) {
+            zv::SetLanguageIndex(c.language);
+            frame_->UpdateLanguageText();
+        }
+        std::wstring cancel;
+        zv::win::test::WhenFileDialogOpen([&](QFileDialog& dialog) {
+            auto* box = dialog.findChild<QDialogButtonBox*>();
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QDialogButtonBox::RejectRole)
+                    cancel = button->text().remove(u'&').toStdWString();
+            dialog.reject();
+        });
+        EXPECT_FALSE(GetOpenFileName(Hwnd(), L"krd File (*.krd)|*.krd|", L".krd"));
+        EXPECT_EQ(cancel, c.cancel);
+    }
+    zv::SetLanguageIndex(2);
+    frame_->UpdateLanguageText();
 }
 
 // The system's close (SIGTERM at a logout, SIGINT from a terminal) saves as the close button does, without

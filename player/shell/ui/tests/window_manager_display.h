@@ -20,6 +20,25 @@ class WindowManagerDisplay {
 public:
     // Starts the server and the manager and points DISPLAY at them; empty, or what went wrong.
     std::string Start() {
+        std::string error;
+        // A server that lost the race for its display number to another one starting at the same moment
+        // ends at once: a few tries.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            error = StartServer();
+            if (error.empty()) return StartManager();
+        }
+        return error;
+    }
+    ~WindowManagerDisplay() {
+        for (pid_t pid : {manager_, server_}) {
+            if (pid <= 0) continue;
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+private:
+    std::string StartServer() {
         int fds[2];
         if (::pipe(fds) != 0) return "no pipe";
         server_ = ::fork();
@@ -34,8 +53,21 @@ public:
         char number[16] = {};
         const ssize_t got = ::read(fds[0], number, sizeof number - 1);
         ::close(fds[0]);
-        if (got <= 0) return "Xvfb did not start";
-        ::setenv("DISPLAY", (":" + std::string(number, std::strcspn(number, "\n"))).c_str(), 1);
+        const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+        if (got > 0 &&
+            CommandOutput("xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK 2>&1")
+                    .find("unable to open display") == std::string::npos &&
+            ::waitpid(server_, nullptr, WNOHANG) == 0) {
+            ::setenv("DISPLAY", display.c_str(), 1);
+            return {};
+        }
+        ::kill(server_, SIGTERM);
+        ::waitpid(server_, nullptr, 0);
+        server_ = -1;
+        return "Xvfb did not start";
+    }
+
+    std::string StartManager() {
         manager_ = ::fork();
         if (manager_ == 0) {
             ::execlp("openbox", "openbox", "--sm-disable", nullptr);
@@ -55,15 +87,7 @@ public:
         }
         return "openbox did not take the screen";
     }
-    ~WindowManagerDisplay() {
-        for (pid_t pid : {manager_, server_}) {
-            if (pid <= 0) continue;
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
 
-private:
     pid_t server_ = -1;
     pid_t manager_ = -1;
 };
