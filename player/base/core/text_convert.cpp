@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 
 #include "platform/text/utf8.h"
 
@@ -101,6 +102,11 @@ size_t CopyWideBounded(wchar_t* dst, size_t dstSize, std::wstring_view src) {
     std::wmemcpy(dst, src.data(), n);
     dst[n] = L'\0';
     return n;
+}
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
 }
 
 }  // namespace zv

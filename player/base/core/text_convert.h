@@ -38,5 +38,7 @@ void CutUtf8(std::string& text, size_t maxBytes);
 size_t CopyUtf8Bounded(char* dst, size_t dstSize, std::string_view src);
 // Copies wide text into a fixed buffer of dstSize characters, cut and terminated.
 size_t CopyWideBounded(wchar_t* dst, size_t dstSize, std::wstring_view src);
+// The two texts are equal when letter case is ignored.
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 
 }  // namespace zv

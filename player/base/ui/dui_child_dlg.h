@@ -16,6 +16,7 @@ public:
     // Builds the skin file with the page as the callback; the root waits in m_pRoot until the
     // caller adds it to a container of a window (which then owns it). False when nothing was built.
     bool LoadSkinXml(const wchar_t* skinFile);
+    CControlUI* GetRoot() const { return m_pRoot; }
 
 protected:
     CControlUI* m_pRoot = nullptr;

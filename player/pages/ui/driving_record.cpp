@@ -1,8 +1,12 @@
 #include "player/pages/ui/driving_record.h"
 
+#include <functional>
+#include <utility>
+
 #include "player/base/core/log.h"
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
+#include "player/pages/ui/pane_makers.h"
 #include "player/shell/core/system_config.h"
 #include "player/shell/ui/custom_messages.h"
 #include "player/shell/ui/main_frame.h"
@@ -13,6 +17,15 @@ bool IsVideoPicture(const CDuiString& name) {
     return name.rfind(L"VideoPicture_", 0) == 0;
 }
 
+// Builds the page's skin into the container, hidden, and initialises it once built.
+void AddHiddenPage(CContainerUI* container, CDuiChildDlg& page, const wchar_t* skinFile,
+                   const std::function<void()>& init) {
+    if (!page.LoadSkinXml(skinFile)) return;
+    page.GetRoot()->SetVisible(false);
+    init();
+    container->Add(page.GetRoot());
+}
+
 }  // namespace
 
 void CZVDrivingRecord::SetMainFrame(CPaintManagerUI* mainManager, CZVMainFrmDlg* mainFrame) {
@@ -20,21 +33,67 @@ void CZVDrivingRecord::SetMainFrame(CPaintManagerUI* mainManager, CZVMainFrmDlg*
     m_pMainFrame = mainFrame;
 }
 
+CControlUI* CZVDrivingRecord::CreateControl(const wchar_t* className) {
+    const std::wstring name = className ? className : L"";
+    if (name == L"PageWnd") return CreatePageContainer();
+    if (zv::EqualsNoCase(name, L"TimelineWnd")) return CreateTimelineContainer();
+    if (zv::EqualsNoCase(name, L"ZVCalendar")) return CreateCalendarContainer();
+    return nullptr;
+}
+
+// The playback pane, then the record log (hidden), the backup and the analysis pages.
+CControlUI* CZVDrivingRecord::CreatePageContainer() {
+    auto* container = new CContainerUI;
+    m_pPageContainer = container;
+    m_RecordPlayBack.SetOwner(m_pMainManager, this);
+    if (m_RecordPlayBack.LoadSkinXml(L"RecordPlayBack.xml")) container->Add(m_RecordPlayBack.GetRoot());
+    if (!m_pRecordLog) m_pRecordLog = MakeRecordLogPane();
+    if (m_pRecordLog) {
+        m_pRecordLog->SetOwner(m_pMainManager, m_pMainFrame);
+        AddHiddenPage(container, *m_pRecordLog, L"Log.xml", [this] { m_pRecordLog->InitLogList(); });
+    }
+    if (!m_pBackupMedia) m_pBackupMedia = MakeBackupPage();
+    if (!m_pAnalysisMedia) m_pAnalysisMedia = MakeAnalysisPage();
+    const std::pair<OwnedPage*, const wchar_t*> pages[] = {{m_pBackupMedia.get(), L"BackupMedia.xml"},
+                                                           {m_pAnalysisMedia.get(), L"AnalysisMedia.xml"}};
+    for (auto [page, skin] : pages) {
+        if (!page) continue;
+        page->SetPageOwner(m_pMainManager, this);
+        AddHiddenPage(container, *page, skin, [page] { page->InitWindow(); });
+    }
+    m_bPlayWndBuilt = m_RecordPlayBack.GetPlayContainer() != nullptr;
+    return container;
+}
+
+CControlUI* CZVDrivingRecord::CreateTimelineContainer() {
+    auto* container = new CContainerUI;
+    if (!m_pTimeline)
+        m_pTimeline = MakeTimelinePane(&CZVDrivingRecord::OnDbClilcKTimeLine, m_pMainManager, this);
+    if (m_pTimeline && m_pTimeline->LoadSkinXml(L"TimelineWnd.xml")) container->Add(m_pTimeline->GetRoot());
+    return container;
+}
+
+CControlUI* CZVDrivingRecord::CreateCalendarContainer() {
+    auto* container = new CContainerUI;
+    if (!m_pCalendar) m_pCalendar = MakeCalendarPane(m_pMainManager);
+    if (m_pCalendar && m_pCalendar->LoadSkinXml(L"Calendar.xml")) {
+        m_pCalendar->InitCalendar();
+        container->Add(m_pCalendar->GetRoot());
+    }
+    return container;
+}
+
+void CZVDrivingRecord::OnDbClilcKTimeLine(void*) {}
+
 void CZVDrivingRecord::InitWindow() {
     Note(L"InitWindow");
     auto* page = dynamic_cast<CContainerUI*>(m_pRoot);
-    auto* playArea = page ? dynamic_cast<CContainerUI*>(page->FindSubControl(L"Driving_PlayArea")) : nullptr;
-    if (playArea && m_pMainManager && !m_bPlayWndBuilt) {
-        m_PlayWndDlg.SetOwner(m_pMainManager, this);
-        m_PlayWndDlg.SetMessageOwner(m_pMainFrame);
-        m_PlayWndDlg.Core().SetTimeline(this);
-        if (m_PlayWndDlg.LoadSkinXml(L"VideoWnd.xml") && playArea->Add(m_PlayWndDlg.GetRoot())) {
-            m_bPlayWndBuilt = true;
-            m_PlayWndDlg.SetPlayControlUI(
-                PlayControlButtons::Find(page, L"Driving_Slider_Progress", L"Driving_Label_PlayTime"));
-            m_PlayWndDlg.InitPlayWnd();
-            m_PlayWndDlg.StopAllPlay();
-        }
+    if (page && m_bPlayWndBuilt) {
+        Grid().SetPlayControlUI(
+            PlayControlButtons::Find(page, L"Driving_Slider_Progress", L"Driving_Label_PlayTime"));
+        m_RecordPlayBack.GetPlayContainer()->SetVisible(true);
+        Grid().InitPlayWnd();
+        Grid().StopAllPlay();
     }
     SetDrivingRecordText();
     const std::wstring file = zv::GetCmdLineFile();
@@ -48,19 +107,19 @@ void CZVDrivingRecord::OnNotify(TNotifyUI& notification) {
         OnPlayWndMenu(notification.sType == L"PlayWnd_Menu_OpenInfo");
         return;
     }
-    if (m_bPlayWndBuilt) m_PlayWndDlg.Notify(notification);
+    if (m_bPlayWndBuilt) Grid().Notify(notification);
 }
 
 void CZVDrivingRecord::SetDrivingRecordText() {
     Note(L"SetDrivingRecordText");
-    if (m_bPlayWndBuilt) m_PlayWndDlg.SetControlText();
+    if (m_bPlayWndBuilt) Grid().SetControlText();
 }
 
 // The play windows' menu turns the MEDIAINFO setting off or on; the close path writes it back.
 void CZVDrivingRecord::OnPlayWndMenu(bool showMediaInfo) {
     g_SysTemInfo.bMediaInfo = showMediaInfo ? 1 : 0;
     zv::PublishSystemInfo();
-    if (m_bPlayWndBuilt) m_PlayWndDlg.ShowPlayToolWnd(showMediaInfo);
+    if (m_bPlayWndBuilt) Grid().ShowPlayToolWnd(showMediaInfo);
 }
 
 void CZVDrivingRecord::UpdateMapType(int mapType) {
@@ -77,17 +136,17 @@ void CZVDrivingRecord::UpdateConvertGps(int convert) {
 
 void CZVDrivingRecord::UpdateMediaInfoShow(int show) {
     Note(L"UpdateMediaInfoShow:" + std::to_wstring(show));
-    if (m_bPlayWndBuilt) m_PlayWndDlg.ShowPlayToolWnd(show != 0);
+    if (m_bPlayWndBuilt) Grid().ShowPlayToolWnd(show != 0);
 }
 
 void CZVDrivingRecord::UpdateVideoScale(int scale) {
     Note(L"UpdateVideoScale:" + std::to_wstring(scale));
-    if (m_bPlayWndBuilt) m_PlayWndDlg.SetVideoDisplayScale(scale);
+    if (m_bPlayWndBuilt) Grid().SetVideoDisplayScale(scale);
 }
 
 void CZVDrivingRecord::UpdatePlayWndTool(int show) {
     Note(L"UpdatePlayWndTool:" + std::to_wstring(show));
-    if (m_bPlayWndBuilt) m_PlayWndDlg.ShowFrameRateLabel(show != 0);
+    if (m_bPlayWndBuilt) Grid().ShowFrameRateLabel(show != 0);
 }
 
 void CZVDrivingRecord::ShowDrivingPage(int page) {
@@ -100,12 +159,12 @@ void CZVDrivingRecord::RefreshPageData() {
 
 void CZVDrivingRecord::StopPlayBack() {
     Note(L"StopPlayBack");
-    if (m_bPlayWndBuilt) m_PlayWndDlg.StopAllPlay();
+    if (m_bPlayWndBuilt) Grid().StopAllPlay();
 }
 
 void CZVDrivingRecord::ReleasePlayDecoder() {
     Note(L"ReleasePlayDecoder");
-    if (m_bPlayWndBuilt) m_PlayWndDlg.ReleaseDecoders();
+    if (m_bPlayWndBuilt) Grid().ReleaseDecoders();
 }
 
 void CZVDrivingRecord::SetFullScreenLayout(bool on) {
@@ -114,7 +173,7 @@ void CZVDrivingRecord::SetFullScreenLayout(bool on) {
 
 void CZVDrivingRecord::PlayOrPause() {
     Note(L"PlayOrPause");
-    if (m_bPlayWndBuilt) m_PlayWndDlg.SwitchPlayPause();
+    if (m_bPlayWndBuilt) Grid().SwitchPlayPause();
 }
 
 void CZVDrivingRecord::PlayOneRecordFile(std::wstring path) {
@@ -123,31 +182,31 @@ void CZVDrivingRecord::PlayOneRecordFile(std::wstring path) {
     Note(L"PlayOneRecordFile");
     m_playedFiles.push_back(path);
     if (!m_bPlayWndBuilt) return;
-    m_PlayWndDlg.SetPlayType(kPlayTypeFile);
-    m_PlayWndDlg.SetPlayWndLayout(0, true);
-    m_PlayWndDlg.SelectPlayWnd(1);
-    m_PlayWndDlg.ShowVideoPicture(1, false);
-    m_PlayWndDlg.Buttons().ShowPlaying(true);
-    m_PlayWndDlg.Core().PlaySingleKrdFile(1, std::move(path));
+    Grid().SetPlayType(kPlayTypeFile);
+    Grid().SetPlayWndLayout(0, true);
+    Grid().SelectPlayWnd(1);
+    Grid().ShowVideoPicture(1, false);
+    Grid().Buttons().ShowPlaying(true);
+    Grid().Core().PlaySingleKrdFile(1, std::move(path));
 }
 
 void CZVDrivingRecord::OnLButtonDownMsg(const CDuiString& controlName) {
     Note(L"OnLButtonDownMsg:" + controlName);
     if (m_bPlayWndBuilt && IsVideoPicture(controlName))
-        m_PlayWndDlg.SelectPlayWndByName(m_pMainManager->FindControl(controlName));
+        Grid().SelectPlayWndByName(m_pMainManager->FindControl(controlName));
 }
 
 void CZVDrivingRecord::OnLButtonDbClickMsg(const CDuiString& controlName) {
     Note(L"OnLButtonDbClickMsg:" + controlName);
     if (m_bPlayWndBuilt && IsVideoPicture(controlName))
-        m_PlayWndDlg.MaximizePlayWnd(m_pMainManager->FindControl(controlName));
+        Grid().MaximizePlayWnd(m_pMainManager->FindControl(controlName));
 }
 
 void CZVDrivingRecord::OnRButtonUpMsg(const CDuiString& controlName) {
     Note(L"OnRButtonUpMsg:" + controlName);
     // The sound buttons' right click opens the equalizer.
     if (m_bPlayWndBuilt && (controlName == L"Driving_Btn_Sound" || controlName == L"Driving_Btn_SoundClose"))
-        m_PlayWndDlg.showEqualizeDlg();
+        Grid().showEqualizeDlg();
 }
 
 void CZVDrivingRecord::OnDropFilesMsg(const std::vector<std::wstring>& files, POINT) {
@@ -159,7 +218,7 @@ void CZVDrivingRecord::OnDropFilesMsg(const std::vector<std::wstring>& files, PO
 
 void CZVDrivingRecord::OnSetPlaySliderMsg() {
     Note(L"OnSetPlaySliderMsg");
-    if (m_bPlayWndBuilt) m_PlayWndDlg.SetSlider();
+    if (m_bPlayWndBuilt) Grid().SetSlider();
 }
 
 void CZVDrivingRecord::OnSetMediaAttachInfo() {

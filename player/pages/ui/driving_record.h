@@ -11,6 +11,8 @@
 #include "player/base/ui/dui_child_dlg.h"
 #include "player/pages/core/page_services.h"
 #include "player/pages/core/timeline_services.h"
+#include "player/pages/ui/page_panes.h"
+#include "player/pages/ui/record_play_back.h"
 #include "player/play/ui/play_wnd_dlg.h"
 
 class CZVMainFrmDlg;
@@ -20,6 +22,9 @@ public:
     void SetMainFrame(CPaintManagerUI* mainManager, CZVMainFrmDlg* mainFrame);
     CZVMainFrmDlg* GetMainFrame() const { return m_pMainFrame; }
     CControlUI* GetRoot() const { return m_pRoot; }
+    // The skin's custom classes: "PageWnd" (exactly) the pages' container with the playback pane, the record
+    // log, backup and analysis pages; "TimelineWnd" and "ZVCalendar" their panes' containers.
+    CControlUI* CreateControl(const wchar_t* className) override;
 
     // Builds the play grid into the play area, then plays the file named on the command line, when there is
     // one.
@@ -75,7 +80,12 @@ public:
     int GetTimelineChannelCount() override;
     bool SearchCutRecordInfo(const CutRequest& request) override;
 
-    CPlayWndDlg& GetPlayWndDlg() { return m_PlayWndDlg; }
+    CPlayWndDlg& GetPlayWndDlg() { return m_RecordPlayBack.GetPlayWndDlg(); }
+    CRecordPlayBack& GetRecordPlayBack() { return m_RecordPlayBack; }
+    // The panes; null while absent.
+    TimelinePane* GetTimeline() const { return m_pTimeline.get(); }
+    CalendarPane* GetCalendar() const { return m_pCalendar.get(); }
+    RecordLogPane* GetRecordLog() const { return m_pRecordLog.get(); }
 
     // Every call in order, as "Name" or "Name:argument".
     const std::vector<std::wstring>& Calls() const { return m_calls; }
@@ -84,11 +94,25 @@ public:
 private:
     void Note(const std::wstring& call) { m_calls.push_back(call); }
     void OnPlayWndMenu(bool showMediaInfo);
+    CControlUI* CreatePageContainer();
+    CControlUI* CreateTimelineContainer();
+    CControlUI* CreateCalendarContainer();
+    static void OnDbClilcKTimeLine(void* page);
+    CPlayWndDlg& Grid() { return m_RecordPlayBack.GetPlayWndDlg(); }
 
     CPaintManagerUI* m_pMainManager = nullptr;
     CZVMainFrmDlg* m_pMainFrame = nullptr;
     std::vector<std::wstring> m_calls;
     std::vector<std::wstring> m_playedFiles;
     bool m_bPlayWndBuilt = false;
-    CPlayWndDlg m_PlayWndDlg;  // last: its workers call the page until it is gone
+    CContainerUI* m_pPageContainer = nullptr;
+    std::unique_ptr<TimelinePane> m_pTimeline;
+    std::unique_ptr<CalendarPane> m_pCalendar;
+    std::unique_ptr<DeviceInfoPane> m_pDeviceInfo;
+    std::unique_ptr<FilterPopup> m_pGSensorWnd;
+    std::unique_ptr<FilterPopup> m_pWarningWnd;
+    std::unique_ptr<RecordLogPane> m_pRecordLog;
+    std::unique_ptr<BackupPage> m_pBackupMedia;
+    std::unique_ptr<AnalysisPage> m_pAnalysisMedia;
+    CRecordPlayBack m_RecordPlayBack;  // last: its grid's workers call the page until it is gone
 };

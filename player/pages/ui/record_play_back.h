@@ -1,0 +1,69 @@
+#pragma once
+// The playback pane of the driving-record page: the grid of play windows and the map beside it. It is built
+// from "RecordPlayBack.xml"; its "DrivingPlayWnd" element becomes the container of the play grid, built
+// hidden, which the page shows once the map is loaded. Every map action of the page goes through the pane,
+// which picks the map window: the web map for map types 0, 1 and 3, the vector map for type 2. A map that
+// the skin does not hold leaves its calls without effect. UI thread.
+
+#include <string>
+
+#include "player/base/ui/dui_child_dlg.h"
+#include "player/pages/core/map_car_info.h"
+#include "player/pages/core/map_scripts.h"
+#include "player/play/ui/play_wnd_dlg.h"
+
+class CZVDrivingRecord;
+
+class CRecordPlayBack : public CDuiChildDlg {
+public:
+    CRecordPlayBack() = default;
+    ~CRecordPlayBack() override = default;
+    CRecordPlayBack(const CRecordPlayBack&) = delete;
+    CRecordPlayBack& operator=(const CRecordPlayBack&) = delete;
+
+    // Before "RecordPlayBack.xml" is built: the page window's paint manager and the page.
+    void SetOwner(CPaintManagerUI* manager, CZVDrivingRecord* page);
+    // "DrivingPlayWnd": the play grid's container, hidden; null for the library's own classes.
+    CControlUI* CreateControl(const wchar_t* className) override;
+    // Null until the skin held "DrivingPlayWnd".
+    CContainerUI* GetPlayContainer() const { return m_pPlayContainer; }
+    CPlayWndDlg& GetPlayWndDlg() { return m_PlayWndDlg; }
+    CZVDrivingRecord* GetDrivingRecord() const { return m_pOwner; }
+
+    // Once, from the page's initialisation: finds the map controls and loads the map of the map type.
+    void InitMapWindow();
+    // The map of a map type; rewrite when the map type or the language changed.
+    void LoadMapPage(int mapType, bool rewrite);
+    // The map key, the geography flag or the geoset file changed.
+    void SendMapUserKey();
+    // The ConvertGPS setting changed.
+    void SetMapConvertFlag(int convertGps);
+    void SendMapLanguage(int mapType);
+
+    // Every window's info bar shown or hidden, and the MEDIAINFO setting with it.
+    void ShowPlayToolWnd(bool show);
+    void SetVideoDisplayScale(int scale);
+    void ShowFrameRateLabel(bool show);
+
+    // The vector map's tools and car.
+    void MapXZoomInTool();
+    void MapXZoomOutTool();
+    void MapXPanTool();
+    void ShowCarOnMapX(const MapXCarInfo& car);
+    void ClearMapXTrack(const std::wstring& carName);
+
+    // The web map: true when its window exists.
+    bool HasBrowserMap() const;
+    // Moves the car's marker, opens its information view and extends its track (queued for the map page).
+    void QueueCarScripts(const zv::maps::MapCarPosition& car);
+    // Removes every drawn track (queued).
+    void QueueClearHistoryLines();
+    // Drops what waits for the map page.
+    void ClearScriptQueue();
+
+private:
+    CPaintManagerUI* m_pManager = nullptr;
+    CContainerUI* m_pPlayContainer = nullptr;
+    CZVDrivingRecord* m_pOwner = nullptr;
+    CPlayWndDlg m_PlayWndDlg;  // last: its workers call the page until it is gone
+};
