@@ -127,6 +127,7 @@ public:
         return result;
     }
     void ShowLastFrame() override { engine_.ShowLastFrame(); }
+    void RepaintLastFrame() override { engine_.RepaintLastFrame(); }
     void SetOSDText(const char* text, int length) override { engine_.SetOSDText(text, length); }
     void Uninit() override { engine_.Uninit(); }
     int InitAudioDecoder(const AudioDecodeParam& param) override { return engine_.InitAudioDecoder(param); }

@@ -2,11 +2,14 @@
 // playing a 720p25 or a D1 H.264 recording in real time, sixteen idle and sixteen paused windows, and the
 // pacing of one and sixteen windows at X1, X2 and X1/2. Every figure is set against a reference measured in
 // the same run: `ffmpeg -threads 1 -f null` decoding the same stream (and the same scaling it to the window
-// and converting it to BGRA), the process before any window exists, and a bare sleep loop.
+// and converting it to BGRA), the process before any window exists, and a bare sleep loop. The throughput
+// runs with the renderer the engine chose for the machine and again, in processes of their own, with each
+// renderer forced by SDL_RENDER_DRIVER (the argument "throughput" runs only that part).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -123,7 +126,8 @@ void PacingRuns(Display* display, const Recording& rec) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool throughputOnly = argc > 1 && std::string(argv[1]) == "throughput";
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "play_grid_bench needs an X display: run it under xvfb-run\n");
@@ -134,10 +138,20 @@ int main() {
     const Recording hd = MakeRecording(folder, "720p", 1280, 720, kSeconds);
     const Recording d1 = MakeRecording(folder, "D1", 720, 576, kSeconds);
 
-    IdleAndPaused(display, d1);
+    const char* forced = std::getenv("SDL_RENDER_DRIVER");
+    std::printf("renderer: %s\n", forced ? forced : "chosen by the engine");
+    if (!throughputOnly) IdleAndPaused(display, d1);
     Throughput(display, hd);
     Throughput(display, d1);
-    PacingRuns(display, d1);
+    if (!throughputOnly) {
+        PacingRuns(display, d1);
+        std::fflush(stdout);
+        for (const char* renderer : {"software", "opengl"}) {
+            const std::string command =
+                std::string("SDL_RENDER_DRIVER=") + renderer + " '" + argv[0] + "' throughput";
+            if (std::system(command.c_str()) != 0) std::printf("renderer %s: the run failed\n", renderer);
+        }
+    }
 
     fs::remove_all(folder);
     XCloseDisplay(display);

@@ -21,6 +21,7 @@
 #include "player/play/core/play_settings.h"
 #include "player/search/core/search_library.h"
 #include "player/shell/core/config_encoding.h"
+#include "player/shell/core/render_driver_setting.h"
 #include "player/shell/core/single_instance.h"
 #include "player/shell/core/system_config.h"
 #include "player/shell/core/test_server_settings.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
     MakeFolder(zv::GetInfoDir());
     InitOpenSsl();
     LoadSystemConfig();
+    ApplyRenderDriverSetting();
     zv::search::SetRecordChannelMask(static_cast<uint32_t>(zv::CurrentSystemInfo()->nRecordChn));
     zv::search::SetEventWindowSeconds(
         static_cast<uint32_t>(std::max(0, zv::CurrentSystemInfo()->nEventBeforeTime)),

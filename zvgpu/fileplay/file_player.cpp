@@ -35,7 +35,7 @@ void ReleaseRenderTarget(const EngineHooks& engine, RenderTarget* target) {
 }
 
 // The SDL window on the host's window and its renderer, made on the play call's thread as the live players
-// make theirs: accelerated without vertical sync (the refresh paces the pictures), else without flags.
+// make theirs: with the engine's renderer, without vertical sync (the refresh paces the pictures).
 RenderTarget BindHostWindow(const EngineHooks& engine, void* host) {
     RenderTarget target;
     std::lock_guard lock(EngineInitLock());
@@ -43,12 +43,7 @@ RenderTarget BindHostWindow(const EngineHooks& engine, void* host) {
     if (host) target.window = engine.createPlayerWindow(host);
     if (target.window) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        target.renderer = SDL_CreateRenderer(target.window, -1, SDL_RENDERER_ACCELERATED);
-        if (!target.renderer) {
-            av_log(nullptr, AV_LOG_WARNING, "Failed to initialize a hardware accelerated renderer: %s\n",
-                   SDL_GetError());
-            target.renderer = SDL_CreateRenderer(target.window, -1, 0);
-        }
+        target.renderer = engine.createRenderer(target.window);
     }
     SDL_RendererInfo info{};
     if (target.renderer && SDL_GetRendererInfo(target.renderer, &info) == 0)

@@ -7,6 +7,7 @@
 
 #include "zvgpu/include/zvgpu.h"
 
+struct SDL_Renderer;
 struct SDL_Window;
 
 namespace zvgpu::fileplay {
@@ -16,12 +17,14 @@ struct FilePlayerState;
 // What the engine gives the player to reach the host's window: its once-per-process start of SDL and
 // FFmpeg's network layer; its binding of an SDL window to a host's X11 window (made to report the host's
 // resizes and exposures, which are held back from other players' threads), and the window's end; and the
-// hand-over of the window's held-back events to the thread that draws it.
+// hand-over of the window's held-back events to the thread that draws it; and the renderer its players draw
+// with.
 struct EngineHooks {
     void (*initLibraries)();
     SDL_Window* (*createPlayerWindow)(void* native_window);
     void (*destroyPlayerWindow)(SDL_Window* window);
     bool (*handOverWindowEvents)(uint32_t window_id);
+    SDL_Renderer* (*createRenderer)(SDL_Window* window);
 };
 
 // The holder in the caller's handle slot. It has two owners, the play call and the slot: whichever of the

@@ -6,6 +6,7 @@
 #include "zvgpu/src/foreign_window.h"
 #include "zvgpu/src/handle_slot.h"
 #include "zvgpu/src/library_init.h"
+#include "zvgpu/src/renderer_choice.h"
 #include "zvgpu/src/window_events.h"
 
 using zvgpu::SlotObject;
@@ -15,7 +16,8 @@ namespace {
 constexpr const char* kLog = "zvgpu";
 
 const zvgpu::fileplay::EngineHooks kEngine{zvgpu::InitLibrariesOnce, zvgpu::CreatePlayerWindow,
-                                           zvgpu::DestroyPlayerWindow, zvgpu::HandOverWindowEvents};
+                                           zvgpu::DestroyPlayerWindow, zvgpu::HandOverWindowEvents,
+                                           zvgpu::CreateChosenRenderer};
 
 CFFPlayCommonFile* Holder(EngineHandleSlot slot) {
     return SlotObject<CFFPlayCommonFile>(slot);

@@ -55,20 +55,22 @@ void DestroyPlayerWindow(SDL_Window* window) {
     SDL_DestroyWindow(window);
 }
 
-void PumpWindowEvents(SDL_Window* drawn) {
+bool PumpWindowEvents(SDL_Window* drawn) {
     Uint32 id = SDL_GetWindowID(drawn);
     // Xlib is thread-safe on SDL's connection (SDL starts Xlib's threads); asking it costs no engine lock.
     Display* display = g_display.load();
     const bool waiting = !display || XPending(display) > 0;
-    if (!waiting && !HasHeldBackWindowEvents(id)) return;
+    if (!waiting && !HasHeldBackWindowEvents(id)) return false;
     // SDL's window list is not guarded: reading the events must not meet a window being made or destroyed.
     std::unique_lock<std::recursive_mutex> lock(EngineInitLock(), std::try_to_lock);
-    if (!lock.owns_lock()) return;
+    if (!lock.owns_lock()) return false;
     if (waiting) {
         std::unique_lock reading(WindowStateLock(), std::try_to_lock);
         if (reading.owns_lock()) SDL_PumpEvents();
     }
-    if (HandOverWindowEvents(id)) SDL_FilterEvents(DropEventsOfWindow, &id);
+    if (!HandOverWindowEvents(id)) return false;
+    SDL_FilterEvents(DropEventsOfWindow, &id);
+    return true;
 }
 
 }  // namespace zvgpu

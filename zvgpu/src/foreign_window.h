@@ -21,7 +21,7 @@ void DestroyPlayerWindow(SDL_Window* window);
 // window's held-back events to its renderer and drops them, as nobody else reads them. The events of any
 // other window stay held back or queued for their owner. Does nothing when no event is waiting, or when
 // another thread holds EngineInitLock (it is reading them, or making or destroying a window): a caller never
-// waits for the events.
-void PumpWindowEvents(SDL_Window* drawn);
+// waits for the events. True when events of the drawn window were handed over.
+bool PumpWindowEvents(SDL_Window* drawn);
 
 }  // namespace zvgpu

@@ -8,12 +8,13 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "zvgpu/src/hardware_devices.h"
+
 namespace zvgpu {
 
 namespace {
 constexpr int kMaxSetupTries = 600;
 constexpr auto kMaxSetupTime = std::chrono::milliseconds(120000);
-constexpr const char* kHardwareDevices[] = {"vaapi", "vdpau", "cuda"};
 }  // namespace
 
 VideoDecoder::VideoDecoder() : m_packet(av_packet_alloc()) {}
@@ -69,9 +70,7 @@ void VideoDecoder::ChooseHardwareDevice() {
     av_buffer_unref(&m_pCodecCtx->hw_device_ctx);
     m_hwType = AV_HWDEVICE_TYPE_NONE;
     m_hw_pix_fmt = AV_PIX_FMT_NONE;
-    for (const char* name : kHardwareDevices) {
-        const AVHWDeviceType type = av_hwdevice_find_type_by_name(name);
-        if (type == AV_HWDEVICE_TYPE_NONE) continue;
+    for (const AVHWDeviceType type : OpenableHardwareDevices()) {
         AVPixelFormat format = AV_PIX_FMT_NONE;
         for (int i = 0; const AVCodecHWConfig* config = avcodec_get_hw_config(m_decoder, i); ++i) {
             if ((config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX) && config->device_type == type) {

@@ -16,6 +16,7 @@ extern "C" {
 #include "zvgpu/common/window_state_lock.h"
 #include "zvgpu/src/foreign_window.h"
 #include "zvgpu/src/letterbox.h"
+#include "zvgpu/src/renderer_choice.h"
 
 namespace zvgpu {
 
@@ -36,8 +37,7 @@ bool VideoPresenter::Bind(void* hostWindow) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // No vertical sync: the play window's worker paces the pictures itself, and a present that waits for the
     // display (SDL imitates that wait on its software renderer) would cap fast play at the display's rate.
-    m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
-    if (!m_sdlRenderer) m_sdlRenderer = SDL_CreateRenderer(m_window, -1, 0);
+    m_sdlRenderer = CreateChosenRenderer(m_window);
     if (!m_sdlRenderer) {
         DestroyRenderObjects();
         return false;
@@ -64,6 +64,7 @@ void VideoPresenter::DestroyRenderObjects() {
     m_textureWidth = 0;
     m_textureHeight = 0;
     m_renderOwner = {};
+    m_shown = false;
 }
 
 bool VideoPresenter::Upload(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
@@ -77,6 +78,17 @@ bool VideoPresenter::Upload(const uint8_t* y, const uint8_t* u, const uint8_t* v
         if (!m_texture) return false;
     }
     return SDL_UpdateYUVTexture(m_texture, nullptr, y, yPitch, u, chromaPitch, v, chromaPitch) == 0;
+}
+
+bool VideoPresenter::RedrawWhenChanged(const PlanarPicture& picture, int scale, bool asked) {
+    if (!m_window || !m_sdlRenderer || picture.data.empty()) return false;
+    const bool windowEvents = PumpWindowEvents(m_window);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    const bool unchanged = m_shown && !asked && !windowEvents && !m_osdChanged && scale == m_shownScale &&
+                           windowWidth == m_shownWidth && windowHeight == m_shownHeight;
+    return unchanged || SDLRender_YUV(picture, scale);
 }
 
 bool VideoPresenter::SDLRender_YUV(const PlanarPicture& picture, int scale) {
@@ -119,6 +131,12 @@ bool VideoPresenter::SDLRender_YUV(const PlanarPicture& picture, int scale) {
     if (SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, &rect) != 0) return false;
     if (m_osdLength > 0) m_osd.Draw(m_sdlRenderer, OsdText(), w, h, target);
     SDL_RenderPresent(m_sdlRenderer);
+    m_shown = true;
+    m_shownScale = scale;
+    m_shownWidth = windowWidth;
+    m_shownHeight = windowHeight;
+    m_osdChanged = false;
+    ++m_presents;
     return true;
 }
 
@@ -127,11 +145,18 @@ void VideoPresenter::SetOsdText(const char* text, int length) {
     size_t kept = std::min<size_t>(own, kMaxOsdLength);
     // Never keep the first bytes of a UTF-8 character whose remaining bytes were cut off.
     while (kept > 0 && kept < own && (static_cast<uint8_t>(text[kept]) & 0xC0) == 0x80) --kept;
-    if (kept > 0) {
+    if (kept > 0 && (kept != static_cast<size_t>(m_osdLength) || std::memcmp(m_osdText, text, kept) != 0)) {
         std::memset(m_osdText, 0, sizeof m_osdText);
         std::memcpy(m_osdText, text, kept);
+        m_osdChanged = true;
     }
+    if (kept == 0 && m_osdLength > 0) m_osdChanged = true;
     m_osdLength = static_cast<int>(kept);
+}
+
+void VideoPresenter::ClearOsdText() {
+    if (m_osdLength > 0) m_osdChanged = true;
+    m_osdLength = 0;
 }
 
 }  // namespace zvgpu

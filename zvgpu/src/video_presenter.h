@@ -39,12 +39,17 @@ public:
     // Draws the picture and the overlay text into the window, letterboxed with scale 1 and stretched
     // otherwise: false when nothing was drawn.
     bool SDLRender_YUV(const PlanarPicture& picture, int scale);
+    // Draws the picture again only when the window was painted over or resized, the overlay text changed,
+    // the scale differs from the last presentation's, or the caller asks for it: a paused window asked every
+    // 25 ms costs nothing while nothing changes. True when the window shows the picture.
+    bool RedrawWhenChanged(const PlanarPicture& picture, int scale, bool asked);
+    int Presents() const { return m_presents; }
 
     // The overlay text of this window: at most 49 bytes of the text, never the first bytes of a character
     // that does not fit.
     void SetOsdText(const char* text, int length);
     std::string OsdText() const { return std::string(m_osdText, m_osdLength); }
-    void ClearOsdText() { m_osdLength = 0; }
+    void ClearOsdText();
 
 private:
     bool Upload(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height, int yPitch,
@@ -63,6 +68,14 @@ private:
     OsdDrawer m_osd;
     char m_osdText[kOsdTextSize] = {};
     int m_osdLength = 0;
+
+    // What the window showed at the last presentation; no presentation since the binding leaves it unshown.
+    bool m_shown = false;
+    int m_shownScale = 0;
+    int m_shownWidth = 0;
+    int m_shownHeight = 0;
+    bool m_osdChanged = false;
+    int m_presents = 0;
 };
 
 }  // namespace zvgpu

@@ -104,7 +104,7 @@ int CZVPlay::ShowVideoFrameToWindow(AVFrame* frame) {
 int CZVPlay::ShowLastFrame() {
     std::lock_guard<std::recursive_mutex> lock(m_videoLock);
     if (!ZVPLAY_DecoderContextValid()) return -2;
-    m_presenter.SDLRender_YUV(m_pictures.LastPicture(), m_displayScale);
+    m_presenter.RedrawWhenChanged(m_pictures.LastPicture(), m_displayScale, m_scaleSet.exchange(false));
     return 0;
 }
 

@@ -36,9 +36,18 @@ public:
     // presentation, or -2 when the decoder is not usable.
     int DecodeOneFrame(const uint8_t* data, uint32_t size, int bKey, int32_t* frameBytes, int32_t* width,
                        int32_t* height, bool show);
+    // Presents the last picture again where something changed since it was presented (the window was painted
+    // over or resized, the overlay text or the scale was set); otherwise costs nothing. 0, or -2 without a
+    // usable decoder.
     int ShowLastFrame();
     int SetOSDText(const char* text, int length);
-    void SetDisplayScale(int scale) { m_displayScale = scale; }
+    // Takes effect at the next presentation; the last picture is presented again at the next ShowLastFrame.
+    void SetDisplayScale(int scale) {
+        m_displayScale = scale;
+        m_scaleSet = true;
+    }
+    // How many pictures this player has presented (tests count them).
+    int Presents() const { return m_presenter.Presents(); }
     // Writes the last presented picture: type 0 JPEG, 1 PNG, 2 BMP.
     int ZVPLAY_SavePictureFile(const wchar_t* path, int pictureType);
     void SetExitFlag() { m_videoDecoder.SetExitFlag(); }
@@ -99,6 +108,7 @@ private:
 
     std::recursive_mutex m_videoLock;
     std::atomic<int> m_displayScale{0};
+    std::atomic<bool> m_scaleSet{false};
     void* m_hostWindow = nullptr;
     int m_windowNumber = 0;
     int m_lastResult = 0;

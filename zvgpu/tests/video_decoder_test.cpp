@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "zvgpu/src/hardware_devices.h"
 #include "zvgpu/src/picture_store.h"
 #include "zvgpu/src/video_decoder.h"
 #include "zvgpu/tests/video_fixture.h"
@@ -61,6 +62,16 @@ TEST(VideoDecoder, NotReadyBeforeOpeningNorAfterRelease) {
     decoder.Release();
     EXPECT_FALSE(decoder.Ready());
     EXPECT_FALSE(decoder.HardwareDecoding());
+}
+
+// The machine's hardware devices are probed once, whatever number of decoders open after the first.
+TEST(VideoDecoder, HardwareDevicesAreProbedOncePerProcess) {
+    for (int i = 0; i < 16; ++i) {
+        VideoDecoder decoder;
+        ASSERT_EQ(decoder.Setup({1280, 720, i % 2, 25, 0}), 0);
+        ASSERT_EQ(decoder.Open(), 0);
+    }
+    EXPECT_EQ(HardwareDeviceProbes(), 1);
 }
 
 // A hardware picture reaches system memory as NV12: the store keeps it as the same planar picture.

@@ -3,32 +3,27 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdlib>
-
 namespace zvgpu::test {
 
 namespace {
 Display* Dpy(void* display) {
     return static_cast<Display*>(display);
 }
-
-// The tests look at the pixels SDL's software renderer leaves in the window.
-const bool kSoftwareRenderer = setenv("SDL_RENDER_DRIVER", "software", 1) == 0;
 }  // namespace
 
-X11TestWindow::X11TestWindow(int width, int height, int x, int y) : m_width(width), m_height(height) {
-    if (!kSoftwareRenderer) return;
+X11TestWindow::X11TestWindow(int width, int height, int x, int y, int margin)
+    : m_width(width), m_height(height), m_margin(margin) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
     m_display = display;
     const int screen = DefaultScreen(display);
-    m_top = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, width + 20, height + 20, 0, 0,
-                                WhitePixel(display, screen));
+    m_top = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, width + 2 * margin,
+                                height + 2 * margin, 0, 0, WhitePixel(display, screen));
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     XChangeWindowAttributes(display, m_top, CWOverrideRedirect, &attributes);
     const Window child =
-        XCreateSimpleWindow(display, m_top, 10, 10, width, height, 0, 0, WhitePixel(display, screen));
+        XCreateSimpleWindow(display, m_top, margin, margin, width, height, 0, 0, WhitePixel(display, screen));
     XSetWindowAttributes keep{};
     keep.backing_store = Always;  // where the server offers it, a covered part keeps what was drawn
     XChangeWindowAttributes(display, child, CWBackingStore, &keep);
@@ -51,7 +46,7 @@ X11TestWindow::~X11TestWindow() {
 void X11TestWindow::Resize(int width, int height) {
     m_width = width;
     m_height = height;
-    XResizeWindow(Dpy(m_display), m_top, width + 20, height + 20);
+    XResizeWindow(Dpy(m_display), m_top, width + 2 * m_margin, height + 2 * m_margin);
     XResizeWindow(Dpy(m_display), m_child, width, height);
     XSync(Dpy(m_display), False);
 }

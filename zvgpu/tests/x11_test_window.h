@@ -1,7 +1,8 @@
 #pragma once
 // A plain X11 window for the engine to draw into, as a host's native child window would be: a top-level
-// window holding a mapped child of the given size. Tests that read the pixels back place their windows where
-// no other test's window lies, so that nothing covers what the engine drew.
+// window holding a mapped child of the given size, margin pixels in from each edge. Tests that read the
+// pixels back place their windows where no other test's window lies, so that nothing covers what the engine
+// drew.
 #include <cstdint>
 #include <vector>
 
@@ -9,7 +10,7 @@ namespace zvgpu::test {
 
 class X11TestWindow {
 public:
-    X11TestWindow(int width, int height, int x = 0, int y = 0);
+    X11TestWindow(int width, int height, int x = 0, int y = 0, int margin = 10);
     ~X11TestWindow();
     X11TestWindow(const X11TestWindow&) = delete;
     X11TestWindow& operator=(const X11TestWindow&) = delete;
@@ -28,6 +29,7 @@ private:
     unsigned long m_child = 0;
     int m_width;
     int m_height;
+    int m_margin;
 };
 
 }  // namespace zvgpu::test

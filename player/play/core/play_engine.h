@@ -23,7 +23,12 @@ public:
     // receive the decoded picture's size.
     virtual int DecodeFrame(const uint8_t* data, uint32_t size, int key, int* width, int* height,
                             bool show) = 0;
+    // Shows the last picture again where the engine saw a change since it showed it (its window painted over
+    // or resized, the overlay text or the scale set).
     virtual void ShowLastFrame() = 0;
+    // Shows the last picture again in any case: the window system painted the window over without the engine
+    // seeing it.
+    virtual void RepaintLastFrame() = 0;
     virtual void SetOSDText(const char* text, int length) = 0;
     // Releases the decoder and the voice decoder.
     virtual void Uninit() = 0;

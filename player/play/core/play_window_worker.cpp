@@ -76,7 +76,7 @@ void PlayWindowWorker::Sleep(uint32_t ms) {
             if (m_PlayControl != control) return true;
             redrawLastFrame_ = false;
             lock.unlock();
-            ShowEngineLastFrame();
+            if (engine_ && engineDrawsWindow_) engine_->RepaintLastFrame();
             lock.lock();
         }
         return false;

@@ -18,6 +18,7 @@ int ZvgpuPlayEngine::SetShowWnd(int windowNumber) {
 }
 
 void ZvgpuPlayEngine::SetVideoDisplayScale(int scale) {
+    scale_ = scale;
     DIRADERU_SetVideoDisplayScale(&slot_, scale);
 }
 
@@ -33,6 +34,12 @@ int ZvgpuPlayEngine::DecodeFrame(const uint8_t* data, uint32_t size, int key, in
 }
 
 void ZvgpuPlayEngine::ShowLastFrame() {
+    DIRADERU_ShowLastFrame(&slot_);
+}
+
+// Setting the scale again is what makes the engine present its last picture again at once.
+void ZvgpuPlayEngine::RepaintLastFrame() {
+    DIRADERU_SetVideoDisplayScale(&slot_, scale_);
     DIRADERU_ShowLastFrame(&slot_);
 }
 

@@ -40,6 +40,7 @@ public:
     void SetVideoDisplayScale(int scale) override;
     int DecodeFrame(const uint8_t* data, uint32_t size, int key, int* width, int* height, bool show) override;
     void ShowLastFrame() override;
+    void RepaintLastFrame() override;
     void SetOSDText(const char* text, int length) override;
     void Uninit() override;
 
@@ -54,5 +55,6 @@ private:
     void* const window_;
     const std::shared_ptr<DecoderSnapshot> snapshot_;
     EngineHandle slot_ = nullptr;
+    int scale_ = 0;  // the engine's display scale until one is set
     std::array<uint8_t, 8192> pcm_{};
 };

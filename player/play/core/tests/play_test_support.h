@@ -94,6 +94,8 @@ public:
     void SetVideoDisplayScale(int) override {}
     int DecodeFrame(const uint8_t* data, uint32_t size, int key, int* width, int* height, bool show) override;
     void ShowLastFrame() override;
+    // Noted as a ShowLastFrame: the tests count the pictures shown again.
+    void RepaintLastFrame() override { ShowLastFrame(); }
     void SetOSDText(const char* text, int length) override;
     void Uninit() override { decoder_ = false; }
     int InitAudioDecoder(const AudioDecodeParam& param) override;
