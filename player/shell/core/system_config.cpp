@@ -153,6 +153,8 @@ void LoadSystemConfig() {
     info.strSnapPath = ReadText(ini, L"SnapPath");
     info.strSaveFilePath = ReadText(ini, L"SaveFilePath");
     info.strGstFile = ReadText(ini, L"GSTFILE");
+    info.strDefaultMapKey = ReadText(ini, L"DEFAULTMAPKEY");
+    info.strMapTileUrl = ReadText(ini, L"MAPTILEURL");
     info.nMapType = getInt(L"MapType", 0);
     info.bConvertGPS = getInt(L"ConvertGPS", 1);
     ApplyLanguageRule(getInt(L"Language", 0), info);

@@ -34,6 +34,8 @@ struct SystemConfigInfo {
     int bSpeedMPH = 0;
     std::wstring strGoogleKey;
     std::wstring strGstFile;
+    std::wstring strDefaultMapKey;  // DEFAULTMAPKEY: the web-map key when the user set none (file only)
+    std::wstring strMapTileUrl;     // MAPTILEURL: the map pages' tile URL template (file only)
     std::wstring strMBackupPath;
     int nProgressLength = 0;
     int bEnableSkipFrame = 0;

@@ -4,7 +4,7 @@
 (function () {
     'use strict';
 
-    var TRACK_CHUNK = 256; // points per polyline piece: adding a point re-projects one piece only
+    var TRACK_CHUNK = 64; // points per polyline piece: adding a point re-projects one piece only
     var CAPTIONS = {
         zh_cn: { title: '\u8f66\u8f86\u4f4d\u7f6e', time: '\u65f6\u95f4', speed: '\u901f\u5ea6', events: '\u4e8b\u4ef6' },
         zh_tw: { title: '\u8eca\u8f1b\u4f4d\u7f6e', time: '\u6642\u9593', speed: '\u901f\u5ea6', events: '\u4e8b\u4ef6' },
@@ -84,7 +84,6 @@
         var arrow = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
         arrow.setAttribute('class', 'zv-car-arrow');
         arrow.setAttribute('viewBox', '0 0 28 28');
-        arrow.style.transform = 'rotate(' + (number(c.heading) || 0) + 'deg)';
         var shape = document.createElementNS('http://www.w3.org/2000/svg', 'path');
         shape.setAttribute('d', 'M14 2 L24 25 L14 19 L4 25 Z');
         shape.setAttribute('fill', '#d7262b');
@@ -96,7 +95,16 @@
         label.className = 'zv-car-name';
         label.textContent = c.name;
         box.appendChild(label);
+        c.arrow = arrow;
         return L.divIcon({ html: box, className: '', iconSize: [28, 28], iconAnchor: [14, 14], popupAnchor: [0, -14] });
+    }
+
+    // The info box is rebuilt only when what it shows has changed, and only while it is open.
+    function refreshInfo(c) {
+        var shown = c.time + '\n' + c.speed + '\n' + c.events + '\n' + state.language;
+        if (!c.marker.isPopupOpen() || c.infoShown === shown) return;
+        c.infoShown = shown;
+        c.marker.setPopupContent(infoContent(c));
     }
 
     function drawCar(c) {
@@ -104,17 +112,18 @@
         var at = [c.lat, c.lon];
         if (!c.marker) {
             c.marker = L.marker(at, { icon: carIcon(c), keyboard: false }).addTo(map);
-            c.marker.bindPopup('', { autoPan: false });
-            if (state.order.length === 1 || !map._zvCentred) {
+            c.marker.bindPopup('', { autoPan: false, autoClose: false, closeOnClick: false });
+            if (!map._zvCentred) {
                 map.setView(at, Math.max(map.getZoom(), 14));
                 map._zvCentred = true;
             }
         } else {
             c.marker.setLatLng(at);
-            c.marker.setIcon(carIcon(c));
         }
-        c.marker.setPopupContent(infoContent(c));
+        var turn = 'rotate(' + (number(c.heading) || 0) + 'deg)';
+        if (c.arrow.style.transform !== turn) c.arrow.style.transform = turn;
         if (c.infoOpen && !c.marker.isPopupOpen()) c.marker.openPopup();
+        refreshInfo(c);
         if (!map.getBounds().contains(at)) map.panTo(at, { animate: false });
     }
 
@@ -141,7 +150,7 @@
         document.documentElement.lang = state.language;
         for (var i = 0; i < state.order.length; i++) {
             var c = state.cars[state.order[i]];
-            if (c.marker) c.marker.setPopupContent(infoContent(c));
+            if (c.marker) refreshInfo(c);
         }
     }
 
@@ -171,7 +180,10 @@
     window.ShowCarInfo = guarded(function (name) {
         var c = car(name);
         c.infoOpen = true;
-        if (c.marker) c.marker.openPopup();
+        if (c.marker && !c.marker.isPopupOpen()) {
+            c.marker.openPopup();
+            refreshInfo(c);
+        }
     });
 
     window.HistoryPath = guarded(function (name, lat, lon) {

@@ -177,7 +177,9 @@ TEST_F(ProgramFolderTest, EveryKeySurvivesSaveAndLoad) {
                                      {L"MAXFOUR2ONETIME", L"600"},
                                      {L"TESTALGSERVIP", L"10.1.1.1"},
                                      {L"TESTALGDEVID", L"dev"},
-                                     {L"TESTALGPORT", L"9000"}})
+                                     {L"TESTALGPORT", L"9000"},
+                                     {L"DEFAULTMAPKEY", L"Install_Key-1"},
+                                     {L"MAPTILEURL", L"https://tiles.example/{z}/{x}/{y}.png"}})
         text.Set(L"CONFIG", key, value);
     ASSERT_TRUE(text.Save(zv::GetConfigFile()));
 
@@ -218,6 +220,8 @@ TEST_F(ProgramFolderTest, EveryKeySurvivesSaveAndLoad) {
     EXPECT_EQ(info.strTestAlgServIP, L"10.1.1.1");
     EXPECT_EQ(info.strTestAlgDevID, L"dev");
     EXPECT_EQ(info.nTestAlgPort, 9000);
+    EXPECT_EQ(info.strDefaultMapKey, L"Install_Key-1");
+    EXPECT_EQ(info.strMapTileUrl, L"https://tiles.example/{z}/{x}/{y}.png");
     // The play grid reads these two itself.
     const zv::IniFile ini = *zv::IniFile::Load(zv::GetConfigFile());
     EXPECT_EQ(ini.Get(L"CONFIG", L"Equalize"), L"1,2,3");
