@@ -31,6 +31,7 @@ public:
     // The queue: any thread.
     void QueueScript(zv::maps::MapScript script) { queue_.QueueScript(std::move(script)); }
     void ClearScriptQueue() { queue_.ClearScriptQueue(); }
+    std::size_t QueuedScripts() const { return queue_.Size(); }
     // Runs text at once on a ready page. UI thread.
     void ExecuteScriptNow(const std::wstring& text);
     // One drain of the queue; the timer calls it every 20 ms. UI thread.

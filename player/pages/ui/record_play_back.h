@@ -5,11 +5,14 @@
 // which picks the map window: the web map for map types 0, 1 and 3, the vector map for type 2. A map that
 // the skin does not hold leaves its calls without effect. UI thread.
 
+#include <memory>
 #include <string>
 
 #include "player/base/ui/dui_child_dlg.h"
 #include "player/pages/core/map_car_info.h"
 #include "player/pages/core/map_scripts.h"
+#include "player/pages/ui/browser_map_wnd.h"
+#include "player/pages/ui/mapx_map_wnd.h"
 #include "player/play/ui/play_wnd_dlg.h"
 
 class CZVDrivingRecord;
@@ -23,7 +26,8 @@ public:
 
     // Before "RecordPlayBack.xml" is built: the page window's paint manager and the page.
     void SetOwner(CPaintManagerUI* manager, CZVDrivingRecord* page);
-    // "DrivingPlayWnd": the play grid's container, hidden; null for the library's own classes.
+    // "DrivingPlayWnd": the play grid's container, hidden; "DrivingMap" and "DrivingMapInfo": the browser
+    // map's and the drawn map's windows on their hosting controls; null for the library's own classes.
     CControlUI* CreateControl(const wchar_t* className) override;
     // Null until the skin held "DrivingPlayWnd".
     CContainerUI* GetPlayContainer() const { return m_pPlayContainer; }
@@ -45,7 +49,8 @@ public:
     void SetVideoDisplayScale(int scale);
     void ShowFrameRateLabel(bool show);
 
-    // The vector map's tools and car.
+    // The vector map's tools and car. ClearMapXTrack may come from any thread: the map gets it on the UI
+    // thread.
     void MapXZoomInTool();
     void MapXZoomOutTool();
     void MapXPanTool();
@@ -54,7 +59,13 @@ public:
 
     // The web map: true when its window exists.
     bool HasBrowserMap() const;
-    // Moves the car's marker, opens its information view and extends its track (queued for the map page).
+    // The map windows; null when the skin held no element for them.
+    CCEFWnd* GetCEFWnd() const { return m_pCEFWnd.get(); }
+    CMapInfoWnd* GetMapInfoWnd() const { return m_pMapInfoWnd.get(); }
+    // Writes the web-map key setting into the page file (the English page); 0 when it cannot be read.
+    static int RewriteMapKeyInPage(const std::wstring& pagePath);
+    // Moves the car's marker, opens its information view and extends its track (queued for the map page; any
+    // thread).
     void QueueCarScripts(const zv::maps::MapCarPosition& car);
     // Removes every drawn track (queued).
     void QueueClearHistoryLines();
@@ -62,8 +73,15 @@ public:
     void ClearScriptQueue();
 
 private:
+    // The page file of a browser map type in the current language, in the program folder.
+    static std::wstring MapPagePath(int mapType);
+
     CPaintManagerUI* m_pManager = nullptr;
     CContainerUI* m_pPlayContainer = nullptr;
     CZVDrivingRecord* m_pOwner = nullptr;
+    CControlUI* m_pBrowserMapControl = nullptr;  // "Driving_DrivingMap"
+    CControlUI* m_pMapXControl = nullptr;        // "Driving_MapInfo"
+    std::unique_ptr<CCEFWnd> m_pCEFWnd;
+    std::unique_ptr<CMapInfoWnd> m_pMapInfoWnd;
     CPlayWndDlg m_PlayWndDlg;  // last: its workers call the page until it is gone
 };
