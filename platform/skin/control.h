@@ -1,6 +1,7 @@
 #pragma once
 // The base of every skin control. A control is a plain object until it joins a window's tree;
-// then it gets a widget of its own and is touched on the UI thread only. A worker hands its results
+// then it gets a widget of its own (a list's row only while it is near the view) and is touched on
+// the UI thread only. A worker hands its results
 // over once, at the feature's edge (zv::win::PostMessage with an owned payload, or
 // zv::win::RunOnUiThread for a window).
 
