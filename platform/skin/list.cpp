@@ -307,11 +307,13 @@ int CListBodyUI::LayoutChildren(RECT content) {
     const int page = std::max(0, available.cy);
     const int bandTop = scrollY_ - page / 2;
     const int bandBottom = scrollY_ + page + page / 2;
-    std::vector<CControlUI*> band;
+    std::vector<size_t> band;
+    std::unordered_set<const CControlUI*> inBand;
     for (size_t i = FirstRowEndingBelow(bandTop); i < items_.size() && places_[i].top < bandBottom; ++i) {
-        if (items_[i]->IsVisible()) band.push_back(items_[i]);
+        if (!items_[i]->IsVisible()) continue;
+        band.push_back(i);
+        inBand.insert(items_[i]);
     }
-    const std::unordered_set<const CControlUI*> inBand(band.begin(), band.end());
     for (auto it = held_.begin(); it != held_.end();) {
         if (inBand.count(*it)) {
             ++it;
@@ -328,9 +330,8 @@ int CListBodyUI::LayoutChildren(RECT content) {
         }
     }
     const bool withWidgets = Widget() && manager_;
-    for (size_t i = FirstRowEndingBelow(bandTop); i < items_.size() && places_[i].top < bandBottom; ++i) {
+    for (size_t i : band) {
         CControlUI* row = items_[i];
-        if (!row->IsVisible()) continue;
         if (withWidgets && !row->Widget()) {
             held_.insert(row);
             row->SetManager(manager_, this);
