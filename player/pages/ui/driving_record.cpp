@@ -107,6 +107,11 @@ void CZVDrivingRecord::OnNotify(TNotifyUI& notification) {
         OnPlayWndMenu(notification.sType == L"PlayWnd_Menu_OpenInfo");
         return;
     }
+    if (m_pRecordLog && notification.sType == L"click" && notification.pSender &&
+        notification.pSender->GetUserData() == L"logpage") {
+        m_pRecordLog->Notify(notification);
+        return;
+    }
     if (m_bPlayWndBuilt) Grid().Notify(notification);
 }
 
@@ -229,8 +234,9 @@ void CZVDrivingRecord::OnBackupProgressMsg() {
     Note(L"OnBackupProgressMsg");
 }
 
-void CZVDrivingRecord::OnRecordLogMsg(std::unique_ptr<CControlUI>) {
+void CZVDrivingRecord::OnRecordLogMsg(std::unique_ptr<CControlUI> row) {
     Note(L"OnRecordLogMsg");
+    if (m_pRecordLog) m_pRecordLog->OnAddRowMsg(std::move(row));
 }
 
 void CZVDrivingRecord::OnGSensorFilterMsg(int mask) {

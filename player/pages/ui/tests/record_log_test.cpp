@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,7 +18,9 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/pages/ui/record_log.h"
+#include "player/pages/ui/tests/page_frame.h"
 #include "player/pages/ui/tests/record_log_host.h"
+#include "player/play/ui/tests/program_windows.h"
 #include "player/search/core/search_record_file.h"
 #include "player/search/core/tests/log_bin.h"
 #include "player/search/core/tests/search_test_support.h"
@@ -35,11 +36,7 @@ using zv::search::test::Seconds;
 class RecordLogPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApplication();
-        CPaintManagerUI::SetResourcePath(ZV_PROGRAM_SKINS);
-        zv::SetLanguageFile(
-            StringToWString(std::string(std::getenv("ZV_BUILD_DIR")) + "/bin/Language/SvrLanguage.ini"));
-        zv::SetLanguageIndex(2);
+        zv::play::test::UseProgramSkinsAndTexts(2);
         folder = fs::temp_directory_path() / "record_log";
         fs::create_directories(folder);
     }
@@ -202,6 +199,36 @@ TEST_F(RecordLogPage, TheSaveDialogsAnswersWriteOrTellOrShowNothing) {
     EXPECT_EQ(header, "No.,Time,Content,Remarks\r");
     // Only the two files written and the one that stood in for a folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);  // and log.bin
+}
+
+// The driving-record page makes the record log, shows it its rows and hands it the export button's click.
+TEST_F(RecordLogPage, ThePageHoldsTheRecordLogAndPassesItsRowsAndClicks) {
+    PageFrameWindow frame;
+    auto page = std::make_unique<CZVDrivingRecord>();
+    ASSERT_TRUE(frame.Open(*page));
+    RecordLogPane* pane = page->GetRecordLog();
+    ASSERT_NE(pane, nullptr);
+    pane->ShowDeviceLog(Day());
+    auto* list = static_cast<CListUI*>(frame.Control(L"Log_List"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return list->GetCount() == 3; }));
+    EXPECT_EQ(static_cast<CListTextElementUI*>(list->GetItemAt(0))->GetText(1), L"2024-05-01 23:59:59 ");
+
+    bool asked = false;
+    zv::win::test::WhenFileDialogOpen([&](QFileDialog& dialog) {
+        asked = true;
+        dialog.reject();
+    });
+    TNotifyUI click;
+    click.sType = L"click";
+    click.pSender = frame.Control(L"Log_Btn_Out");
+    page->OnNotify(click);
+    EXPECT_TRUE(asked);
+
+    page.reset();  // the play windows go before the window they lie in
+    frame.page = nullptr;
+    DestroyWindow(frame.GetHWND());
+    PumpMessages();
 }
 
 }  // namespace
