@@ -65,26 +65,31 @@ bool LoadGpsOffsetTable(int count) {
     return zv::LoadGpsOffsetTableFrom(zv::GetProgramFolder() + L"/GPS/table.txt", count);
 }
 
-int CorrectGpsByTable(double lon, double lat, double& outLon, double& outLat) {
+namespace zv {
+
+int CorrectGpsIteration(double lon, double lat, double& outLon, double& outLat, GridEdge edge) {
     const GpsGrid& grid = Grid();
     double x = lon;
     double y = lat;
     for (int i = 0; i < kIterations; ++i) {
-        if (!InsideGrid(x, y)) {
+        const int c = InsideGrid(x, y) ? static_cast<int>((x - kWest) * 10) : -1;
+        const int r = InsideGrid(x, y) ? static_cast<int>((y - kSouth) * 10) : -1;
+        const bool hasCorners = c >= 0 && r >= 0 && c + 1 < kGpsGridColumns && r + 1 < kGpsGridRows;
+        if (c < 0 || (edge == GridEdge::kFourCornersOnly && !hasCorners)) {
             outLon = lon;
             outLat = lat;
             return -2;
         }
-        const int c = std::min(static_cast<int>((x - kWest) * 10), kGpsGridColumns - 1);
-        const int r = std::min(static_cast<int>((y - kSouth) * 10), kGpsGridRows - 1);
-        const double fx = ((x - kWest) - c * 0.1) * 10;
-        const double fy = ((y - kSouth) - r * 0.1) * 10;
+        const int c0 = std::min(c, kGpsGridColumns - 1);
+        const int r0 = std::min(r, kGpsGridRows - 1);
+        const double fx = ((x - kWest) - c0 * 0.1) * 10;
+        const double fy = ((y - kSouth) - r0 * 0.1) * 10;
         // In the last column and row the edge points stand in for the neighbours beyond the grid.
-        const int c1 = std::min(c + 1, kGpsGridColumns - 1);
-        const int r1 = std::min(r + 1, kGpsGridRows - 1);
-        const int k00 = r * kGpsGridColumns + c;
-        const int k10 = r * kGpsGridColumns + c1;
-        const int k01 = r1 * kGpsGridColumns + c;
+        const int c1 = std::min(c0 + 1, kGpsGridColumns - 1);
+        const int r1 = std::min(r0 + 1, kGpsGridRows - 1);
+        const int k00 = r0 * kGpsGridColumns + c0;
+        const int k10 = r0 * kGpsGridColumns + c1;
+        const int k01 = r1 * kGpsGridColumns + c0;
         const int k11 = r1 * kGpsGridColumns + c1;
         const double w00 = (1 - fx) * (1 - fy);
         const double w10 = fx * (1 - fy);
@@ -100,4 +105,10 @@ int CorrectGpsByTable(double lon, double lat, double& outLon, double& outLat) {
     outLon = x;
     outLat = y;
     return 0;
+}
+
+}  // namespace zv
+
+int CorrectGpsByTable(double lon, double lat, double& outLon, double& outLat) {
+    return zv::CorrectGpsIteration(lon, lat, outLon, outLat, zv::GridEdge::kEdgePointsStandIn);
 }

@@ -19,4 +19,10 @@ namespace zv {
 // row. False, with an all-zero grid, when the file can't be read or holds fewer than count points. Called
 // once before any correction, on one thread.
 bool LoadGpsOffsetTableFrom(const std::wstring& path, int count);
+
+// Where the grid ends: in its last column and row the edge points stand in for the missing neighbours, or a
+// cell must have all four corners in the grid (else the position stays as it is, -2).
+enum class GridEdge { kEdgePointsStandIn, kFourCornersOnly };
+// The correction's ten rounds of interpolation; CorrectGpsByTable with the edge points standing in.
+int CorrectGpsIteration(double lon, double lat, double& outLon, double& outLat, GridEdge edge);
 }  // namespace zv

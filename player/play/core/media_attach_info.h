@@ -1,33 +1,13 @@
 #pragma once
-// The attach record of a recording: position, speed, alarm and event texts of one second, 219 bytes as the
-// driving-record page reads it. Recorders store it as 219 bytes, or as 75 bytes with six 8-byte event texts.
+// Reading a recording's attach records: recorders store them as 219 bytes, or as 75 bytes with six 8-byte
+// event texts.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#pragma pack(push, 1)
-struct StMediaAttachInfo_t {
-    uint32_t time;  // recorder local seconds since 1970
-    uint8_t status;
-    int32_t lat;
-    int32_t lon;
-    int16_t speed;
-    int16_t height;
-    uint16_t azimuth;
-    uint32_t alarmSign;
-    uint32_t stateSign;
-    char event[12][16];  // slots 0 to 5 hold one event text each, zero-terminated or filling the slot
-};
-#pragma pack(pop)
-
-static_assert(sizeof(StMediaAttachInfo_t) == 219);
-static_assert(offsetof(StMediaAttachInfo_t, status) == 4 && offsetof(StMediaAttachInfo_t, lat) == 5 &&
-              offsetof(StMediaAttachInfo_t, lon) == 9 && offsetof(StMediaAttachInfo_t, speed) == 13 &&
-              offsetof(StMediaAttachInfo_t, height) == 15 && offsetof(StMediaAttachInfo_t, azimuth) == 17 &&
-              offsetof(StMediaAttachInfo_t, alarmSign) == 19 &&
-              offsetof(StMediaAttachInfo_t, stateSign) == 23 && offsetof(StMediaAttachInfo_t, event) == 27);
+#include "player/pages/core/media_attach_record.h"
 
 namespace zv::play {
 

@@ -192,6 +192,21 @@ TEST_F(GpsCorrection, PositionsOutsideTheGridStayAsTheyAre) {
     }
 }
 
+TEST_F(GpsCorrection, WithFourCornersOnlyTheLastColumnAndRowStayAsTheyAre) {
+    const struct {
+        double lon, lat;
+        int result;
+    } cases[] = {
+        {116.3, 39.9, 0}, {137.85, 30.05, 0}, {137.9, 30.05, -2}, {100.05, 54.9, -2}, {71.99, 30.0, -2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lon << "," << c.lat);
+        double lon = 1, lat = 1;
+        ASSERT_EQ(zv::CorrectGpsIteration(c.lon, c.lat, lon, lat, zv::GridEdge::kFourCornersOnly), c.result);
+        EXPECT_NEAR(lon, c.result == 0 ? Expected(c.lon, kLonOffset) : c.lon, 1e-9);
+        EXPECT_NEAR(lat, c.result == 0 ? Expected(c.lat, kLatOffset) : c.lat, 1e-9);
+    }
+}
+
 TEST(GpsTable, AShortOrMissingTableIsRefused) {
     const std::string path = TempPath("gpsshort.txt").string();
     std::ofstream(path) << "7200000 1000000\n7210000 1000000\n";
