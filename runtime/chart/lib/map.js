@@ -114,7 +114,7 @@
             c.marker = L.marker(at, { icon: carIcon(c), keyboard: false }).addTo(map);
             c.marker.bindPopup('', { autoPan: false, autoClose: false, closeOnClick: false });
             if (!map._zvCentred) {
-                map.setView(at, Math.max(map.getZoom(), 14));
+                map.setView(at, Math.max(map.getZoom(), 16));
                 map._zvCentred = true;
             }
         } else {

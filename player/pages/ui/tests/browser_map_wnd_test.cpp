@@ -286,7 +286,7 @@ TEST_F(BrowserMapWnd, TilesComeFromTheTemplateInTheAddress) {
     QTemporaryDir dir;
     // Every tile the page can ask for around the car at the zoom levels it shows.
     const double lat = 22.54, lon = 113.95;
-    for (int z : {4, 14}) {
+    for (int z : {4, 16}) {
         const int n = 1 << z;
         const int cx = static_cast<int>((lon + 180) / 360 * n);
         const double r = lat * M_PI / 180;
@@ -334,10 +334,10 @@ TEST_F(BrowserMapWnd, TilesComeFromTheTemplateInTheAddress) {
         if (c.remote) {
             const auto paths = server.Paths();
             EXPECT_TRUE(std::any_of(paths.begin(), paths.end(),
-                                    [](const std::string& p) { return p.starts_with("/14/"); }));
+                                    [](const std::string& p) { return p.starts_with("/16/"); }));
         } else {
             EXPECT_TRUE(std::any_of(requests_.begin(), requests_.end(), [&](const std::string& r) {
-                return r.find(dir.path().toStdString() + "/14/") != r.npos;
+                return r.find(dir.path().toStdString() + "/16/") != r.npos;
             }));
         }
     }

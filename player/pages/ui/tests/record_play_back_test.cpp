@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +18,7 @@
 #include "player/pages/core/map_key_rewrite.h"
 #include "player/shell/core/system_config.h"
 #include "testing/pump_until.h"
+#include "testing/top_window.h"
 
 namespace {
 
@@ -41,10 +45,10 @@ protected:
     void SetUp() override {
         // A program folder of the test's own: the pages' key is rewritten in it.
         folder_ = fs::temp_directory_path() / "pane_program";
-        fs::create_directories(folder_ / "chart");
-        for (const char* page : {"amapMap.html", "GoogleMap.html", "GoogleMapTW.html", "OpenStreetMap.html"})
-            fs::copy_file(fs::path(ZV_CHART_DIR) / page, folder_ / "chart" / page,
-                          fs::copy_options::overwrite_existing);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::copy(ZV_CHART_DIR, folder_ / "chart", fs::copy_options::recursive);
+        fs::copy(fs::path(ZV_CHART_DIR).parent_path() / "device", folder_ / "device", fs::copy_options::recursive);
         std::ofstream(folder_ / "chart" / "GoogleMapEN.html") << kEnglishPage;
         zv::SetProgramFolder(folder_.wstring());
         g_SysTemInfo = SystemConfigInfo();
@@ -169,6 +173,69 @@ TEST_F(RecordPlayBackTest, TheEnglishPageGetsTheKeyOnASettingOrLanguageChangeOnl
     pane_->SendMapUserKey();
     pane_->SendMapLanguage(5);
     EXPECT_EQ(Queued(), 0u);
+}
+
+// Positions as a recording stores them (DDMMmmmm: degrees x 1,000,000 + minutes x 10,000), converted by hand:
+// 22 degrees 34.5678 minutes is 22.576130 degrees, 113 degrees 56.7890 minutes is 113.946483.
+TEST_F(RecordPlayBackTest, ACarAndItsTrackShowOnBothMapKinds) {
+    const struct Point {
+        const wchar_t* lat;
+        const wchar_t* lon;
+        double latValue, lonValue;
+        int heading;
+    } points[] = {{L"22.576130", L"113.946483", 22.576130, 113.946483, 45},
+                  {L"22.576963", L"113.947317", 22.576963, 113.947317, 45},
+                  {L"22.577797", L"113.948150", 22.577797, 113.948150, 90}};
+
+    g_SysTemInfo.nMapType = 0;
+    Build(L"Driving_DrivingMap", L"");
+    frame_.GetPaintManager()->FindControl(L"Driving_DrivingMap")->SetFixedWidth(900);
+    for (const Point& p : points) {
+        zv::maps::MapCarPosition car;
+        car.carName = L"A01";
+        car.latitude = p.lat;
+        car.longitude = p.lon;
+        car.heading = p.heading;
+        car.timeText = L"2026-12-17 08:30:05";
+        car.speedText = L"54 km/h";
+        pane_->QueueCarScripts(car);
+    }
+    zv::browser::MapBrowser* browser = pane_->GetCEFWnd()->GetHandler();
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return browser->IsBrowserReady(); }));
+    std::string state;
+    ASSERT_TRUE(zv::test::PumpUntil([&] {
+        bool done = false;
+        browser->EvaluateScript(L"JSON.stringify(JSON.parse(mapState()).cars.A01 || null)",
+                                [&](std::string r) {
+                                    state = std::move(r);
+                                    done = true;
+                                });
+        zv::test::PumpUntil([&] { return done; });
+        return state.find("\"track\":[[22.57613,113.946483],[22.576963,113.947317],[22.577797,113.94815]]") !=
+               std::string::npos;
+    })) << state;
+    EXPECT_NE(state.find("\"lat\":22.577797,\"lon\":113.94815,\"heading\":90"), std::string::npos) << state;
+    zv::test::PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // painted
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, 0, 0, 900, 600)
+        .save(QString::fromStdString(zv::test::ScreenshotPath("playback_pane_browser_map.png")));
+    pane_.reset();
+
+    g_SysTemInfo.nMapType = 2;
+    Build(L"", L"Driving_MapInfo");
+    frame_.GetPaintManager()->FindControl(L"Driving_MapInfo")->SetFixedWidth(900);
+    pane_->LoadMapPage(2, false);  // without a browser map control nothing is loaded at start-up
+    zv::win::PumpMessages();
+    ASSERT_TRUE(MapXCreated());
+    pane_->GetMapInfoWnd()->GetMapView()->SetScale(100000);
+    for (const Point& p : points)
+        pane_->ShowCarOnMapX({p.lonValue, p.latValue, static_cast<uint16_t>(p.heading), L"A01"});
+    const auto* car = pane_->GetMapInfoWnd()->GetCars().Find(L"A01");
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->track.size(), 3u);
+    EXPECT_DOUBLE_EQ(car->position.lat, 22.577797);
+    EXPECT_TRUE(
+        pane_->GetMapInfoWnd()->GetMapView()->SaveImage(zv::test::ScreenshotPath("playback_pane_mapx.png")));
 }
 
 }  // namespace
