@@ -145,11 +145,19 @@ public:
         if (page_) page_->console = observers_.console;
     }
 
+    long RenderProcessId() const override { return page_ ? static_cast<long>(page_->renderProcessPid()) : 0; }
+    bool RenderProcessEnded() const override { return renderGone_; }
+
 private:
     void Start(QUrl url) {
         ready_ = false;
         loading_ = true;
         pending_.reset();
+        if (renderGone_) {
+            renderGone_ = false;
+            if (failure_) failure_->hide();
+            if (view_) view_->show();
+        }
         page_->load(url);
     }
     // The page asked for during the load that just ended, started once the browser has finished with it.
@@ -206,6 +214,7 @@ private:
                        code);
         ready_ = false;
         loading_ = false;
+        renderGone_ = true;
         if (view_) view_->hide();
         if (failure_) failure_->show();
     }
@@ -219,6 +228,7 @@ private:
     bool ready_ = false;
     bool loading_ = false;
     bool loadedOnce_ = false;
+    bool renderGone_ = false;
     std::optional<QUrl> pending_;
 };
 

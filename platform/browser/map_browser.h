@@ -44,6 +44,10 @@ public:
     // The text shown in the map area when the browser's render process has ended.
     virtual void SetFailureText(const std::wstring& text) = 0;
     virtual void SetObservers(Observers observers) = 0;
+    // The page's render process (0 while none runs), and whether it ended under the page: the map area then
+    // shows the failure text until the next page loads.
+    virtual long RenderProcessId() const = 0;
+    virtual bool RenderProcessEnded() const = 0;
 };
 
 // The page shown for a main-frame load that failed: the address and error text as HTML-escaped text.

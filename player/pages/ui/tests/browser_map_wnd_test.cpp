@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -341,6 +342,37 @@ TEST_F(BrowserMapWnd, TilesComeFromTheTemplateInTheAddress) {
             }));
         }
     }
+}
+
+// The page's render process ending leaves a text in the map area; the queue goes on taking calls, and the
+// next page brings the map back.
+TEST_F(BrowserMapWnd, AnEndedRenderProcessLeavesATextAndTheNextPageComesBack) {
+    Open(zv::maps::MapPageUrl(Chart(L"amapMap.html"), ""));
+    ASSERT_TRUE(WaitReady());
+    const long renderer = wnd_.GetHandler()->RenderProcessId();
+    ASSERT_GT(renderer, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
+    ASSERT_TRUE(zv::test::PumpUntil([this] { return wnd_.GetHandler()->RenderProcessEnded(); }));
+    EXPECT_FALSE(wnd_.GetHandler()->IsBrowserReady());
+    wnd_.QueueScript(zv::maps::ShowCarInfoScript(L"A01"));
+    wnd_.ScriptTimerProc();
+    EXPECT_EQ(wnd_.QueuedScripts(), 1u) << "calls wait for a ready page";
+    // The text shows where the map was.
+    EXPECT_TRUE(zv::test::PumpUntil([] {
+        QImage shot;
+        SaveScreenshot("browser_map_render_process_ended.png", &shot);
+        for (int y = kHeight / 2 - 20; y < kHeight / 2 + 20; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (qGray(shot.pixel(x, y)) < 100) return true;
+            }
+        }
+        return false;
+    }));
+
+    wnd_.OpenMapPage(zv::maps::MapPageUrl(Chart(L"OpenStreetMap.html"), ""), false);
+    ASSERT_TRUE(WaitReady());
+    EXPECT_FALSE(wnd_.GetHandler()->RenderProcessEnded());
+    EXPECT_EQ(Eval(L"typeof mapState"), "function");
 }
 
 }  // namespace
