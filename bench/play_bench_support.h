@@ -135,6 +135,8 @@ public:
         engine_.DecodeAudioFrame(data, length);
     }
     void SetAudioVolume(int volume) override { engine_.SetAudioVolume(volume); }
+    void HoldSound(bool hold) override { engine_.HoldSound(hold); }
+    void DropSound() override { engine_.DropSound(); }
     void EnableAudioEqualizer(bool enable, const EqualizerPreset& preset) override {
         engine_.EnableAudioEqualizer(enable, preset);
     }

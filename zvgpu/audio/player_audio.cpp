@@ -75,6 +75,10 @@ int CZVPlayAudio::SetAudioDecordQuit(int32_t quit) {
     return 0;
 }
 
+void CZVPlayAudio::DropQueuedSound() {
+    if (CSingletonPlayAudio* output = m_SingleAudio) output->DropQueued();
+}
+
 void CZVPlayAudio::UnInitAudioDecoder() {
     std::lock_guard lock(m_audioLock);
     avcodec_free_context(&m_mediaAudio.codecContext);

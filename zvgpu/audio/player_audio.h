@@ -43,9 +43,12 @@ public:
     // Nothing happens before the first set-up. 0 in every case.
     int DecordOneAudioFrame(const uint8_t* frame, int32_t length, uint8_t* pcm, uint32_t* pcmLength);
 
-    int SetAudioVolume(int32_t volume);    // 0..100, clamped; 0
-    int SetAudioDecordQuit(int32_t quit);  // non-zero silences the output until the next set-up; 0
+    int SetAudioVolume(int32_t volume);  // 0..100, clamped; 0
+    // Non-zero silences the output and holds what is queued (a pause) until 0 or the next set-up; 0.
+    int SetAudioDecordQuit(int32_t quit);
     void UnInitAudioDecoder();
+    // Drops the sound queued in the output and not yet played (a speed change, a seek, a stop).
+    void DropQueuedSound();
     // 0, or -1 before the first set-up or without a preset; the flag is kept in any case.
     int EnableAudioEqualizer(bool enable, const EqualizerPreset* preset);
     int EnableLowPassFilter(bool enable, float cutoff);  // kept only; 0

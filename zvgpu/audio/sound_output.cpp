@@ -48,6 +48,7 @@ bool CSingletonPlayAudio::AudioPlay(int sampleRate, int channels, int samplesPer
     if (same && m_device != 0 && SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_PLAYING) return true;
     if (m_device != 0) SDL_CloseAudioDevice(m_device);
     m_device = 0;
+    m_highBytes = 0;
     m_openRate = sampleRate;
     m_openChannels = channels;
     m_openSamples = samplesPerCallback;
@@ -59,8 +60,14 @@ bool CSingletonPlayAudio::AudioPlay(int sampleRate, int channels, int samplesPer
     wanted.samples = static_cast<Uint16>(samplesPerCallback);
     wanted.callback = Audio_CallBack;
     wanted.userdata = &m_state;
+    const uint32_t bytesPerMs =
+        static_cast<uint32_t>(sampleRate) * static_cast<uint32_t>(channels) * 2 / 1000;
+    m_state.DropQueued();
+    m_state.m_startBytes = bytesPerMs * kStartMs;
     m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (m_device == 0) return false;
+    m_callbackMs = samplesPerCallback * 1000 / sampleRate;
+    m_highBytes = bytesPerMs * kHighMs;
     SDL_PauseAudioDevice(m_device, 0);
     return true;
 }
@@ -75,6 +82,11 @@ int CSingletonPlayAudio::SaveDecodeAudioFrame(const uint8_t* pcm, size_t bytes, 
         m_equalizer.EqzFilter(samples.data(), samples.data(), static_cast<int>(samples.size()) / channels,
                               channels);
     const auto* data = reinterpret_cast<const uint8_t*>(samples.data());
+    const uint32_t high = m_highBytes;
+    if (high > 0 && !m_state.m_quit) {
+        const uint32_t room = bytes < high ? high - static_cast<uint32_t>(bytes) : 0;
+        m_state.m_audioBufq.WaitUntilAtMost(room, std::chrono::milliseconds(2 * m_callbackMs + 20));
+    }
     for (size_t pos = 0; pos < bytes; pos += kAudioBlockBytes) {
         AudioBlock block;
         block.length = static_cast<uint32_t>(std::min<size_t>(kAudioBlockBytes, bytes - pos));

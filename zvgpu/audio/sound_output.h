@@ -14,6 +14,12 @@ namespace zvgpu {
 // The one sound output of the process: every live player's decoded voice frames pass through the equalizer
 // into one queue, which the sound device's callback drains. Each audio set-up reconfigures the device, so the
 // last set-up of any player decides its rate and channel count.
+//
+// The queue is a jitter buffer (AudioState): once the device is open, it starts playing when kStartMs of
+// sound are queued and again after it ran dry; a frame that comes while more than kHighMs are queued waits
+// until the device has taken enough (at most two of its callbacks' time), so that frames that come early
+// pace their producer instead of growing the queue. Nothing queued is dropped but by DropQueued (a speed
+// change, a seek or a stop) and by the queue's own limit of 100 blocks; quitting holds what is queued.
 class CSingletonPlayAudio {
 public:
     // The process's output, made on first use and kept for the whole run (the device's callback thread may
@@ -38,12 +44,18 @@ public:
     int SaveDecodeAudioFrame(const uint8_t* pcm, size_t bytes, int channels = 1);
 
     void SetVolume(int volume) { m_state.SetVolume(volume); }
+    // Silences the output and holds what is queued (a pause); false plays on from where it held.
     void SetQuit(bool quit) { m_state.m_quit = quit; }
+    // Drops what is queued and not yet played.
+    void DropQueued() { m_state.DropQueued(); }
     int EnableAudioEqualizer(bool enable, const EqualizerPreset& preset);
     // Stored only; a type outside 0 to 2 is stored as 1.
     void SetRemoveNoise(bool enable, int type);
 
     AudioState& State() { return m_state; }
+
+    static constexpr int kStartMs = 200;
+    static constexpr int kHighMs = 400;
 
 private:
     bool AudioPlay(int sampleRate, int channels, int samplesPerCallback);
@@ -54,6 +66,11 @@ private:
     std::atomic<bool> m_bEnableFilter{false};
     std::atomic<bool> m_removeNoise{false};
     std::atomic<int> m_noiseType{0};
+
+    // What the producers read of the open device: the high mark in bytes (0: the device is not open) and
+    // the time of one callback.
+    std::atomic<uint32_t> m_highBytes{0};
+    std::atomic<int> m_callbackMs{0};
 
     // Device state, changed under EngineInitLock.
     SDL_AudioDeviceID m_device = 0;

@@ -141,7 +141,10 @@ ZVGPU_API int DIRADERU_InitAudioDecoder(EngineHandleSlot slot, const AudioDecode
 ZVGPU_API int DIRADERU_DecordOneAudioFrame(EngineHandleSlot slot, const uint8_t* frame, int32_t length,
                                            uint8_t* pcm, uint32_t* pcmLength);  // 0 always
 ZVGPU_API int DIRADERU_SetAudioVolume(EngineHandleSlot slot, int32_t volume);
-ZVGPU_API int DIRADERU_SetAudioDecordQuit(EngineHandleSlot slot, int32_t quit);  // 0 always
+// Non-zero silences the sound output and holds what it has queued (a pause); 0 plays on. 0 always.
+ZVGPU_API int DIRADERU_SetAudioDecordQuit(EngineHandleSlot slot, int32_t quit);
+// Releases the player's audio decoders and drops the sound queued in the output and not yet played (a speed
+// change, a seek or a stop of the play that queued it).
 ZVGPU_API void DIRADERU_UnInitAudioDecoder(EngineHandleSlot slot);
 ZVGPU_API int DIRADERU_EnableAudioEqualizer(EngineHandleSlot slot, bool enable,
                                             const EqualizerPreset* preset);

@@ -50,7 +50,10 @@ int DIRADERU_SetAudioDecordQuit(EngineHandleSlot slot, int32_t quit) {
 
 void DIRADERU_UnInitAudioDecoder(EngineHandleSlot slot) {
     CZVPlay* player = SlotPlayer(slot);
-    zv::GuardExport(kLog, __func__, player, [&] { player->Audio().UnInitAudioDecoder(); });
+    zv::GuardExport(kLog, __func__, player, [&] {
+        player->Audio().UnInitAudioDecoder();
+        player->Audio().DropQueuedSound();
+    });
 }
 
 int DIRADERU_EnableAudioEqualizer(EngineHandleSlot slot, bool enable, const EqualizerPreset* preset) {

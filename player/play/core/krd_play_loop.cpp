@@ -90,6 +90,7 @@ bool PlayWindowWorker::InitH256Dec(int width, int height, int frameRate, int cod
 
 void PlayWindowWorker::PlaySound(const uint8_t* data, int length, const PlaySettings& settings) {
     SharedPlayState& state = services_.grid->State();
+    if (state.m_sPlaySpeed != 0) DropSound();
     if (state.m_sAllMute || m_bMute || state.m_sPlaySpeed != 0 || settings.removeAudio) return;
     EqualizerPreset preset;
     const bool equalizerOn = state.GetEqualizer(&preset);
@@ -97,6 +98,7 @@ void PlayWindowWorker::PlaySound(const uint8_t* data, int length, const PlaySett
     engine_->EnableAudioEqualizer(equalizerOn, preset);
     engine_->EnableRemoveNoise(settings.noiseRemoval, settings.noiseRemovalLevel);
     engine_->DecodeAudioFrame(data, length);
+    soundQueued_ = true;
 }
 
 void PlayWindowWorker::ShowAttachRecord(const StMediaAttachInfo_t& record, const PlaySettings& settings) {
@@ -162,6 +164,7 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
         if (!state.playPauseGate.WaitOpen([this] { return Stopping(); })) break;
         if (const uint32_t target = seekTarget_.exchange(0); target != 0) {
             ZV_FileSeekToSysTime(file, target);
+            DropSound();
             started = false;
         }
         uint64_t pts = 0;

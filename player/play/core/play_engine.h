@@ -36,6 +36,10 @@ public:
     virtual int InitAudioDecoder(const AudioDecodeParam& param) = 0;
     virtual void DecodeAudioFrame(const uint8_t* data, int length) = 0;
     virtual void SetAudioVolume(int volume) = 0;
+    // Silences the process's sound output and holds what it has queued (a pause); false plays on.
+    virtual void HoldSound(bool hold) = 0;
+    // Drops the sound queued in the output and not yet played (a speed change, a seek, a stop).
+    virtual void DropSound() = 0;
     virtual void EnableAudioEqualizer(bool enable, const EqualizerPreset& preset) = 0;
     virtual void EnableLowPassFilter(bool enable, float value) = 0;
     virtual void EnableRemoveNoise(bool enable, int level) = 0;

@@ -96,10 +96,25 @@ void PlayWindowWorker::ShowEngineLastFrame() {
 }
 
 void PlayWindowWorker::HoldPause() {
+    if (m_PlayControl == PLAYCONTROL_PAUSE) HoldSound(true);
     while (m_PlayControl == PLAYCONTROL_PAUSE) {
         ShowEngineLastFrame();
         Sleep(25);
     }
+    // A step shows one frame and pauses again: the sound stays held.
+    if (m_PlayControl != PLAYCONTROL_STEP) HoldSound(false);
+}
+
+void PlayWindowWorker::DropSound() {
+    if (soundQueued_ && engine_) engine_->DropSound();
+    soundQueued_ = false;
+}
+
+void PlayWindowWorker::HoldSound(bool hold) {
+    if (hold && !soundQueued_) return;
+    if (hold == soundHeld_ || !engine_) return;
+    engine_->HoldSound(hold);
+    soundHeld_ = hold;
 }
 
 void PlayWindowWorker::SetPlayFileInfo(const PlayJobMap& jobs, int control, bool keepTime) {
@@ -214,6 +229,8 @@ void PlayWindowWorker::ReleaseDecoder() {
 }
 
 void PlayWindowWorker::ReleaseEngine() {
+    soundQueued_ = false;
+    soundHeld_ = false;
     if (engine_) engine_->Uninit();
     engine_.reset();
     width_ = 0;
@@ -277,6 +294,9 @@ void PlayWindowWorker::RunJobList(PlayJobMap& jobs) {
         LogWarnA(ZV_LOG_LOCATION("CPlayVideoWnd::ZVThreadRealization"), "m_nIndex:%d job Exception\n",
                  m_nIndex);
     }
+    // A stopped list's sound ends with it; a list that ended plays its last sound out.
+    if (Stopping()) DropSound();
+    HoldSound(false);
     // The log is written before the window goes idle: an idle window runs nothing.
     if (logPlayed) services_.playedFiles->WriteFilePlayedInfo();
     CloseTimeContainer();

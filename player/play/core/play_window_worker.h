@@ -152,8 +152,12 @@ private:
     void WaitForClock(const ClockWaitStart& start, uint32_t ms);
     bool InitH256Dec(int width, int height, int frameRate, int codecFlag, const AudioDecodeParam& audio,
                      const PlaySettings& settings);
-    // The selected, unmuted window's sound at normal speed.
+    // The selected, unmuted window's sound at normal speed; at another speed what it queued is dropped.
     void PlaySound(const uint8_t* data, int length, const PlaySettings& settings);
+    // What this window queued in the sound output and has not played: dropped (a seek, a stop), held while
+    // the window is paused (or steps), played on when it plays again.
+    void DropSound();
+    void HoldSound(bool hold);
     // An attach record: to the page once per second, and the event text of its second onto the picture.
     void ShowAttachRecord(const StMediaAttachInfo_t& record, const PlaySettings& settings);
     void SetMediaInfo(int width, int height, const std::wstring& audio, int frameRate, int codecFlag);
@@ -166,7 +170,7 @@ private:
     // Sleeps ms, or less when the window is stopped or its play control changes; a redraw asked for meanwhile
     // is done within the sleep.
     void Sleep(uint32_t ms);
-    // Shows the last frame every 25 ms while paused.
+    // Shows the last frame every 25 ms while paused, holding the window's queued sound.
     void HoldPause();
     // Draws the engine's last frame again, unless the embedded player draws the window.
     void ShowEngineLastFrame();
@@ -196,7 +200,9 @@ private:
     std::atomic<bool> showToolWnd_{false};
     std::atomic<int> displayScale_{1};
     std::atomic<bool> releaseDecoder_{false};
-    uint64_t clockMoves_ = 0;       // under wakeLock_
+    bool soundQueued_ = false;  // the worker's own: sound handed to the output since the last drop
+    bool soundHeld_ = false;    // the worker's own: the output holds that sound while the window is paused
+    uint64_t clockMoves_ = 0;   // under wakeLock_
     bool redrawLastFrame_ = false;  // under wakeLock_
 
     // The embedded player of common media files, the second of its last video frame and its count of video

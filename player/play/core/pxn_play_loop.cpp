@@ -87,6 +87,7 @@ int PlayWindowWorker::OpenPXNRecordFile(const PlayJobInfo& job) {
             } else {
                 file.SeekPXNIFrame(uint64_t{target} * 1000000);
             }
+            DropSound();
             started = false;
         }
         if (file.FEReadPXNFrame(&frame, &extra) != 0) {
@@ -98,6 +99,7 @@ int PlayWindowWorker::OpenPXNRecordFile(const PlayJobInfo& job) {
             engine_->SetAudioVolume(state.m_sVolume);
             engine_->DecodeAudioFrame(frame.data,
                                       static_cast<int>(std::min<uint32_t>(frame.size, INT32_MAX)));
+            soundQueued_ = true;
             continue;
         }
         if (frame.type == kFrameData) continue;

@@ -69,6 +69,15 @@ void ZvgpuPlayEngine::SetAudioVolume(int volume) {
     DIRADERU_SetAudioVolume(&slot_, volume);
 }
 
+void ZvgpuPlayEngine::HoldSound(bool hold) {
+    DIRADERU_SetAudioDecordQuit(&slot_, hold ? 1 : 0);
+}
+
+void ZvgpuPlayEngine::DropSound() {
+    // The release of the player's audio decoders drops what the output queued of it.
+    DIRADERU_UnInitAudioDecoder(&slot_);
+}
+
 void ZvgpuPlayEngine::EnableAudioEqualizer(bool enable, const EqualizerPreset& preset) {
     DIRADERU_EnableAudioEqualizer(&slot_, enable, &preset);
 }

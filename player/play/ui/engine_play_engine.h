@@ -47,6 +47,8 @@ public:
     int InitAudioDecoder(const AudioDecodeParam& param) override;
     void DecodeAudioFrame(const uint8_t* data, int length) override;
     void SetAudioVolume(int volume) override;
+    void HoldSound(bool hold) override;
+    void DropSound() override;
     void EnableAudioEqualizer(bool enable, const EqualizerPreset& preset) override;
     void EnableLowPassFilter(bool enable, float value) override;
     void EnableRemoveNoise(bool enable, int level) override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -148,6 +149,27 @@ TEST(PlayerAudio, SameCodecRateAndBitsChangeNothing) {
     const auto rest = DecodeThrough(player, {frames.begin() + 50, frames.end()});
     pcm.insert(pcm.end(), rest.begin(), rest.end());
     EXPECT_EQ(pcm, ReferencePcm("g726_32"));
+}
+
+// Frames that come faster than the device plays them wait for it instead of growing the queue beyond its high
+// mark; a drop empties the queue.
+TEST(PlayerAudio, EarlyFramesWaitForTheDeviceAndADropEmptiesTheQueue) {
+    CZVPlayAudio player;
+    const AudioDecodeParam param{1, 8000, 0, 11};
+    ASSERT_EQ(player.InitAudioDecoder(&param), 0);
+    const zvgpu::BuffQueue& queue = player.SoundOutput()->State().m_audioBufq;
+    constexpr uint32_t kHighBytes = 8000 * 2 * zvgpu::CSingletonPlayAudio::kHighMs / 1000;
+    uint32_t most = 0;
+    for (const auto& frame : StreamFrames("alaw", 320)) {
+        std::vector<uint8_t> out(8192);
+        uint32_t length = static_cast<uint32_t>(out.size());
+        player.DecordOneAudioFrame(frame.data(), static_cast<int32_t>(frame.size()), out.data(), &length);
+        most = std::max(most, queue.Bytes());
+    }
+    EXPECT_GT(most, kHighBytes / 2);
+    EXPECT_LE(most, kHighBytes);
+    player.DropQueuedSound();
+    EXPECT_EQ(queue.Bytes(), 0u);
 }
 
 // Before any set-up (and after an all-zero one) the player has no sound output: frames are not decoded and

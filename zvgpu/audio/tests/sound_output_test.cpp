@@ -95,6 +95,53 @@ TEST(SoundOutputCallback, QuitGivesSilenceAndKeepsTheQueue) {
     EXPECT_EQ(Callback(state, 2048)[639], 9);
 }
 
+// With a start mark the device plays silence, taking nothing, until that much is queued; it plays the queue
+// out, and after it ran dry it waits for the mark again. A drop forgets the block being played as well.
+TEST(SoundOutputCallback, WaitsForTheStartMarkAfterAStartADryQueueAndADrop) {
+    AudioState state;
+    state.m_startBytes = 1000;
+    const struct {
+        const char* step;
+        int push;         // 320-byte blocks pushed before the callback
+        bool drop;        // the queue dropped before the callback
+        uint8_t first;    // the fill of the first block played; 0: the whole callback is silence
+        int queuedAfter;  // blocks left after the callback
+    } steps[] = {
+        {"below the mark", 3, false, 0, 3},
+        {"at the mark", 1, false, 1, 0},  // 1,280 bytes: four blocks played, silence after
+        {"dry: below the mark again", 3, false, 0, 3},
+        {"the mark again", 4, false, 5, 0},  // 2,240 bytes: a 192-byte carry-over is left
+        {"a drop forgets the carry-over", 1, true, 0, 1},
+    };
+    uint8_t fill = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        if (s.drop) state.DropQueued();
+        for (int i = 0; i < s.push; ++i) state.m_audioBufq.PushQueue(Block(320, ++fill));
+        const auto out = Callback(state, 2048);
+        if (s.first == 0) {
+            EXPECT_EQ(out, std::vector<uint8_t>(2048, 0));
+        } else {
+            EXPECT_EQ(out[0], s.first);
+        }
+        EXPECT_EQ(state.m_audioBufq.Count(), s.queuedAfter);
+    }
+    EXPECT_EQ(state.m_audioBufq.Bytes(), 320u);
+}
+
+// Quitting holds the queue and the carry-over; clearing it plays on from the byte where it held.
+TEST(SoundOutputCallback, QuitHoldsTheBlockBeingPlayed) {
+    AudioState state;
+    state.m_audioBufq.PushQueue(Block(1024, 4));
+    state.m_audioBufq.PushQueue(Block(1024, 5));
+    EXPECT_EQ(Callback(state, 512)[511], 4);
+    state.m_quit = true;
+    EXPECT_EQ(Callback(state, 512), std::vector<uint8_t>(512, 0));
+    state.m_quit = false;
+    const auto out = Callback(state, 1024);
+    for (int i = 0; i < 1024; ++i) ASSERT_EQ(out[i], i < 512 ? 4 : 5) << i;
+}
+
 // The 101st block pushes the oldest out; an empty block counts as no data.
 TEST(SoundOutputQueue, HoldsAtMostOneHundredBlocks) {
     zvgpu::BuffQueue queue;

@@ -165,6 +165,49 @@ TEST_F(KrdPlayLoop, SoundOnlyForTheUnmutedWindowAtNormalSpeed) {
     }
 }
 
+// What the window queued in the sound output stays through a pause (held, then played on) and the end of
+// its recording (played out); a seek, a speed change and a stop drop it.
+TEST_F(KrdPlayLoop, QueuedSoundIsHeldWhilePausedAndDroppedAtASeekASpeedChangeAndAStop) {
+    const Stream stream = LoadStream("h264");
+    const std::wstring path = WriteContainer(SpecOf(stream, {.attachBytes = 0}), "held.krd");
+    enum Action { kNone, kPause, kSeek, kFaster, kStop };
+    const struct {
+        const char* name;
+        Action action;  // done after the fifth voice frame
+        std::vector<std::pair<Event::Kind, int>> sound;
+        size_t voiceFrames;
+    } cases[] = {
+        {"to the end", kNone, {}, 50},
+        {"pause, then play", kPause, {{Event::kHoldSound, 1}, {Event::kHoldSound, 0}}, 50},
+        {"seek", kSeek, {{Event::kDropSound, 0}}, 50},
+        {"faster", kFaster, {{Event::kDropSound, 0}}, 5},
+        {"stop", kStop, {{Event::kDropSound, 0}}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture local;
+        local.Window().SetMute(false);
+        PlayWindowWorker& window = local.Window();
+        int voice = 0;
+        local.recorder->observer = [&](const Event& e) {
+            if (e.kind == Event::kHoldSound && e.value == 1) window.ChangePlayControl(PLAYCONTROL_PLAY);
+            if (e.kind != Event::kAudio || ++voice != 5) return;
+            if (c.action == kPause) window.ChangePlayControl(PLAYCONTROL_PAUSE);
+            if (c.action == kSeek) window.SetSeekTime(local.state.m_sStartTime + 1, 1000);
+            if (c.action == kFaster) local.state.m_sPlaySpeed = 1;
+            if (c.action == kStop) window.CloasPlay();
+        };
+        ASSERT_TRUE(local.PlayAndWait({{0, local.Job(path)}}));
+        std::vector<std::pair<Event::Kind, int>> sound;
+        for (const Event& e : local.recorder->Events())
+            if (e.kind == Event::kHoldSound || e.kind == Event::kDropSound)
+                sound.emplace_back(e.kind, e.value);
+        EXPECT_EQ(sound, c.sound);
+        // A seek to 1 s starts again at the key frame of 1 s: the voice from there is played.
+        EXPECT_EQ(local.recorder->Count(Event::kAudio), c.action == kSeek ? 5u + 25u : c.voiceFrames);
+    }
+}
+
 TEST_F(KrdPlayLoop, AttachRecordsGoToThePageOncePerSecondAndSetTheOsdEachTime) {
     const Stream stream = LoadStream("h264");
     for (const int bytes : {219, 75}) {

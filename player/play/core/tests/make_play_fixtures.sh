@@ -22,3 +22,6 @@ packets hevc.hevc hevc.packets
 ff -f lavfi -i testsrc2=s=1280x720:r=25 -t 1 -pix_fmt yuv420p -c:v libx264 -bf 0 -g 25 -keyint_min 25 \
     -sc_threshold 0 -f h264 h264hd.h264hd
 packets h264hd.h264hd h264hd.packets
+
+# 6 s of a 1 kHz tone in G.711 A-law at 8 kHz, for the voice played through the sound device.
+ff -f lavfi -i sine=f=1000:r=8000 -t 6 -c:a pcm_alaw -f alaw tone.alaw

@@ -61,7 +61,8 @@ std::vector<uint8_t> LoadAudio() {
 }
 
 krdfix::Spec SpecOf(const Stream& stream, const ContainerOptions& options) {
-    static const std::vector<uint8_t> audio = LoadAudio();
+    static const std::vector<uint8_t> defaultVoice = LoadAudio();
+    const std::vector<uint8_t>& audio = options.voice ? *options.voice : defaultVoice;
     constexpr size_t kAudioFrame = 320;  // 40 ms at 8 kHz
     krdfix::Spec spec;
     spec.compress = options.codec;
@@ -70,10 +71,10 @@ krdfix::Spec SpecOf(const Stream& stream, const ContainerOptions& options) {
     spec.key = krdfix::FixtureKey();
     spec.segments.emplace_back();
     std::vector<krdfix::Record>& records = spec.segments.back().records;
-    const size_t frames = std::min(options.frames, stream.packets.size());
+    const size_t frames = stream.packets.empty() ? 0 : options.frames.value_or(stream.packets.size());
     for (size_t i = 0; i < frames; ++i) {
         const uint32_t t = static_cast<uint32_t>(i * 40);
-        const Packet& packet = stream.packets[i];
+        const Packet& packet = stream.packets[i % stream.packets.size()];
         krdfix::Record video;
         video.kind = krdfix::kVideo;
         video.time = t;

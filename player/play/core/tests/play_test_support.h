@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,11 @@ std::vector<uint8_t> LoadAudio();            // 2 s of G.711 A-law at 8 kHz
 
 struct ContainerOptions {
     std::string codec = "H264";
-    size_t frames = 50;
+    std::optional<size_t> frames =
+        std::nullopt;  // none: each packet once; more than the stream holds: its packets again
     bool audio = true;
-    int attachBytes = 219;  // 0: no attach records
+    const std::vector<uint8_t>* voice = nullptr;  // the A-law voice beside the frames (null: LoadAudio's)
+    int attachBytes = 219;                        // 0: no attach records
     bool encipherKeys = false;
 };
 // A container of the stream: a frame every 40 ms with its wall-clock pts, an audio frame beside each video
@@ -51,14 +54,26 @@ std::wstring WriteContainer(const krdfix::Spec& spec, const std::string& name);
 
 // What the engine and the clock were asked, in order.
 struct Event {
-    enum Kind { kInitVideo, kShowWnd, kDecode, kFlush, kShowLast, kOsd, kInitAudio, kAudio, kSleep };
+    enum Kind {
+        kInitVideo,
+        kShowWnd,
+        kDecode,
+        kFlush,
+        kShowLast,
+        kOsd,
+        kInitAudio,
+        kAudio,
+        kSleep,
+        kHoldSound,
+        kDropSound
+    };
     Event(Kind k, std::vector<uint8_t> d = {}, int v = 0) : kind(k), data(std::move(d)), value(v) {}
 
     Kind kind;
     std::vector<uint8_t> data;  // decode: the frame; OSD: the text
-    int value = 0;              // decode: the key flag; sleep: ms; show window: the window; audio: length
-    bool shown = true;          // decode: the picture is shown
-    int window = -1;            // decode and show last: the window the engine is bound to
+    int value = 0;  // decode: the key flag; sleep: ms; show window: the window; audio: length; hold: 1 or 0
+    bool shown = true;  // decode: the picture is shown
+    int window = -1;    // decode and show last: the window the engine is bound to
     VideoDecodeParam video{};
     AudioDecodeParam audio{};
 };
@@ -101,6 +116,8 @@ public:
     int InitAudioDecoder(const AudioDecodeParam& param) override;
     void DecodeAudioFrame(const uint8_t* data, int length) override;
     void SetAudioVolume(int) override {}
+    void HoldSound(bool hold) override { recorder_->Add(Event(Event::kHoldSound, {}, hold ? 1 : 0)); }
+    void DropSound() override { recorder_->Add(Event(Event::kDropSound)); }
     void EnableAudioEqualizer(bool, const EqualizerPreset&) override {}
     void EnableLowPassFilter(bool, float) override {}
     void EnableRemoveNoise(bool, int) override {}
