@@ -80,8 +80,8 @@ bool VideoPresenter::Upload(const uint8_t* y, const uint8_t* u, const uint8_t* v
     return SDL_UpdateYUVTexture(m_texture, nullptr, y, yPitch, u, chromaPitch, v, chromaPitch) == 0;
 }
 
-bool VideoPresenter::RedrawWhenChanged(const PlanarPicture& picture, int scale, bool asked) {
-    if (!m_window || !m_sdlRenderer || picture.data.empty()) return false;
+bool VideoPresenter::RedrawWhenChanged(const AVFrame& picture, int scale, bool asked) {
+    if (!m_window || !m_sdlRenderer || !picture.data[0]) return false;
     const bool windowEvents = PumpWindowEvents(m_window);
     int windowWidth = 0;
     int windowHeight = 0;
@@ -91,8 +91,8 @@ bool VideoPresenter::RedrawWhenChanged(const PlanarPicture& picture, int scale, 
     return unchanged || SDLRender_YUV(picture, scale);
 }
 
-bool VideoPresenter::SDLRender_YUV(const PlanarPicture& picture, int scale) {
-    if (!m_window || !m_sdlRenderer || picture.data.empty()) return false;
+bool VideoPresenter::SDLRender_YUV(const AVFrame& picture, int scale) {
+    if (!m_window || !m_sdlRenderer || !picture.data[0]) return false;
     PumpWindowEvents(m_window);
     int windowWidth = 0;
     int windowHeight = 0;
@@ -100,10 +100,9 @@ bool VideoPresenter::SDLRender_YUV(const PlanarPicture& picture, int scale) {
     const TargetRect target = LetterboxRect(picture.width, picture.height, windowWidth, windowHeight, scale);
     const int w = picture.width;
     const int h = picture.height;
-    const int cw = (w + 1) / 2;
-    const uint8_t* y = picture.data.data();
-    const uint8_t* u = y + static_cast<size_t>(w) * h;
-    const uint8_t* v = u + static_cast<size_t>(cw) * ((h + 1) / 2);
+    const uint8_t* y = picture.data[0];
+    const uint8_t* u = picture.data[1];
+    const uint8_t* v = picture.data[2];
 
     // A target smaller than the picture gets the picture scaled to its size first: the renderer then
     // converts and copies only the pixels it shows, one to one.
@@ -117,12 +116,12 @@ bool VideoPresenter::SDLRender_YUV(const PlanarPicture& picture, int scale) {
         uint8_t* planes[4] = {};
         int pitches[4] = {};
         av_image_fill_arrays(planes, pitches, m_scaled.data(), AV_PIX_FMT_YUV420P, target.w, target.h, 1);
-        const uint8_t* const source[3] = {y, u, v};
-        const int sourcePitches[3] = {w, cw, cw};
-        if (sws_scale(m_scaleCtx, source, sourcePitches, 0, h, planes, pitches) != target.h) return false;
+        if (sws_scale(m_scaleCtx, picture.data, picture.linesize, 0, h, planes, pitches) != target.h)
+            return false;
         uploaded = Upload(planes[0], planes[1], planes[2], target.w, target.h, pitches[0], pitches[1]);
     } else {
-        uploaded = Upload(y, u, v, w, h, w, cw);
+        if (picture.linesize[1] != picture.linesize[2]) return false;
+        uploaded = Upload(y, u, v, w, h, picture.linesize[0], picture.linesize[1]);
     }
     if (!uploaded) return false;
     std::shared_lock drawing(WindowStateLock());

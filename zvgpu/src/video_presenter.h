@@ -1,7 +1,8 @@
 #pragma once
 // The picture output of one player: an SDL window made on the host's native window, its renderer and a
-// streaming YV12 texture. Pictures are letterboxed or stretched into the window; one smaller than the picture
-// is scaled down before the upload. The overlay text is drawn over every picture, a redrawn one included. The
+// streaming YV12 texture. Pictures (planar YUV 4:2:0) are letterboxed or stretched into the window; into a
+// window smaller than the picture, the decoded picture is scaled down in one pass and only the window-sized
+// picture is uploaded. The overlay text is drawn over every picture, a redrawn one included. The
 // render objects belong to the thread that bound the window: only that thread draws and destroys them. Not
 // locked: its owner serialises the calls.
 #include <cstdint>
@@ -38,11 +39,11 @@ public:
 
     // Draws the picture and the overlay text into the window, letterboxed with scale 1 and stretched
     // otherwise: false when nothing was drawn.
-    bool SDLRender_YUV(const PlanarPicture& picture, int scale);
+    bool SDLRender_YUV(const AVFrame& picture, int scale);
     // Draws the picture again only when the window was painted over or resized, the overlay text changed,
     // the scale differs from the last presentation's, or the caller asks for it: a paused window asked every
     // 25 ms costs nothing while nothing changes. True when the window shows the picture.
-    bool RedrawWhenChanged(const PlanarPicture& picture, int scale, bool asked);
+    bool RedrawWhenChanged(const AVFrame& picture, int scale, bool asked);
     int Presents() const { return m_presents; }
 
     // The overlay text of this window: at most 49 bytes of the text, never the first bytes of a character

@@ -97,14 +97,16 @@ int CZVPlay::ShowVideoFrameToWindow(AVFrame* frame) {
     if (!picture) return -1;
     // The picture buffer exists only where pictures are drawn.
     if (!m_presenter.Bound() || m_pictures.Store(*picture) < 0) return -1;
-    if (m_presenter.SDLRender_YUV(m_pictures.LastPicture(), m_displayScale)) return 0;
+    if (m_presenter.SDLRender_YUV(*m_pictures.LastFrame(), m_displayScale)) return 0;
     return fromHardware ? 0 : -1;
 }
 
 int CZVPlay::ShowLastFrame() {
     std::lock_guard<std::recursive_mutex> lock(m_videoLock);
     if (!ZVPLAY_DecoderContextValid()) return -2;
-    m_presenter.RedrawWhenChanged(m_pictures.LastPicture(), m_displayScale, m_scaleSet.exchange(false));
+    const bool asked = m_scaleSet.exchange(false);
+    if (const AVFrame* last = m_pictures.LastFrame())
+        m_presenter.RedrawWhenChanged(*last, m_displayScale, asked);
     return 0;
 }
 
