@@ -249,7 +249,9 @@
     function start() {
         var holder = document.getElementById('map');
         if (!holder || map || typeof L === 'undefined') return;
-        map = L.map(holder, { zoomControl: true, attributionControl: false, fadeAnimation: false, zoomAnimation: false });
+        map = L.map(holder, {
+            zoomControl: true, attributionControl: false, fadeAnimation: false, zoomAnimation: false, preferCanvas: true
+        });
         map.setView([30, 110], 4);
         if (state.tiles) {
             L.tileLayer(state.tiles, { maxZoom: 19, crossOrigin: false }).addTo(map);

@@ -255,8 +255,10 @@ TEST_F(BrowserMapWnd, PageAskedForDuringALoadIsLoadedWhenItEnds) {
     wnd_.OpenMapPage(zv::maps::MapPageUrl(Chart(L"amapMap.html"), ""), false);
     wnd_.OpenMapPage(zv::maps::MapPageUrl(Chart(L"OpenStreetMap.html"), ""), false);
     EXPECT_FALSE(wnd_.GetHandler()->IsBrowserReady());
+    EXPECT_EQ(wnd_.GetHandler()->GetMainBrowser(), nullptr) << "no load has ended yet";
     server.Release();
     ASSERT_TRUE(WaitReady());
+    EXPECT_EQ(wnd_.GetHandler()->GetMainBrowser(), wnd_.GetHandler());
     EXPECT_NE(Eval(L"location.href").find("OpenStreetMap.html"), std::string::npos);
 }
 
