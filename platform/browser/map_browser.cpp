@@ -180,7 +180,6 @@ private:
                 if (pending_) return StartPending();
                 ready_ = true;
                 loadedOnce_ = true;
-                if (observers_.loadEnd) observers_.loadEnd(true);
                 return;
             case QWebEngineLoadingInfo::LoadStoppedStatus:
                 loading_ = false;
@@ -199,7 +198,6 @@ private:
         const std::string error = info.errorString().toStdString();
         zv::log::Warning(kComponent, "the map page %s did not load: %s (%d)", url.c_str(), error.c_str(),
                          info.errorCode());
-        if (observers_.loadEnd) observers_.loadEnd(false);
         loading_ = true;  // the error page's own load end makes the browser ready
         const QString html = QString::fromStdString(ErrorPageHtml(url, error, info.errorCode()));
         QTimer::singleShot(0, view_, [this, html] {

@@ -20,7 +20,6 @@ public:
     struct Observers {
         std::function<void(const std::string& url)> request;  // every request of the page, its files too
         std::function<void(int level, const std::string& message)> console;
-        std::function<void(bool ok)> loadEnd;  // main frame only
     };
 
     // A browser filling the window host (a native child window); it follows the window's size.

@@ -28,7 +28,7 @@ void MapScriptQueue::TrimLocked() {
     for (auto it = scripts_.begin(); scripts_.size() > kLimit && it != scripts_.end();) {
         it = it->kind == MapScriptKind::kOther ? scripts_.erase(it) : it + 1;
     }
-    zv::log::Info("player", "map: %zu of %zu waiting map calls dropped", before - scripts_.size(), before);
+    zv::log::Debug("player", "map: %zu of %zu waiting map calls dropped\n", before - scripts_.size(), before);
 }
 
 std::size_t MapScriptQueue::ScriptTimerProc(MapScriptRunner& runner) {

@@ -79,8 +79,7 @@ protected:
         wnd_.GetHandler()->SetObservers({[this](const std::string& u) { requests_.push_back(u); },
                                          [this](int level, const std::string& m) {
                                              if (level >= 2) consoleErrors_.push_back(m);
-                                         },
-                                         nullptr});
+                                         }});
     }
     bool WaitReady() {
         return zv::test::PumpUntil([this] { return wnd_.GetHandler()->IsBrowserReady(); });
