@@ -59,3 +59,14 @@ int DaysInMonth(int year, int month) {
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
+
+int DayOfWeek(int year, int month, int day) {
+    if (year <= 0 || month <= 0 || day <= 0 || month > 12 || day > 31) return 0;
+    int m = month;
+    int y = year;
+    if (month <= 2) {
+        m += 12;
+        --y;
+    }
+    return (day + 2 * m + (3 * m + 3) / 5 + y + y / 4 - y / 100 + y / 400 + 1) % 7;
+}

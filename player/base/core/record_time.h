@@ -22,3 +22,6 @@ void TimeToSystemTime(uint32_t seconds, SYSTEMTIME& out, bool toLocal = false);
 void SystemTimeToTime(const SYSTEMTIME& time, uint64_t& out);
 // Days of the month (1 to 12) in the Gregorian calendar; 0 for another month.
 int DaysInMonth(int year, int month);
+// Day of the week of a date, 0 = Sunday; 0 for a year, month or day that is not positive, a month past 12
+// or a day past 31.
+int DayOfWeek(int year, int month, int day);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "player/base/core/file_names.h"
@@ -72,6 +74,24 @@ TEST(RecordTime, DaysInMonthFollowsTheGregorianLeapRule) {
     EXPECT_EQ(DaysInMonth(2023, 4), 30);
     EXPECT_EQ(DaysInMonth(2023, 12), 31);
     EXPECT_EQ(DaysInMonth(2023, 0), 0);
+}
+
+TEST(RecordTime, DayOfWeekAgreesWithTheCivilCalendarFrom1990To2100) {
+    using namespace std::chrono;
+    for (sys_days d = sys_days{year{1990} / January / 1}; d <= sys_days{year{2100} / December / 31};
+         d += days{1}) {
+        const year_month_day ymd{d};
+        const int expected = static_cast<int>(weekday{d}.c_encoding());
+        ASSERT_EQ(
+            DayOfWeek(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                      static_cast<int>(static_cast<unsigned>(ymd.day()))),
+            expected)
+            << static_cast<int>(ymd.year()) << "-" << static_cast<unsigned>(ymd.month()) << "-"
+            << static_cast<unsigned>(ymd.day());
+    }
+    EXPECT_EQ(DayOfWeek(2024, 3, 1), 5);  // a Friday
+    for (auto [y, m, d] : {std::tuple{0, 1, 1}, {2024, 0, 1}, {2024, 13, 1}, {2024, 1, 0}, {2024, 1, 32}})
+        EXPECT_EQ(DayOfWeek(y, m, d), 0);
 }
 
 TEST(SplitWString, KeepsEmptyFields) {
