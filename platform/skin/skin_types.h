@@ -68,12 +68,5 @@ struct SkinDateTime {
     bool operator==(const SkinDateTime&) const = default;
 };
 
-// Text alignment flags of controls (the "align" attribute and SetTextStyle).
-inline constexpr unsigned DT_LEFT = 0x0000;
-inline constexpr unsigned DT_CENTER = 0x0001;
-inline constexpr unsigned DT_RIGHT = 0x0002;
-inline constexpr unsigned DT_VCENTER = 0x0004;
-inline constexpr unsigned DT_BOTTOM = 0x0008;
-inline constexpr unsigned DT_WORDBREAK = 0x0010;
-inline constexpr unsigned DT_SINGLELINE = 0x0020;
-inline constexpr unsigned DT_END_ELLIPSIS = 0x8000;
+// Text alignment flags of controls (the "align" attribute and SetTextStyle): DT_LEFT and the others of
+// win_types.h.

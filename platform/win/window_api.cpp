@@ -348,20 +348,21 @@ HWND RegisterWidgetWindow(QWidget* widget, MessageHandler* handler) {
     widget->setMouseTracking(true);
     widget->setAcceptDrops(true);
     QWidget* parent = widget->parentWidget();
-    HWND parentHandle = nullptr;
-    if (parent) {
-        Registry& r = TheRegistry();
-        std::lock_guard lock(r.mutex);
-        for (auto& [id, object] : r.windows) {
-            if (object->Widget() == parent) parentHandle = object->Handle();
-        }
-    }
-    return Register(parentHandle, handler, widget);
+    return Register(parent ? HandleOfWidget(parent) : nullptr, handler, widget);
 }
 
 QWidget* WidgetFromHandle(HWND hwnd) {
     WindowObject* object = Lookup(hwnd);
     return object ? object->Widget() : nullptr;
+}
+
+HWND HandleOfWidget(QWidget* widget) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    for (auto& [id, object] : r.windows) {
+        if (object->Widget() == widget && !object->Destroying()) return object->Handle();
+    }
+    return nullptr;
 }
 
 void DestroyWindow(HWND hwnd) {

@@ -121,6 +121,17 @@ void DragAcceptFiles(HWND hwnd, bool accept);
 void InvalidateRect(HWND hwnd);
 // The mouse cursor in screen coordinates.
 POINT GetCursorPos();
+// Paints the window at once (WM_PAINT) when it is shown; UI thread.
+void UpdateWindow(HWND hwnd);
+// Every mouse message goes to the window, wherever the pointer is, until ReleaseCapture; UI thread. A
+// hidden window takes no capture.
+void SetCapture(HWND hwnd);
+void ReleaseCapture();
+HWND GetCapture();
+// Whether the left mouse button is down now.
+bool IsLeftButtonDown();
+// The window takes the keyboard focus; UI thread.
+void SetFocus(HWND hwnd);
 // The X11 window id of a native child window (as void*), null otherwise.
 void* GetNativeWindowId(HWND hwnd);
 // A top-level window (owned pop-ups included) of the class and window name; null parts match any.

@@ -150,6 +150,37 @@ POINT GetCursorPos() {
     return POINT{cursor.x(), cursor.y()};
 }
 
+void UpdateWindow(HWND hwnd) {
+    QWidget* widget = WidgetFromHandle(hwnd);
+    if (widget && widget->isVisible()) widget->repaint();
+}
+
+void SetCapture(HWND hwnd) {
+    QWidget* widget = WidgetFromHandle(hwnd);
+    if (!widget || !widget->isVisible()) return;
+    if (QWidget::mouseGrabber() != widget) widget->grabMouse();
+}
+
+void ReleaseCapture() {
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+}
+
+HWND GetCapture() {
+    QWidget* grabber = QWidget::mouseGrabber();
+    return grabber ? HandleOfWidget(grabber) : nullptr;
+}
+
+bool IsLeftButtonDown() {
+    return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+}
+
+void SetFocus(HWND hwnd) {
+    if (QWidget* widget = WidgetFromHandle(hwnd)) {
+        widget->setFocusPolicy(Qt::ClickFocus);
+        widget->setFocus(Qt::MouseFocusReason);
+    }
+}
+
 void* GetNativeWindowId(HWND hwnd) {
     QWidget* widget = WidgetFromHandle(hwnd);
     if (!widget || !widget->testAttribute(Qt::WA_NativeWindow)) return nullptr;

@@ -44,19 +44,43 @@ XPixels GrabXWindow(void* windowId) {
     return image;
 }
 
-bool ClickAt(int x, int y, int count) {
+namespace {
+
+// Runs the fake input on a connection of its own and waits until the server has it.
+template <class Input>
+bool WithXTest(Input input) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
     int event = 0, error = 0, major = 0, minor = 0;
     const bool ok = XTestQueryExtension(display, &event, &error, &major, &minor);
     if (ok) {
+        input(display);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return ok;
+}
+
+}  // namespace
+
+bool ClickAt(int x, int y, int count) {
+    return WithXTest([&](Display* display) {
         XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
         for (int i = 0; i < count; ++i) {
             XTestFakeButtonEvent(display, 1, True, CurrentTime);
             XTestFakeButtonEvent(display, 1, False, CurrentTime);
         }
-        XSync(display, False);
-    }
-    XCloseDisplay(display);
-    return ok;
+    });
+}
+
+bool MovePointerTo(int x, int y) {
+    return WithXTest([&](Display* display) { XTestFakeMotionEvent(display, -1, x, y, CurrentTime); });
+}
+
+bool PressLeftButton() {
+    return WithXTest([](Display* display) { XTestFakeButtonEvent(display, 1, True, CurrentTime); });
+}
+
+bool ReleaseLeftButton() {
+    return WithXTest([](Display* display) { XTestFakeButtonEvent(display, 1, False, CurrentTime); });
 }

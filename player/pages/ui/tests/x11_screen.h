@@ -1,6 +1,7 @@
 #pragma once
 // The X server as a user meets it: the pixels of a window as the server holds them, how close two such
-// pictures are, and mouse clicks through the XTest extension (kept apart: the X headers clash with Qt's).
+// pictures are, and the mouse (moves, presses, releases, clicks) through the XTest extension (kept apart: the
+// X headers clash with Qt's).
 #include <cstdint>
 #include <vector>
 
@@ -18,3 +19,7 @@ XPixels GrabXWindow(void* windowId);
 
 // Moves the pointer to the screen point and clicks the left button count times; false without XTest.
 bool ClickAt(int x, int y, int count);
+// The pointer to the screen point; the left button down or up where the pointer is. False without XTest.
+bool MovePointerTo(int x, int y);
+bool PressLeftButton();
+bool ReleaseLeftButton();

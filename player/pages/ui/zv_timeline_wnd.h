@@ -1,0 +1,42 @@
+#pragma once
+// The timeline as the driving-record page meets it: the skin's custom control "TimelineChild" carries the
+// timeline host, and the page fills it with a day's recordings, clears it, reads the cursor time after a
+// double click, switches selection mode and reads the selection.
+
+#include <memory>
+
+#include "player/base/ui/dui_child_dlg.h"
+#include "player/search/core/record_map.h"
+
+class CMyTimelineWnd;
+class CTimelineWnd;
+
+class CZVTimelineWnd : public CDuiChildDlg {
+public:
+    using DoubleClickCallback = void (*)(void* ownerData);
+
+    CZVTimelineWnd(DoubleClickCallback callback, CPaintManagerUI* paintManager, void* ownerData);
+    ~CZVTimelineWnd() override;
+
+    CControlUI* CreateControl(const wchar_t* className) override;
+    CControlUI* GetRoot() const { return m_pRoot; }
+
+    // One row per channel (4, 8 or the highest channel), a bar per recording, the cursor on the day's
+    // earliest start.
+    void ShowTimelineWndByFile(DayRecordMap day);
+    void ClearSegments();
+    int GetRowCount() const { return m_nRowCount; }
+    bool GetCursorTime(int* out);
+    void SetSelectMode(bool on);
+    void GetSelectTime(int year, int month, int day, int* from, int* to);
+
+    CMyTimelineWnd* GetHost() const { return m_pHostWnd.get(); }
+    CTimelineWnd* GetTimeline() const;
+
+private:
+    DoubleClickCallback m_pfnDblClk;
+    void* m_pOwnerData;
+    int m_nRowCount = 0;
+    std::unique_ptr<CMyTimelineWnd> m_pHostWnd;
+    CPaintManagerUI* m_pPaintManager;
+};
