@@ -98,7 +98,9 @@ public:
     void SetBkColor(DWORD color);
     DWORD GetBkColor() const { return bkColor_; }
     void SetBorderColor(DWORD color);
+    DWORD GetBorderColor() const { return borderColor_; }
     void SetBorderSize(int size);
+    int GetBorderSize() const { return borderSize_; }
     // An image description: a file name, or "file='...' source='l,t,r,b' corner='l,t,r,b'".
     void SetBkImage(const CDuiString& image);
     const CDuiString& GetBkImage() const { return bkImage_; }

@@ -24,7 +24,7 @@ RECT ToRect(const Box& b) {
     return RECT{b.left, b.top, b.right, b.bottom};
 }
 
-void DrawScale(DrawSurface& surface, const TimelineView& view, int stripTop) {
+void DrawScale(DrawSurface& surface, const TimelinePaintState& view, int stripTop) {
     const TimelineGeometry& g = view.geometry;
     for (int i = g.ViewX0() > kMargin ? 1 : 0; i <= 24; ++i) {
         const ScaleTick tick = ScaleTickAt(g, i);
@@ -37,7 +37,7 @@ void DrawScale(DrawSurface& surface, const TimelineView& view, int stripTop) {
     }
 }
 
-void DrawRows(DrawSurface& surface, const TimelineView& view, int from, int to) {
+void DrawRows(DrawSurface& surface, const TimelinePaintState& view, int from, int to) {
     const TimelineGeometry& g = view.geometry;
     const int rowHeight = g.RowHeight(view.rowCount);
     const int lineLeft = std::max(0, from - 2);
@@ -59,7 +59,7 @@ void DrawRows(DrawSurface& surface, const TimelineView& view, int from, int to) 
     surface.Line({lineLeft, bottom}, {lineRight, bottom}, kGridPen);
 }
 
-void DrawLabel(DrawSurface& surface, const TimelineView& view, TimelineHandle& handle, int top,
+void DrawLabel(DrawSurface& surface, const TimelinePaintState& view, TimelineHandle& handle, int top,
                zv::win::COLORREF fill) {
     const TimelineGeometry& g = view.geometry;
     const std::wstring text = HandleLabelText(g.XToTime(handle.x), view.timePrefix);
@@ -72,7 +72,7 @@ void DrawLabel(DrawSurface& surface, const TimelineView& view, TimelineHandle& h
     handle.labelRect = place.rect;
 }
 
-void DrawHandles(DrawSurface& surface, const TimelineView& view) {
+void DrawHandles(DrawSurface& surface, const TimelinePaintState& view) {
     const TimelineGeometry& g = view.geometry;
     std::array<TimelineHandle, 3>& handles = *view.handles;
     int dragged = -1;
@@ -106,7 +106,7 @@ void DrawHandles(DrawSurface& surface, const TimelineView& view) {
 
 }  // namespace
 
-void PaintCanvas(DrawSurface& surface, const TimelineView& view, int from, int to) {
+void PaintCanvas(DrawSurface& surface, const TimelinePaintState& view, int from, int to) {
     const TimelineGeometry& g = view.geometry;
     surface.FillRect(RECT{from, 0, to, g.height}, kBackground);
     if (view.rowCount <= 0 || !g.HasView()) return;
@@ -117,7 +117,7 @@ void PaintCanvas(DrawSurface& surface, const TimelineView& view, int from, int t
     if (view.handles) DrawHandles(surface, view);
 }
 
-void PaintWindowView(DrawSurface& surface, const TimelineView& view) {
+void PaintWindowView(DrawSurface& surface, const TimelinePaintState& view) {
     const TimelineGeometry& g = view.geometry;
     const int vx0 = g.ViewX0();
     const int top = kRowsTop - 1;

@@ -20,7 +20,7 @@ struct TimelineHandle {
 };
 
 // What a paint reads.
-struct TimelineView {
+struct TimelinePaintState {
     TimelineGeometry geometry;
     int rowCount = 0;
     const std::vector<TimelineRow>* rows = nullptr;
@@ -36,11 +36,11 @@ inline constexpr zv::win::COLORREF kSelection = zv::win::RGB(51, 129, 17);
 inline constexpr int kSelectionAlpha = 63;
 
 // Draws the canvas columns from to to (exclusive) onto the surface, whose origin the caller has set.
-void PaintCanvas(zv::win::DrawSurface& surface, const TimelineView& view, int from, int to);
+void PaintCanvas(zv::win::DrawSurface& surface, const TimelinePaintState& view, int from, int to);
 
 // Shows the window's view of the canvas on a surface in window coordinates: the row numbers stay at the
 // left, the scrolled slice fills the rest, and the top-left corner follows the scroll so that a label
 // reaching past the view's left edge shows there.
-void PaintWindowView(zv::win::DrawSurface& surface, const TimelineView& view);
+void PaintWindowView(zv::win::DrawSurface& surface, const TimelinePaintState& view);
 
 }  // namespace zv::timeline

@@ -53,8 +53,8 @@ TimelineGeometry CTimelineWnd::Geometry() const {
     return g;
 }
 
-TimelineView CTimelineWnd::View() {
-    TimelineView view;
+TimelinePaintState CTimelineWnd::View() {
+    TimelinePaintState view;
     view.geometry = Geometry();
     view.rowCount = m_nRowCount;
     view.rows = &m_rows;

@@ -67,12 +67,14 @@ public:
     }
     int GetRowCount() const { return m_nRowCount; }
     bool GetSelectMode() const { return m_bSelectMode; }
+    // Whether a drag past an edge is scrolling the view.
+    bool IsAutoScrolling() const { return !m_runningTimers.empty(); }
 
     LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     zv::timeline::TimelineGeometry Geometry() const;
-    zv::timeline::TimelineView View();
+    zv::timeline::TimelinePaintState View();
     bool HostReady() const;
     void InvalidateScrollBarAndSelf();
     void UpdateScrollBar();
