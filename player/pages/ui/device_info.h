@@ -2,11 +2,10 @@
 // The device information pane of the driving-record page ("DeviceInfo.xml"): its captions in the current
 // language.
 
-#include "player/base/ui/dui_child_dlg.h"
+#include "player/pages/ui/page_panes.h"
 
-class CDeviceInfo : public CDuiChildDlg {
+class CDeviceInfo : public DeviceInfoPane {
 public:
-    CControlUI* GetRoot() const { return m_pRoot; }
     // Each caption the skin has gets the language text of its name.
-    void SetCaptions();
+    void SetCaptions() override;
 };

@@ -49,16 +49,19 @@ LRESULT CEventFilterWnd::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
-void CEventFilterWnd::PlaceAbove(const RECT* anchor) {
-    if (!anchor || !GetHWND()) return;
+void CEventFilterWnd::EnsureMade() {
+    if (!GetHWND()) CreateAndShow(false, SW_HIDE, 0, nullptr);
+}
+
+void CEventFilterWnd::PlaceAbove(const RECT& anchor) {
+    EnsureMade();
     RECT rect;
     GetWindowRect(GetHWND(), &rect);
     const int height = rect.bottom - rect.top;
-    SetWindowPos(GetHWND(), anchor->left, anchor->top - height, rect.right - rect.left, height);
+    SetWindowPos(GetHWND(), anchor.left, anchor.top - height, rect.right - rect.left, height);
 }
 
-void CEventFilterWnd::ShowPopup(const RECT& anchor) {
-    if (!GetHWND()) CreateAndShow(false, SW_HIDE, 0, nullptr);
-    PlaceAbove(&anchor);
+void CEventFilterWnd::ShowPopup() {
+    EnsureMade();
     ShowWindow(true, true);
 }

@@ -8,24 +8,29 @@
 
 #include "player/base/ui/dui_dlg.h"
 #include "player/pages/core/event_filter_options.h"
+#include "player/pages/ui/page_panes.h"
 
-class CEventFilterWnd : public CDuiDlg {
+class CEventFilterWnd : public CDuiDlg, public FilterPopup {
 public:
     ~CEventFilterWnd() override;
 
     void InitWindow() override;
     void Notify(TNotifyUI& msg) override;
     LRESULT OnKillFocus(UINT, WPARAM, LPARAM, BOOL& handled) override;
-    void SetTargetPaintManager(CPaintManagerUI* manager) { m_pTargetPaintManager = manager; }
-    // Puts the window's bottom-left corner on the anchor's top-left corner (screen coordinates).
-    void PlaceAbove(const RECT* anchor);
-    // Makes the window the first time, then shows it above the anchor with the focus.
-    void ShowPopup(const RECT& anchor);
+    void SetTargetPaintManager(CPaintManagerUI* manager) override { m_pTargetPaintManager = manager; }
+    // Puts the window's bottom-left corner on the anchor's top-left corner (screen coordinates), keeping its
+    // size.
+    void PlaceAbove(const RECT& anchor) override;
+    // Shows the window with the focus.
+    void ShowPopup() override;
 
 protected:
     CEventFilterWnd(std::span<const zv::filter::EventFilterOption> options, UINT message);
 
 private:
+    // The window is made hidden the first time it is needed, and kept.
+    void EnsureMade();
+
     std::span<const zv::filter::EventFilterOption> m_options;
     UINT m_message;
     std::vector<COptionUI*> m_controls;

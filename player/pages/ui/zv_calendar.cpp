@@ -119,7 +119,7 @@ void CZVCalendar::ClearData() {
     if (m_model) m_model->ClearData();
 }
 
-void CZVCalendar::AddYear(int year, std::map<int, std::set<int>> months) {
+void CZVCalendar::AddYear(int year, CalendarMonthMap months) {
     if (m_model) m_model->AddYear(year, months);
 }
 
@@ -144,14 +144,14 @@ void CZVCalendar::Notify(TNotifyUI& msg) {
     Apply();
 }
 
-bool CZVCalendar::OnDayButtonDown(const CDuiString& controlName) {
+bool CZVCalendar::OnDayButtonDown(const std::wstring& controlName) {
     if (controlName.find(L"Calendar_Day_Bt") == CDuiString::npos) return true;
     if (!m_model || !m_model->ClickDay(NumberAfter(controlName, L"Calendar_Day_Bt"))) return false;
     Apply();
     return true;
 }
 
-bool CZVCalendar::GetSelectDate(int* year, int* month, int* day) const {
+bool CZVCalendar::GetSelectDate(int* year, int* month, int* day) {
     int y = 0, m = 0, d = 0;
     if (!m_model || !m_model->GetSelectDate(y, m, d)) return false;
     if (year) *year = y;

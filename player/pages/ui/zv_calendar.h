@@ -8,29 +8,27 @@
 #include <memory>
 #include <set>
 
-#include "player/base/ui/dui_child_dlg.h"
 #include "player/pages/core/calendar_model.h"
+#include "player/pages/ui/page_panes.h"
 
-class CZVCalendar : public CDuiChildDlg {
+class CZVCalendar : public CalendarPane {
 public:
     CZVCalendar();
     ~CZVCalendar() override;
 
-    CControlUI* GetRoot() const { return m_pRoot; }
-
     // After the skin is loaded: the current year and month, nothing marked.
-    void InitCalendar();
-    void SetLanguageTexts();
-    void ClearData();
-    void AddYear(int year, std::map<int, std::set<int>> months);
-    void ShowData();
-    void Notify(TNotifyUI& msg);
+    void InitCalendar() override;
+    void SetLanguageTexts() override;
+    void ClearData() override;
+    void AddYear(int year, CalendarMonthMap months) override;
+    void ShowData() override;
+    void Notify(TNotifyUI& msg) override;
     // A left-button press on a skin control: true for anything but an unmarked day cell (which the page then
     // ignores); a marked day is picked.
-    bool OnDayButtonDown(const CDuiString& controlName);
-    bool GetSelectDate(int* year, int* month, int* day) const;
-    void SetSelectDate(int year, int month, int day);
-    bool ClearAll();
+    bool OnDayButtonDown(const std::wstring& controlName) override;
+    bool GetSelectDate(int* year, int* month, int* day) override;
+    void SetSelectDate(int year, int month, int day) override;
+    bool ClearAll() override;
 
 private:
     struct MonthCell {

@@ -41,7 +41,8 @@ void LogRecord(const RecFileInfo& r) {
 
 }  // namespace
 
-CZVTimelineWnd::CZVTimelineWnd(DoubleClickCallback callback, CPaintManagerUI* paintManager, void* ownerData)
+CZVTimelineWnd::CZVTimelineWnd(TimelineDblClkCallback callback, CPaintManagerUI* paintManager,
+                               void* ownerData)
     : m_pfnDblClk(callback), m_pOwnerData(ownerData), m_pPaintManager(paintManager) {}
 
 CZVTimelineWnd::~CZVTimelineWnd() = default;

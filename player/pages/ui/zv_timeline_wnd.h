@@ -5,36 +5,31 @@
 
 #include <memory>
 
-#include "player/base/ui/dui_child_dlg.h"
-#include "player/search/core/record_map.h"
+#include "player/pages/ui/page_panes.h"
 
 class CMyTimelineWnd;
 class CTimelineWnd;
 
-class CZVTimelineWnd : public CDuiChildDlg {
+class CZVTimelineWnd : public TimelinePane {
 public:
-    using DoubleClickCallback = void (*)(void* ownerData);
-
-    CZVTimelineWnd(DoubleClickCallback callback, CPaintManagerUI* paintManager, void* ownerData);
+    CZVTimelineWnd(TimelineDblClkCallback callback, CPaintManagerUI* paintManager, void* ownerData);
     ~CZVTimelineWnd() override;
 
     CControlUI* CreateControl(const wchar_t* className) override;
-    CControlUI* GetRoot() const { return m_pRoot; }
-
     // One row per channel (4, 8 or the highest channel), a bar per recording, the cursor on the day's
     // earliest start.
-    void ShowTimelineWndByFile(DayRecordMap day);
-    void ClearSegments();
-    int GetRowCount() const { return m_nRowCount; }
-    bool GetCursorTime(int* out);
-    void SetSelectMode(bool on);
-    void GetSelectTime(int year, int month, int day, int* from, int* to);
+    void ShowTimelineWndByFile(DayRecordMap day) override;
+    void ClearSegments() override;
+    int GetRowCount() override { return m_nRowCount; }
+    bool GetCursorTime(int* out) override;
+    void SetSelectMode(bool on) override;
+    void GetSelectTime(int year, int month, int day, int* from, int* to) override;
 
     CMyTimelineWnd* GetHost() const { return m_pHostWnd.get(); }
     CTimelineWnd* GetTimeline() const;
 
 private:
-    DoubleClickCallback m_pfnDblClk;
+    TimelineDblClkCallback m_pfnDblClk;
     void* m_pOwnerData;
     int m_nRowCount = 0;
     std::unique_ptr<CMyTimelineWnd> m_pHostWnd;

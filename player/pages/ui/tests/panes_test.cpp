@@ -156,11 +156,14 @@ TEST_F(PanesTest, EachFilterClickSendsTheWholeSetOnce) {
     CGSensorWnd gsensor;
     warning.SetTargetPaintManager(frame.GetPaintManager());
     gsensor.SetTargetPaintManager(frame.GetPaintManager());
-    warning.ShowPopup(RECT{100, 250, 180, 280});
-    gsensor.ShowPopup(RECT{100, 250, 180, 280});
+    warning.PlaceAbove(RECT{100, 250, 180, 280});
+    warning.ShowPopup();
+    gsensor.PlaceAbove(RECT{100, 250, 180, 280});
+    gsensor.ShowPopup();
     PumpMessages();
     HWND first = warning.GetHWND();
-    warning.ShowPopup(RECT{100, 250, 180, 280});
+    warning.PlaceAbove(RECT{100, 250, 180, 280});
+    warning.ShowPopup();
     EXPECT_EQ(warning.GetHWND(), first);  // made once
     RECT placed;
     GetWindowRect(warning.GetHWND(), &placed);

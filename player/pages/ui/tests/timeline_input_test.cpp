@@ -267,7 +267,8 @@ TEST_P(PanesScreenTest, CalendarTimelineAndAnOpenPopUp) {
     // The pop-up over the frame, hidden by a real focus change, sending nothing.
     CGSensorWnd popup;
     popup.SetTargetPaintManager(frame.GetPaintManager());
-    popup.ShowPopup(RECT{20, 280, 120, 300});
+    popup.PlaceAbove(RECT{20, 280, 120, 300});
+    popup.ShowPopup();
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(popup.GetHWND()); }));
     PumpMessages();
     SaveScreenshot("gsensor_popup" + suffix, 400, 300);
