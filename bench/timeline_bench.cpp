@@ -1,8 +1,8 @@
 // The timeline with a day of 16 rows of one-minute recordings (23,040 bars) in a 1,900-pixel window:
 // - painting the window, which paints only the slice it shows, against painting the whole zoomed canvas of
 //   the same state and cutting the window out of it, at zooms 1, 4 and 15 and three scroll positions;
-// - filling the day (ShowTimelineWndByFile to the first paint) against sorting the same records into plain
-//   per-row vectors.
+// - filling the day (ShowTimelineWndByFile, which ends with the first paint) against sorting the same records
+//   into plain per-row vectors.
 // Each figure is the median of repeated runs, printed as a ratio to its reference. The machine may be
 // shared: read the ratios, not the times.
 #include <algorithm>
@@ -91,10 +91,8 @@ int main(int argc, char** argv) {
 
     // Filling the day against sorting its records into plain rows.
     Bitmap window(kWindowWidth, kWindowHeight);
-    const double fill = MedianSeconds(9, [&] {
-        pane.ShowTimelineWndByFile(day);
-        timeline->PaintInto(window);
-    });
+    // The call as the page makes it: the day is handed over by value, and it ends by painting the window.
+    const double fill = MedianSeconds(9, [&] { pane.ShowTimelineWndByFile(day); });
     const double sortRows = MedianSeconds(9, [&] {
         std::vector<std::vector<std::pair<int, int>>> rows(16);
         for (const auto& [channel, list] : day) {
@@ -115,7 +113,10 @@ int main(int argc, char** argv) {
         info.fMask = SIF_ALL;
         bar->GetScrollInfo(&info);
         const int largest = std::max(0, info.nMax - info.nPage - info.nMin);
-        for (int pos : {0, largest / 2, largest}) {
+        // At zoom 1 the whole day is in view: there is one position.
+        const std::vector<int> positions =
+            zoom == 1 ? std::vector<int>{0} : std::vector<int>{0, largest / 2, largest};
+        for (int pos : positions) {
             bar->SetScrollPos(pos, false);
             const double slice = MedianSeconds(15, [&] { timeline->PaintInto(window); });
             TimelineGeometry g;
