@@ -17,6 +17,7 @@
 #include "player/pages/ui/tests/x11_screen.h"
 #include "player/pages/ui/zv_calendar.h"
 #include "player/play/ui/tests/program_windows.h"
+#include "player/shell/ui/custom_messages.h"
 #include "testing/pump_until.h"
 
 namespace {
@@ -197,6 +198,70 @@ TEST_F(TimelineInputTest, TheScrollBarRepeatsItsArrowAndReportsTheThumb) {
     MoveTo(BarAt(-200, 5));
     EXPECT_EQ(bar->GetScrollPos(), 0);
     Release();
+}
+
+// A scroll bar on a window of its own that keeps what the bar reports, with the position at each report.
+struct ScrollReports : MessageHandler {
+    struct Report {
+        WPARAM action;
+        LPARAM position;
+        int pos;
+    };
+    ClrScrollBar* bar = nullptr;
+    std::vector<Report> reports;
+    LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_TIMELINE_SCROLL) reports.push_back({wParam, lParam, bar->GetScrollPos()});
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+};
+
+TEST_F(TimelineInputTest, TheScrollBarReportsArrowStepsThumbDragsAndAThumbClickOnce) {
+    ScrollReports parent;
+    ClrScrollBar own;
+    parent.bar = &own;
+    HWND parentWindow = CreateChildWindow(frame.GetHWND(), &parent, false);
+    SetWindowPos(parentWindow, 0, 0, TimelineFrame::kWidth, 20);
+    RaiseWindow(parentWindow);
+    ASSERT_TRUE(own.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, TimelineFrame::kWidth, 10}, parentWindow, 1));
+    own.SetRepeatPeriod(20);
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    info.nMin = 0;
+    info.nMax = 86400;
+    info.nPage = 21600;
+    info.nPos = 64800 - 1000;
+    own.SetScrollInfo(&info, true);
+    PumpMessages();
+    const POINT right = ClientToScreen(own.GetHwnd(), POINT{TimelineFrame::kWidth - 5, 5});
+    Press(right);
+    ASSERT_TRUE(PumpUntil([&] { return own.GetScrollPos() == 64800; }));
+    Release();
+    ASSERT_GE(parent.reports.size(), 4u);
+    for (size_t i = 0; i < parent.reports.size(); ++i) {
+        EXPECT_EQ(parent.reports[i].action, 1u);
+        EXPECT_EQ(parent.reports[i].position, 0);
+        EXPECT_EQ(parent.reports[i].pos, std::min(64800, 63800 + 300 * static_cast<int>(i + 1)));
+    }
+
+    // Thumb: 250 of a 1000-pixel track, at its end.
+    const int thumbMiddle = 10 + 750 + 125;
+    parent.reports.clear();
+    Press(ClientToScreen(own.GetHwnd(), POINT{thumbMiddle, 5}));
+    Release();
+    ASSERT_EQ(parent.reports.size(), 1u);
+    EXPECT_EQ(parent.reports[0].action, 4u);
+    EXPECT_EQ(parent.reports[0].position, 64800);
+
+    parent.reports.clear();
+    Press(ClientToScreen(own.GetHwnd(), POINT{thumbMiddle, 5}));
+    MoveTo(ClientToScreen(own.GetHwnd(), POINT{thumbMiddle - 75, 5}));
+    ASSERT_FALSE(parent.reports.empty());
+    EXPECT_EQ(parent.reports.back().action, 5u);
+    EXPECT_EQ(parent.reports.back().position, 64800 - 75 * 64800 / 750);
+    Release();
+    EXPECT_EQ(parent.reports.back().action, 4u);
+    EXPECT_EQ(parent.reports.back().position, own.GetScrollPos());
+    DestroyWindow(parentWindow);
 }
 
 TEST_F(TimelineInputTest, ADoubleClickCallsThePageOnce) {
