@@ -24,14 +24,24 @@ RECT ToRect(const Box& b) {
     return RECT{b.left, b.top, b.right, b.bottom};
 }
 
-void DrawScale(DrawSurface& surface, const TimelinePaintState& view, int stripTop) {
+// Whether something drawn between canvas x left and right (a few pixels of slack for pens and glyphs) can
+// reach the columns a paint shows.
+bool Reaches(int left, int right, int from, int to) {
+    constexpr int kSlack = 4;
+    return right + kSlack > from && left - kSlack < to;
+}
+
+void DrawScale(DrawSurface& surface, const TimelinePaintState& view, int stripTop, int from, int to) {
     const TimelineGeometry& g = view.geometry;
     for (int i = g.ViewX0() > kMargin ? 1 : 0; i <= 24; ++i) {
         const ScaleTick tick = ScaleTickAt(g, i);
-        surface.Line({tick.x, stripTop}, {tick.x, tick.bottom}, tick.major ? kMajorTickPen : kMinorTickPen);
+        if (Reaches(tick.x, tick.x, from, to))
+            surface.Line({tick.x, stripTop}, {tick.x, tick.bottom},
+                         tick.major ? kMajorTickPen : kMinorTickPen);
         if (tick.label.empty()) continue;
         const RECT box = tick.labelRight ? RECT{tick.x - 200, stripTop, tick.x, g.height}
                                          : RECT{tick.x - 100, stripTop, tick.x + 100, g.height};
+        if (!Reaches(box.left, box.right, from, to)) continue;
         surface.DrawText(tick.label, box,
                          (tick.labelRight ? DT_RIGHT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE, kScaleText);
     }
@@ -60,19 +70,20 @@ void DrawRows(DrawSurface& surface, const TimelinePaintState& view, int from, in
 }
 
 void DrawLabel(DrawSurface& surface, const TimelinePaintState& view, TimelineHandle& handle, int top,
-               zv::win::COLORREF fill) {
+               zv::win::COLORREF fill, int from, int to) {
     const TimelineGeometry& g = view.geometry;
     const std::wstring text = HandleLabelText(g.XToTime(handle.x), view.timePrefix);
     const SIZE extent = surface.TextExtent(text);
     const LabelPlacement place =
         PlaceLabel(handle.x, extent.cx, extent.cy, top, g.ViewX0(), g.ViewX1(), g.CanvasWidth());
+    handle.labelRect = place.rect;
+    if (!Reaches(place.rect.left, place.rect.right, from, to)) return;
     surface.FillRect(ToRect(place.rect), fill);
     surface.DrawText(text, ToRect(place.rect), (place.alignRight ? DT_RIGHT : DT_LEFT) | DT_SINGLELINE,
                      kLabelText);
-    handle.labelRect = place.rect;
 }
 
-void DrawHandles(DrawSurface& surface, const TimelinePaintState& view) {
+void DrawHandles(DrawSurface& surface, const TimelinePaintState& view, int from, int to) {
     const TimelineGeometry& g = view.geometry;
     std::array<TimelineHandle, 3>& handles = *view.handles;
     int dragged = -1;
@@ -88,7 +99,7 @@ void DrawHandles(DrawSurface& surface, const TimelinePaintState& view) {
         auto inPass = [&](int i) { return (dragged == i) == (pass == 1); };
         if (inPass(0)) {
             surface.Line({cursor.x + kMargin, 20}, {cursor.x + kMargin, g.height}, kCursorPen);
-            DrawLabel(surface, view, cursor, kCursorLabelTop, kCursorLabel);
+            DrawLabel(surface, view, cursor, kCursorLabelTop, kCursorLabel, from, to);
         }
         if (!view.selectMode) continue;
         if (inPass(1))
@@ -99,8 +110,8 @@ void DrawHandles(DrawSurface& surface, const TimelinePaintState& view) {
             const int right = std::max(mark1.x, mark2.x) + kMargin;
             surface.BlendRect(RECT{left, kRowsTop, right, rowsBottom}, kSelection, kSelectionAlpha);
         }
-        if (inPass(1)) DrawLabel(surface, view, mark1, kMark1LabelTop, kSelection);
-        if (inPass(2)) DrawLabel(surface, view, mark2, kMark2LabelTop, kSelection);
+        if (inPass(1)) DrawLabel(surface, view, mark1, kMark1LabelTop, kSelection, from, to);
+        if (inPass(2)) DrawLabel(surface, view, mark2, kMark2LabelTop, kSelection, from, to);
     }
 }
 
@@ -112,9 +123,9 @@ void PaintCanvas(DrawSurface& surface, const TimelinePaintState& view, int from,
     if (view.rowCount <= 0 || !g.HasView()) return;
     surface.Line({19, kRowsTop}, {19, g.height}, kGridPen);
     const int rowHeight = g.RowHeight(view.rowCount);
-    DrawScale(surface, view, kRowsTop + view.rowCount * rowHeight);
+    DrawScale(surface, view, kRowsTop + view.rowCount * rowHeight, from, to);
     if (rowHeight > 0) DrawRows(surface, view, from, to);
-    if (view.handles) DrawHandles(surface, view);
+    if (view.handles) DrawHandles(surface, view, from, to);
 }
 
 void PaintWindowView(DrawSurface& surface, const TimelinePaintState& view) {
