@@ -13,6 +13,7 @@
 #include "platform/win/window_api.h"
 #include "player/algolink/core/algorithm_link.h"
 #include "player/base/core/child_processes.h"
+#include "player/base/core/ini_file.h"
 #include "player/base/core/language_text.h"
 #include "player/base/core/log.h"
 #include "player/base/core/program_paths.h"
@@ -124,9 +125,11 @@ int main(int argc, char** argv) {
     zv::shell::EndSessionOnSignals();
     CPaintManagerUI::SetResourcePath(folder + L"/SKin/");
     zv::SetConfigFile(folder + L"/Congfig/SysTemConfig.ini");
+    zv::RemoveLeftoverTemporaries(zv::GetConfigFile());
     ConvertConfigToUnicode(zv::GetConfigFile());
     zv::SetInfoDir(folder + L"/Info/");
     MakeFolder(zv::GetInfoDir());
+    zv::RemoveLeftoverTemporaries(StringToWString(GetDeviceKeyFilePath()));
     InitOpenSsl();
     LoadSystemConfig();
     ApplyRenderDriverSetting();

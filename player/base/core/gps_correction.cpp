@@ -1,10 +1,13 @@
 #include "player/base/core/gps_correction.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "player/base/core/outside_file.h"
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 
@@ -43,9 +46,13 @@ bool LoadGpsOffsetTableFrom(const std::wstring& path, int count) {
     GpsGrid& grid = Grid();
     ClearGrid(grid);
     if (count < 0 || count > kGpsGridPoints) return false;
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(WStringToString(path).c_str(), "r"),
-                                                     &std::fclose);
-    if (!file) return false;
+    const int fd = OpenRegularFileForReading(WStringToString(path));
+    if (fd < 0) return false;
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "r"), &std::fclose);
+    if (!file) {
+        ::close(fd);
+        return false;
+    }
     for (int i = 0; i < count; ++i) {
         int lon = 0;
         int lat = 0;

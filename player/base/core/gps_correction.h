@@ -16,7 +16,8 @@ int CorrectGpsByTable(double lon, double lat, double& outLon, double& outLat);
 
 namespace zv {
 // Loads the grid from the given table: one line "<longitude> <latitude>" in 1/100000 degree per point, row by
-// row. False, with an all-zero grid, when the file can't be read or holds fewer than count points. Called
+// row. False, with an all-zero grid, when the file can't be read, is no regular file (it is never waited on)
+// or holds fewer than count points. Called
 // once before any correction, on one thread.
 bool LoadGpsOffsetTableFrom(const std::wstring& path, int count);
 

@@ -4,17 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <cwctype>
 #include <filesystem>
 
+#include "player/base/core/ini_text_decoding.h"
 #include "player/base/core/log.h"
+#include "player/base/core/outside_file.h"
 #include "player/base/core/string_split.h"
 #include "player/base/core/text_convert.h"
 
 namespace zv {
 namespace {
+
+constexpr size_t kTemporarySuffix = 6;  // mkstemp's XXXXXX
 
 std::wstring_view Trim(std::wstring_view text) {
     const auto space = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r'; };
@@ -37,35 +43,6 @@ std::wstring Unquote(std::wstring_view value) {
     return std::wstring(value);
 }
 
-std::wstring DecodeIniBytes(const std::string& bytes) {
-    if (bytes.starts_with("\xFF\xFE")) return Utf16LeToWide(std::string_view(bytes).substr(2));
-    if (bytes.starts_with("\xEF\xBB\xBF")) return StringToWString(bytes.substr(3));
-    return StringToWString(bytes);
-}
-
-// The file's bytes; nothing when it can't be read or is no regular file (opened without waiting, so that a
-// pipe in its place can't hang the reader).
-std::optional<std::string> ReadBytes(const std::wstring& path) {
-    const int fd = ::open(WStringToString(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        bytes.emplace();
-        char buffer[16384];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                bytes.reset();
-                break;
-            }
-            bytes->append(buffer, static_cast<size_t>(n));
-        }
-    }
-    ::close(fd);
-    return bytes;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -77,13 +54,30 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// The section name of a "[name]" line, lower-case; nothing for any other line.
+// The section name of a "[name]" line, lower-case; nothing for any other line. A line is a section line only
+// when it starts with "[" and holds "]": any other line, "[" or not, is a key line or kept as it stands.
 std::optional<std::wstring> SectionOf(std::wstring_view line) {
     line = Trim(line);
     if (line.empty() || line.front() != L'[') return std::nullopt;
     const size_t close = line.find(L']');
     if (close == std::wstring_view::npos) return std::nullopt;
     return Lower(Trim(line.substr(1, close - 1)));
+}
+
+// Whether name is prefix and the six letters or digits mkstemp puts behind it.
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + kTemporarySuffix) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Flushes the folder's entry for a file renamed into it, so that the new name survives a crash.
+void SyncFolder(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 bool IsKeyLine(std::wstring_view line, const std::wstring& lowerKey) {
@@ -96,9 +90,9 @@ bool IsKeyLine(std::wstring_view line, const std::wstring& lowerKey) {
 }  // namespace
 
 std::optional<IniFile> IniFile::Load(const std::wstring& path) {
-    const std::optional<std::string> bytes = ReadBytes(path);
+    const std::optional<std::string> bytes = ReadRegularFile(WStringToString(path));
     if (!bytes) return std::nullopt;
-    return Parse(DecodeIniBytes(*bytes));
+    return Parse(DecodeIniBytes(*bytes).text);
 }
 
 IniFile IniFile::Parse(std::wstring_view text) {
@@ -109,11 +103,10 @@ IniFile IniFile::Parse(std::wstring_view text) {
         const std::wstring_view line = Trim(text.substr(0, end));
         text.remove_prefix(end == std::wstring_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == L';') continue;
-        if (line.front() == L'[') {
-            const size_t close = line.find(L']');
-            section = close == std::wstring_view::npos
-                          ? nullptr
-                          : &ini.sections_[Lower(Trim(line.substr(1, close - 1)))];
+        if (std::optional<std::wstring> name = SectionOf(line)) {
+            // A section seen before stays as its first lines made it, as the writer sees it.
+            const auto [place, added] = ini.sections_.try_emplace(std::move(*name));
+            section = added ? &place->second : nullptr;
             continue;
         }
         const size_t equals = line.find(L'=');
@@ -140,11 +133,15 @@ int IniFile::GetInt(std::wstring_view section, std::wstring_view key, int fallba
 IniText::IniText(std::wstring text) : text_(std::move(text)) {}
 
 std::optional<IniText> IniText::Read(const std::wstring& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(WStringToString(path), error)) return IniText();
-    const std::optional<std::string> bytes = ReadBytes(path);
-    if (!bytes) return std::nullopt;
-    return IniText(DecodeIniBytes(*bytes));
+    const std::optional<std::string> bytes = ReadRegularFile(WStringToString(path));
+    if (!bytes) {
+        if (errno == ENOENT) return IniText();
+        return std::nullopt;
+    }
+    DecodedIniText decoded = DecodeIniBytes(*bytes);
+    IniText text(std::move(decoded.text));
+    if (!decoded.lossless) text.unreadBytes_ = *bytes;
+    return text;
 }
 
 IniText::Place IniText::Find(std::wstring_view section, std::wstring_view key) const {
@@ -197,16 +194,39 @@ void IniText::Set(std::wstring_view section, std::wstring_view key, std::wstring
 }
 
 void IniText::Remove(std::wstring_view section, std::wstring_view key) {
-    const Place place = Find(section, key);
-    if (!place.key) return;
-    size_t end = place.key->end;
-    if (end < text_.size() && text_[end] == L'\r') ++end;
-    if (end < text_.size() && text_[end] == L'\n') ++end;
-    text_.erase(place.key->begin, end - place.key->begin);
+    for (Place place = Find(section, key); place.key; place = Find(section, key)) {
+        size_t end = place.key->end;
+        if (end < text_.size() && text_[end] == L'\r') ++end;
+        if (end < text_.size() && text_[end] == L'\n') ++end;
+        text_.erase(place.key->begin, end - place.key->begin);
+    }
 }
 
 bool IniText::Save(const std::wstring& path) const {
+    if (unreadBytes_ && !KeepUnreadableOriginal(path, *unreadBytes_)) return false;
     return WriteUtf16TextFile(path, text_);
+}
+
+bool KeepUnreadableOriginal(const std::wstring& path, std::string_view bytes) {
+    const std::wstring bad = path + L".bad";
+    if (!WriteFileAtomically(bad, bytes)) return false;
+    LogWarnA(ZV_LOG_LOCATION("KeepUnreadableOriginal"),
+             "%s: part of its text could not be read; the file as it was is kept as %s\n",
+             WStringToString(path).c_str(), WStringToString(bad).c_str());
+    return true;
+}
+
+void RemoveLeftoverTemporaries(const std::wstring& path) {
+    const std::filesystem::path target(WStringToString(path));
+    const std::string prefix = target.filename().string() + ".";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (!IsTemporaryName(name, prefix) || !entry.is_regular_file(error)) continue;
+        if (std::filesystem::remove(entry.path(), error))
+            LogInfoA(ZV_LOG_LOCATION("RemoveLeftoverTemporaries"),
+                     "removed %s, left by a write that never ended", entry.path().c_str());
+    }
 }
 
 bool WriteUtf16TextFile(const std::wstring& path, std::wstring_view text) {
@@ -224,7 +244,7 @@ bool WriteFileAtomically(const std::wstring& path, std::string_view bytes, int m
     std::error_code error;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
     std::string temp = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         LogWarnA(ZV_LOG_LOCATION("WriteFileAtomically"), "%s: can't make a temporary file: %s\n",
                  target.c_str(), std::strerror(errno));
@@ -242,6 +262,7 @@ bool WriteFileAtomically(const std::wstring& path, std::string_view bytes, int m
         ::unlink(temp.c_str());
         return false;
     }
+    SyncFolder(target);
     return true;
 }
 

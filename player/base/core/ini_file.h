@@ -1,7 +1,9 @@
 #pragma once
 // INI files in the form the program's settings and language files use: "[section]" lines and "key=value"
-// lines; section and key names match without regard to case, the first of two equal keys counts, values are
-// trimmed and lose one pair of enclosing quotes, lines starting with ";" are comments.
+// lines; section and key names match without regard to case, the first of two equal keys and the first of
+// two equal sections count, values are trimmed and lose one pair of enclosing quotes, lines starting with ";"
+// are comments. A line is a section line only when it starts with "[" and holds "]"; reader and writer
+// share the rule, so a stray line never hides the keys after it from one of them.
 
 #include <map>
 #include <optional>
@@ -12,8 +14,8 @@ namespace zv {
 
 class IniFile {
 public:
-    // Reads the file: UTF-16LE when it starts with the byte-order mark FF FE, UTF-8 otherwise.
-    // Nothing when it can't be read.
+    // Reads the file in any encoding DecodeIniBytes knows. Nothing when it can't be read or is no regular
+    // file.
     static std::optional<IniFile> Load(const std::wstring& path);
     static IniFile Parse(std::wstring_view text);
 
@@ -31,20 +33,21 @@ private:
 class IniText {
 public:
     explicit IniText(std::wstring text = {});
-    // The text of the file (UTF-16LE with the byte-order mark, UTF-8 otherwise); empty when the file is
-    // missing; nothing when it exists and can't be read.
+    // The text of the file in any encoding DecodeIniBytes knows; empty when the file is missing; nothing
+    // when it exists and can't be read or is no regular file.
     static std::optional<IniText> Read(const std::wstring& path);
 
     // Replaces the first line of the key in the section (names without regard to case) by key=value, or adds
     // it at the end of the section, or adds the section with it at the end of the text.
     void Set(std::wstring_view section, std::wstring_view key, std::wstring_view value);
-    // Removes the first line of the key in the section; nothing else changes.
+    // Removes the lines of the key in the section; nothing else changes.
     void Remove(std::wstring_view section, std::wstring_view key);
     const std::wstring& Text() const { return text_; }
 
     // Writes the text to path atomically (a temporary file beside it, flushed to the disk, then renamed
-    // over the old one), making the folder when it is missing. False, with the old file untouched, when any
-    // step fails.
+    // over the old one), making the folder when it is missing. A text read from a file that it could not
+    // hold whole first keeps that file's bytes as path + ".bad" (KeepUnreadableOriginal). False, with the
+    // old file untouched, when any step fails.
     bool Save(const std::wstring& path) const;
 
 private:
@@ -61,11 +64,21 @@ private:
     Place Find(std::wstring_view section, std::wstring_view key) const;
 
     std::wstring text_;
+    std::optional<std::string> unreadBytes_;  // the file's bytes, when its text lost part of them
 };
 
-// Writes the bytes to path atomically: a temporary file beside it, flushed to the disk, then renamed over the
-// old one; the folder is made when it is missing. mode: the file's permission bits, or -1 for those of the
-// file it replaces (0644 for a new one). False, logged and with the old file untouched, when a step fails.
+// Keeps the bytes of a file whose text could not be read whole as path + ".bad" beside it, and logs it.
+// False when that write failed.
+bool KeepUnreadableOriginal(const std::wstring& path, std::string_view bytes);
+
+// Removes the temporary files that writes of path ended before their rename left beside it (path + "." and
+// six letters or digits). For start-up, before anything writes path.
+void RemoveLeftoverTemporaries(const std::wstring& path);
+
+// Writes the bytes to path atomically: a temporary file beside it (close-on-exec), flushed to the disk, then
+// renamed over the old one, and the folder flushed; the folder is made when it is missing. mode: the file's
+// permission bits, or -1 for those of the file it replaces (0644 for a new one). False, logged and with the
+// old file untouched, when a step fails.
 bool WriteFileAtomically(const std::wstring& path, std::string_view bytes, int mode = -1);
 
 // Writes wide text to path as UTF-16LE with a byte-order mark, every line end written as CR LF, atomically

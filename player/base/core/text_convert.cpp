@@ -60,6 +60,19 @@ std::wstring Utf16LeToWide(std::string_view bytes) {
     return out;
 }
 
+std::optional<std::wstring> Utf8ToWideExactly(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    for (size_t pos = 0; pos < bytes.size();) {
+        char32_t c;
+        const size_t length = DecodeUtf8(bytes, pos, c);
+        if (length == 0) return std::nullopt;
+        pos += length;
+        out += static_cast<wchar_t>(c);
+    }
+    return out;
+}
+
 std::string WideToUtf16Le(std::wstring_view text) {
     std::string out;
     out.reserve(text.size() * 2);

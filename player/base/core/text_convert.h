@@ -4,6 +4,7 @@
 // settings and language files.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ namespace zv {
 // Decodes UTF-16LE bytes (without a byte-order mark); a lone surrogate becomes U+FFFD and an odd last
 // byte is dropped.
 std::wstring Utf16LeToWide(std::string_view bytes);
+// Decodes all of the UTF-8 bytes, zero characters included; nothing when a byte is not part of a well-formed
+// sequence.
+std::optional<std::wstring> Utf8ToWideExactly(std::string_view bytes);
 // Encodes wide text as UTF-16LE bytes, without a byte-order mark.
 std::string WideToUtf16Le(std::wstring_view text);
 

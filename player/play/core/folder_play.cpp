@@ -2,16 +2,18 @@
 #include "player/play/core/folder_play.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "filelib/include/zv_file_lib.h"
 #include "player/base/core/code_page_string.h"
 #include "player/base/core/log.h"
+#include "player/base/core/outside_file.h"
 #include "player/base/core/string_split.h"
 #include "player/base/core/text_convert.h"
 #include "player/play/core/play_grid_core.h"
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr char kUnknownDevice[] = "Unknow";
+constexpr size_t kMaxPlayOrderBytes = 16 << 20;
 
 PlayJobInfo FileJob(std::wstring path, uint32_t type) {
     PlayJobInfo job;
@@ -38,13 +41,19 @@ namespace zv::play {
 int GetDirectoryFillesPlayOrder(std::wstring folder, FileOrderMap* out) {
     out->clear();
     const std::filesystem::path file = std::filesystem::path(WStringToString(folder)) / kFilePlayOrderName;
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
+    // A list in a played folder is outside data: a pipe or a device under its name is never waited on.
+    const std::optional<std::string> text = ReadRegularFile(file.string(), kMaxPlayOrderBytes);
+    if (!text && errno == ENOENT) {
         LogInfoA(ZV_LOG_LOCATION("CPlayWndDlg::GetDirectoryFillesPlayOrder"), "Not Exist strPath:%s",
                  file.string().c_str());
         return -1;
     }
-    std::ifstream input(file, std::ios::binary);
+    if (!text) {
+        LogWarnA(ZV_LOG_LOCATION("CPlayWndDlg::GetDirectoryFillesPlayOrder"), "%s: not read: %s",
+                 file.string().c_str(), std::strerror(errno));
+        return 0;
+    }
+    std::istringstream input(*text);
     std::string line;
     int playId = 0;
     while (std::getline(input, line)) {

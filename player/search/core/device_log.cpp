@@ -12,8 +12,8 @@
 #include "player/base/core/code_page_string.h"
 #include "player/base/core/language_text.h"
 #include "player/base/core/log.h"
+#include "player/base/core/outside_file.h"
 #include "player/base/core/text_convert.h"
-#include "player/search/core/recording_container.h"
 #include "player/search/core/search_record_file.h"
 
 namespace {
@@ -116,7 +116,7 @@ int32_t CSearchRecordFile::ReadDeviceLogFile(const std::string& path) {
     m_pDeviceLog.reset(new (std::nothrow) DeviceLogBuffer());
     if (!m_pDeviceLog) return -1;
     // Read-only and non-blocking: the folder may be a copy holding a pipe or a device under that name.
-    const int fd = zv::search::OpenRegularFileForReading(path);
+    const int fd = zv::OpenRegularFileForReading(path);
     if (fd < 0) {
         LogWarnA(ZV_LOG_LOCATION("CSearchRecordFile::ReadDeviceLogFile"), "no regular file to read: %s\n",
                  path.c_str());

@@ -12,6 +12,7 @@
 #include "player/base/core/code_page_string.h"
 #include "player/base/core/language_text.h"
 #include "player/base/core/log.h"
+#include "player/base/core/outside_file.h"
 #include "player/base/core/text_convert.h"
 #include "player/search/core/event_text_index.h"
 #include "player/search/core/search_record_file.h"
@@ -157,7 +158,7 @@ void CSearchRecordFile::ReadKrdEventFile(size_t rootIndex, bool newDevice, uint3
              rootText.c_str());
     zv::fsname::FolderNames names(rootText);
     const std::optional<std::string> eventFile = names.Find("RecordEvent.bin");
-    const int fd = eventFile ? zv::search::OpenRegularFileForReading(*eventFile) : -1;
+    const int fd = eventFile ? zv::OpenRegularFileForReading(*eventFile) : -1;
     if (fd < 0) {
         LogInfoA(ZV_LOG_LOCATION(kMethod), "[SRF] SearchKrdEventFile: open RecordEvent.bin failed for %s",
                  rootText.c_str());

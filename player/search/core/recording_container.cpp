@@ -1,9 +1,8 @@
 #include "player/search/core/recording_container.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "player/base/core/outside_file.h"
 #include "player/base/core/text_convert.h"
 
 namespace zv::search {
@@ -14,7 +13,7 @@ ContainerLibrary RecordingContainerLibrary() {
 
 std::optional<ContainerFacts> ReadContainerFacts(const ContainerLibrary& library, const std::string& path,
                                                  uint32_t offset) {
-    const int fd = OpenRegularFileForReading(path);
+    const int fd = zv::OpenRegularFileForReading(path);
     if (fd < 0) return std::nullopt;
     ::close(fd);
     FILEHANDLE* handle = library.open(StringToWString(path).c_str(), offset, 0, nullptr, 0);
@@ -25,17 +24,6 @@ std::optional<ContainerFacts> ReadContainerFacts(const ContainerLibrary& library
     facts.endTime = library.endTime(handle);
     library.close(handle);
     return facts;
-}
-
-int OpenRegularFileForReading(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 }  // namespace zv::search

@@ -31,8 +31,4 @@ struct ContainerFacts {
 std::optional<ContainerFacts> ReadContainerFacts(const ContainerLibrary& library, const std::string& path,
                                                  uint32_t offset);
 
-// Opens a file for reading only when it is a regular file, without waiting on a pipe or a device in its
-// place. The descriptor, or -1.
-int OpenRegularFileForReading(const std::string& path);
-
 }  // namespace zv::search

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <climits>
@@ -237,6 +238,17 @@ TEST(GpsTable, AShortOrMissingTableIsRefused) {
     std::filesystem::remove(path);
     double lon = 0, lat = 0;
     EXPECT_EQ(CorrectGpsByTable(116.3, 39.9, lon, lat), -2);  // an empty grid corrects nothing
+}
+
+TEST(GpsTable, APipeOrAFolderAsTheTableIsRefusedWithoutWaiting) {
+    const std::filesystem::path pipe = TempPath("gpspipe.txt");
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(zv::LoadGpsOffsetTableFrom(StringToWString(pipe.string()), 2));
+    EXPECT_FALSE(zv::LoadGpsOffsetTableFrom(StringToWString(pipe.parent_path().string()), 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    std::filesystem::remove(pipe);
 }
 
 }  // namespace

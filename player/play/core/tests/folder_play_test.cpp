@@ -1,7 +1,9 @@
 // Folder play by the folder's order file or by name, and the play of a single chosen file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +113,16 @@ TEST(FolderPlay, AFolderThatCannotBeListedHandsOutNothing) {
     EXPECT_TRUE(fixture.played.startedJobs().empty());
     FileOrderMap order;
     EXPECT_EQ(zv::play::GetDirectoryFillesPlayOrder(L"/nonexistent/zv folder", &order), -1);
+}
+
+TEST(FolderPlay, APipeAsTheOrderFileIsNotWaitedOn) {
+    const fs::path folder = MakeFolder("pipe", {"b.krd", "a.krd"});
+    ASSERT_EQ(::mkfifo((folder / zv::play::kFilePlayOrderName).c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    FileOrderMap order;
+    EXPECT_EQ(zv::play::GetDirectoryFillesPlayOrder(StringToWString(folder.string()), &order), 0);
+    EXPECT_TRUE(order.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 class RecordingTimeline final : public PlayTimelineServices {

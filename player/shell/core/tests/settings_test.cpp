@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "player/base/core/ini_file.h"
 #include "player/base/core/program_paths.h"
@@ -47,9 +48,10 @@ TEST(IniTextEdit, ChangesOnlyTheKeysLine) {
               L"SnapPath=second\r\n\r\n[Last]\r\nX=1\r\n");
     text.Set(L"CONFIG", L"Added", L"1");
     text.Remove(L"CONFIG", L"SNAPPATH");
+    // Every line of the key goes, so that a second one can't come back as its value.
     EXPECT_EQ(text.Text(),
-              L"; kept comment\r\n[Other]\r\nSnapPath=other\r\n[config]\r\nstray line\r\n"
-              L"SnapPath=second\r\nAdded=1\r\n\r\n[Last]\r\nX=1\r\n");
+              L"; kept comment\r\n[Other]\r\nSnapPath=other\r\n[config]\r\nstray line\r\nAdded=1\r\n\r\n"
+              L"[Last]\r\nX=1\r\n");
     zv::IniText fresh(L"A=1");
     fresh.Set(L"CONFIG", L"Key", L"v");
     EXPECT_EQ(fresh.Text(), L"A=1\r\n[CONFIG]\r\nKey=v\r\n");
@@ -254,6 +256,99 @@ TEST_F(ProgramFolderTest, PipeInPlaceOfTheFileGivesDefaultsWithoutWaiting) {
     LoadSystemConfig();
     EXPECT_EQ(g_SysTemInfo.nRecordChn, 65535);
     EXPECT_FALSE(SaveSystemConfig());  // a pipe is never replaced by a settings file
+}
+
+std::string SwapPairs(std::string bytes) {
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+    return bytes;
+}
+
+// Settings files as users and editors leave them, through start-up, a save and the next start: every key
+// the file held is still read, or the file as it was is kept beside it as ".bad".
+TEST_F(ProgramFolderTest, EverySettingsFileKeepsItsKeysThroughStartAndSave) {
+    const std::wstring keys = L"Language=2\r\nSnapPath=/snap/\x5FEB\x7167\r\nSaveFilePath=/cut\r\n";
+    const std::wstring unicode = L"[CONFIG]\r\n" + keys;
+    const std::string utf8 = WStringToString(unicode);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool keptAsBad;
+    } cases[] = {
+        {"unclosed [ line", Utf16File(L"[CONFIG]\r\n[not a section\r\n" + keys), false},
+        {"UTF-8 with a stray NUL", "[CONFIG]\r\nX=a" + std::string(1, '\0') + "b\r\n" + WStringToString(keys),
+         false},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8, false},
+        {"UTF-16BE with its mark", "\xFE\xFF" + SwapPairs(zv::WideToUtf16Le(unicode)), false},
+        {"UTF-16BE without a mark", SwapPairs(zv::WideToUtf16Le(unicode)), false},
+        {"UTF-16LE without a mark", zv::WideToUtf16Le(unicode), false},
+        {"code page 936",
+         "[CONFIG]\r\nLanguage=2\r\nSnapPath=/snap/\xBF\xEC\xD5\xD5\r\nSaveFilePath=/cut\r\n", false},
+        {"10 MB line", Utf16File(L"[CONFIG]\r\nLong=" + std::wstring(5 << 20, L'x') + L"\r\n" + keys), false},
+        {"UTF-16LE with a lone surrogate",
+         Utf16File(L"[CONFIG]\r\nX=") + std::string("\x00\xD8", 2) + zv::WideToUtf16Le(L"\r\n" + keys), true},
+        {"code page 936 with a broken character",
+         "[CONFIG]\r\nX=\x81\x20\r\nLanguage=2\r\nSnapPath=/snap/\xBF\xEC\xD5\xD5\r\nSaveFilePath=/cut\r\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(ConfigPath().string() + ".bad");
+        WriteBytes(ConfigPath(), c.bytes);
+        ASSERT_EQ(ConvertConfigToUnicode(zv::GetConfigFile()), 1);
+        g_SysTemInfo = SystemConfigInfo();
+        LoadSystemConfig();
+        g_SysTemInfo.nMapType = 2;
+        ASSERT_TRUE(SaveSystemConfig());
+        g_SysTemInfo = SystemConfigInfo();
+        LoadSystemConfig();
+        EXPECT_EQ(g_SysTemInfo.nLanguage, 2);
+        EXPECT_EQ(g_SysTemInfo.strSnapPath, L"/snap/\x5FEB\x7167");
+        EXPECT_EQ(g_SysTemInfo.strSaveFilePath, L"/cut");
+        EXPECT_EQ(g_SysTemInfo.nMapType, 2);
+        const std::filesystem::path bad = ConfigPath().string() + ".bad";
+        EXPECT_EQ(std::filesystem::exists(bad), c.keptAsBad);
+        if (c.keptAsBad) {
+            EXPECT_EQ(ReadBytes(bad), c.bytes);
+        }
+    }
+    zv::SetLanguageIndex(0);
+}
+
+// A save killed at any moment leaves the old file or the new one, and the next start removes what the
+// killed write left.
+TEST_F(ProgramFolderTest, ASaveKilledMidwayLeavesOldOrNewFileAndNoTemporaryAfterTheNextStart) {
+    const std::wstring old = L"[CONFIG]\r\nVoice=1\r\nPad=" + std::wstring(1 << 20, L'o') + L"\r\n";
+    const std::wstring changed = L"[CONFIG]\r\nVoice=2\r\nPad=" + std::wstring(1 << 20, L'n') + L"\r\n";
+    for (const int delayMicroseconds : {0, 200, 1000, 3000, 10000, 30000}) {
+        SCOPED_TRACE(delayMicroseconds);
+        WriteConfig(old);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (bool which = false;; which = !which)
+                zv::IniText(which ? old : changed).Save(zv::GetConfigFile());
+        }
+        ::usleep(static_cast<useconds_t>(delayMicroseconds));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string bytes = ReadBytes(ConfigPath());
+        EXPECT_TRUE(bytes == Utf16File(old) || bytes == Utf16File(changed));
+        zv::RemoveLeftoverTemporaries(zv::GetConfigFile());
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_ / "Congfig"))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"SysTemConfig.ini"});
+    }
+}
+
+TEST_F(ProgramFolderTest, LeftoverCleaningTouchesOnlyNamesOfTheWritersPattern) {
+    for (const char* name :
+         {"SysTemConfig.ini.Ab12Z9", "SysTemConfig.ini.bad", "SysTemConfig.ini.Ab12Z9x", "Other.ini.Ab12Z9"})
+        WriteBytes(folder_ / "Congfig" / name, "x");
+    zv::RemoveLeftoverTemporaries(zv::GetConfigFile());
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "Congfig" / "SysTemConfig.ini.Ab12Z9"));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "Congfig" / "SysTemConfig.ini.bad"));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "Congfig" / "SysTemConfig.ini.Ab12Z9x"));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "Congfig" / "Other.ini.Ab12Z9"));
 }
 
 TEST_F(ProgramFolderTest, RecordChannelsZeroMeansAll) {
