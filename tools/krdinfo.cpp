@@ -1,10 +1,13 @@
 // Prints a recording container's properties and its records in read order.
 //   krdinfo <path> [offset] [key as 64 hex digits]
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +62,16 @@ int main(int argc, char** argv) {
     if (argc > 3 && !ParseKey(argv[3], key)) {
         std::fprintf(stderr, "krdinfo: the key must be 64 hex digits\n");
         return 2;
+    }
+    struct stat info {};
+    if (::stat(argv[1], &info) != 0) {
+        std::fprintf(stderr, "krdinfo: %s: %s\n", argv[1],
+                     errno == ENOENT ? "no such file" : std::strerror(errno));
+        return 1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        std::fprintf(stderr, "krdinfo: %s: not a regular file\n", argv[1]);
+        return 1;
     }
     const std::wstring path = std::filesystem::path(argv[1]).wstring();
     FILEHANDLE* h = ZV_OpenFile2(path.c_str(), offset, 0, key.empty() ? nullptr : key.data(),

@@ -35,7 +35,12 @@ expect "a recording cut short" 1 "reading stopped at -1" -- "$work/cut.krd"
 grep -q "2304 bytes" "$work/out" && { echo "FAIL a cut frame was listed"; failures=$((failures + 1)); }
 
 mkfifo "$work/pipe.krd"
-expect "a pipe named like a recording" 1 "is not a recording container" -- "$work/pipe.krd"
+expect "a pipe named like a recording" 1 "pipe.krd: not a regular file" -- "$work/pipe.krd"
+mkdir "$work/folder.krd"
+expect "a folder named like a recording" 1 "folder.krd: not a regular file" -- "$work/folder.krd"
+expect "a missing file" 1 "missing.krd: no such file" -- "$work/missing.krd"
+printf "plain text, no container\n%.0s" {1..10} >"$work/noise.krd"
+expect "a file of other bytes" 1 "is not a recording container at offset 0" -- "$work/noise.krd"
 expect "no path" 2 "usage:" --
 expect "too many arguments" 2 "usage:" -- "$fixtures/h264.krd" 0 00 extra
 for offset in abc 12abc -1 "" 4294967296; do

@@ -1,5 +1,6 @@
 #include "player/play/core/play_progress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -67,7 +68,10 @@ SliderView SliderViewFor(const SharedPlayState& state, const PlayProgress& recor
     if (attach != 0 && start != 0 && (attach > current ? attach - current : current - attach) <= 1) {
         shown = attach > start ? attach - start : 0;
     }
-    view.label = FormatPlayTime(shown) + L"/" + FormatPlayTime(end > start ? end - start : 0) + speed;
+    // The length is whole seconds of the recording's times: the played time rounded up past it (3.96 s of a
+    // recording of 3) shows as the length.
+    const uint32_t length = end > start ? end - start : 0;
+    view.label = FormatPlayTime(std::min(shown, length)) + L"/" + FormatPlayTime(length) + speed;
     return view;
 }
 

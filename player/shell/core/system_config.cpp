@@ -74,6 +74,12 @@ void ApplyLanguageRule(int language, SystemConfigInfo& info) {
     zv::SetLanguageIndex(static_cast<unsigned>(info.nLanguage));
 }
 
+// A folder setting written as a relative path (a number, a bare name) is taken against the program folder,
+// never against whatever the working directory happens to be.
+void AnchorAtProgramFolder(std::wstring& folder) {
+    if (!folder.empty() && folder.front() != L'/') folder = zv::GetProgramFolder() + L"/" + folder;
+}
+
 // Puts the default output folder in when the setting is empty and makes the folder; true when it did.
 bool FillDefaultFolder(std::wstring& folder, const wchar_t* name) {
     if (!folder.empty()) return false;
@@ -152,6 +158,8 @@ void LoadSystemConfig() {
 
     info.strSnapPath = ReadText(ini, L"SnapPath");
     info.strSaveFilePath = ReadText(ini, L"SaveFilePath");
+    AnchorAtProgramFolder(info.strSnapPath);
+    AnchorAtProgramFolder(info.strSaveFilePath);
     info.strGstFile = ReadText(ini, L"GSTFILE");
     info.strDefaultMapKey = ReadText(ini, L"DEFAULTMAPKEY");
     info.strMapTileUrl = ReadText(ini, L"MAPTILEURL");

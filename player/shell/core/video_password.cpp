@@ -1,26 +1,26 @@
 #include "player/shell/core/video_password.h"
 
-#include <fcntl.h>
 #include <netdb.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
-#include "platform/debug/log.h"
 #include "player/base/core/code_page_string.h"
 #include "player/base/core/ini_file.h"
 #include "player/base/core/log.h"
+#include "player/base/core/outside_file.h"
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/shell/core/system_config.h"
@@ -209,33 +209,35 @@ bool DecryptWithHostKey(const std::vector<uint8_t>& cipher, const char* hostName
 
 std::vector<uint8_t> GetLocalSavedPasswordContent() {
     const std::string path = GetDeviceKeyFilePath();
-    // Non-blocking and regular files only, so that a pipe in its place can't hang start-up.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            LogInfoA(ZV_LOG_LOCATION("GetLocalSavedPasswordContent"), "passwordFile:%s open err:%d",
-                     path.c_str(), errno);
+    // Regular files only, opened without waiting, so that a pipe or a device in its place can't hang
+    // start-up. What the file holds is never logged.
+    const std::optional<std::string> text = zv::ReadRegularFile(path, kMaxFileChars);
+    if (!text) {
+        if (errno == EFBIG) {
+            LogWarnA(ZV_LOG_LOCATION("GetLocalSavedPasswordContent"),
+                     "passwordFile:%s longer than %zu characters", path.c_str(), kMaxFileChars);
+        } else if (errno != ENOENT) {
+            LogWarnA(ZV_LOG_LOCATION("GetLocalSavedPasswordContent"), "passwordFile:%s not read: %s",
+                     path.c_str(), std::strerror(errno));
+        }
         return {};
     }
-    struct stat info {};
-    std::string text(kMaxFileChars + 1, '\0');
-    ssize_t length = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) length = ::read(fd, text.data(), text.size());
-    ::close(fd);
-    if (length <= 0) {
-        LogInfoA(ZV_LOG_LOCATION("GetLocalSavedPasswordContent"), "passwordFile:%s empty or unreadable",
-                 path.c_str());
+    if (text->empty() || text->size() % 2 != 0) {
+        LogWarnA(ZV_LOG_LOCATION("GetLocalSavedPasswordContent"),
+                 "passwordFile:%s of %zu characters not used", path.c_str(), text->size());
         return {};
     }
-    if (static_cast<size_t>(length) > kMaxFileChars) {
-        LogInfoA(ZV_LOG_LOCATION("GetLocalSavedPasswordContent"),
-                 "passwordFile:%s longer than %zu characters", path.c_str(), kMaxFileChars);
-        return {};
-    }
-    if (length % 2 != 0) return {};
-    std::vector<uint8_t> bytes(static_cast<size_t>(length) / 2);
+    const size_t foreign = static_cast<size_t>(std::count_if(text->begin(), text->end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) == 0;
+    }));
+    if (foreign != 0)
+        LogWarnA(ZV_LOG_LOCATION("GetLocalSavedPasswordContent"),
+                 "passwordFile:%s holds %zu characters that are no hexadecimal digits", path.c_str(),
+                 foreign);
+    std::vector<uint8_t> bytes(text->size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<uint8_t>(HexDigitValue(text[2 * i]) * 16 + HexDigitValue(text[2 * i + 1]));
+        bytes[i] =
+            static_cast<uint8_t>(HexDigitValue((*text)[2 * i]) * 16 + HexDigitValue((*text)[2 * i + 1]));
     return bytes;
 }
 
@@ -270,7 +272,6 @@ int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    zv::log::Debug("player", "errHex:%c\n", c);
     return 0;
 }
 

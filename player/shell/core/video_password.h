@@ -44,8 +44,8 @@ std::string GetDeviceKeyFilePath();
 
 // Deciphers the bytes under the key of hostName; the plain text, or nothing when that fails.
 bool DecryptWithHostKey(const std::vector<uint8_t>& cipher, const char* hostName, std::string& plain);
-// The saved file's cipher bytes; empty when the file is missing, unreadable, empty, longer than 520
-// characters or of an odd length.
+// The saved file's cipher bytes; empty when the file is missing, no regular file, unreadable, empty, longer
+// than 520 characters or of an odd length (logged, without what the file holds).
 std::vector<uint8_t> GetLocalSavedPasswordContent();
 // The saved password, or empty when there is none or it does not decipher under any of this computer's
 // names.
@@ -53,8 +53,7 @@ std::string ReadLocalSavedPassword();
 // At start-up: the video key of the saved password, or no key.
 void LoadLocalSavedPassword();
 
-// "0"-"9", "A"-"F", "a"-"f" to their values; anything else counts as 0 (and is reported on the debug
-// channel).
+// "0"-"9", "A"-"F", "a"-"f" to their values; anything else counts as 0.
 int HexDigitValue(char c);
 
 // Zeroes the text's bytes (before it is freed).

@@ -221,6 +221,11 @@ TEST(PlayProgress, SliderViewAndDrag) {
     EXPECT_EQ(*view.label, L"00:01:02/01:02:03 X1/2");
     state.g_lastAttachTime = 1000 + 60;  // within a second of the current time: the attach time shows
     EXPECT_EQ(*SliderViewFor(state, {61'500, 3'723'000, 2}).label, L"00:01:00/01:02:03 X1/2");
+    state.g_lastAttachTime = 0;
+    state.m_sEndTime = 1003;  // a recording of 3.96 s at its end: never past its length
+    state.m_sCurrTime = 1003;
+    EXPECT_EQ(*SliderViewFor(state, {3'960, 3'960, 100}).label, L"00:00:03/00:00:03 X1/2");
+    state.m_sEndTime = 1000 + 3723;
     state.m_sCurrTime = 999;
     view = SliderViewFor(state, {61'500, 3'723'000, 2});
     EXPECT_EQ(*view.position, 2);

@@ -351,6 +351,13 @@ TEST_F(ProgramFolderTest, LeftoverCleaningTouchesOnlyNamesOfTheWritersPattern) {
     EXPECT_TRUE(std::filesystem::exists(folder_ / "Congfig" / "Other.ini.Ab12Z9"));
 }
 
+TEST_F(ProgramFolderTest, RelativeOutputFoldersAreTakenAgainstTheProgramFolder) {
+    WriteConfig(L"[CONFIG]\r\nSnapPath=-2147483648\r\nSaveFilePath=cut/here\r\n");
+    LoadSystemConfig();
+    EXPECT_EQ(g_SysTemInfo.strSnapPath, StringToWString((folder_ / "-2147483648").string()));
+    EXPECT_EQ(g_SysTemInfo.strSaveFilePath, StringToWString((folder_ / "cut/here").string()));
+}
+
 TEST_F(ProgramFolderTest, RecordChannelsZeroMeansAll) {
     WriteConfig(L"[CONFIG]\r\nRecordChn=0\r\nSnapPath=/s\r\nSaveFilePath=/c\r\n");
     LoadSystemConfig();

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "player/base/core/code_page_string.h"
 #include "player/shell/core/tests/shell_test_folder.h"
@@ -138,6 +140,36 @@ TEST_F(ProgramFolderTest, DamagedSavedFilesGiveNoKey) {
         EXPECT_EQ(ReadLocalSavedPassword(), c.password);
         EXPECT_EQ(g_SysTemInfo.nVideoKeyLen, c.password.empty() ? 0 : 32);
     }
+}
+
+TEST_F(ProgramFolderTest, UnusableSavedFilesAreLoggedWithoutWhatTheyHold) {
+    // The log level is read from the language file: everything.
+    WriteBytes(folder_ / "language.ini", "[LangList]\r\nDebug=1\r\n");
+    zv::SetLanguageFile(StringToWString((folder_ / "language.ini").string()));
+    const std::filesystem::path file = GetDeviceKeyFilePath();
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"folder", [&] { std::filesystem::create_directory(file); }},
+        {"foreign characters", [&] { WriteBytes(file, "QXQXQXQXQXQXQXQX"); }},
+        {"odd length", [&] { WriteBytes(file, "QXQXQXQXQXQXQXQXA"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file);
+        c.make();
+        const auto start = std::chrono::steady_clock::now();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadLocalSavedPassword(), "");
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_NE(log.find("devicekey.dat"), std::string::npos) << log;
+        EXPECT_EQ(log.find("QX"), std::string::npos) << log;
+    }
+    std::filesystem::remove_all(file);
+    zv::SetLanguageFile(L"");
 }
 
 TEST_F(ProgramFolderTest, SavedUnderTheNameZeroStillRestores) {
