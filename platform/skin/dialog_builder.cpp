@@ -1,17 +1,17 @@
 #include "platform/skin/dialog_builder.h"
 
-#include <QFile>
-#include <QXmlStreamReader>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/debug/log.h"
 #include "platform/skin/container.h"
 #include "platform/skin/input_controls.h"
 #include "platform/skin/list.h"
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/skin_widget.h"
+#include "platform/skin/skin_xml.h"
 #include "platform/skin/tree.h"
 #include "platform/skin/value_controls.h"
 
@@ -22,57 +22,15 @@ using zv::skin::ParseSize;
 
 namespace {
 
-struct Element {
-    std::wstring name;
-    std::vector<std::pair<std::wstring, std::wstring>> attributes;
-    std::vector<std::unique_ptr<Element>> children;
+using Element = zv::skin::SkinElement;
 
-    const std::wstring* Attribute(const wchar_t* key) const {
-        for (auto& [k, v] : attributes) {
-            if (k == key) return &v;
-        }
-        return nullptr;
-    }
-};
-
-std::unique_ptr<Element> ParseXml(const QByteArray& data) {
-    QXmlStreamReader reader(data);
-    std::unique_ptr<Element> root;
-    std::vector<Element*> stack;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            auto element = std::make_unique<Element>();
-            element->name = reader.name().toString().toStdWString();
-            for (const QXmlStreamAttribute& a : reader.attributes()) {
-                element->attributes.emplace_back(a.name().toString().toStdWString(),
-                                                 a.value().toString().toStdWString());
-            }
-            Element* raw = element.get();
-            if (stack.empty()) {
-                root = std::move(element);
-            } else {
-                stack.back()->children.push_back(std::move(element));
-            }
-            stack.push_back(raw);
-        } else if (reader.isEndElement()) {
-            stack.pop_back();
-        }
-    }
-    if (reader.hasError()) return nullptr;
-    return root;
-}
-
+// A skin's tree, its includes in place; null, with the reason logged, when it can't be loaded.
 std::unique_ptr<Element> LoadSkin(const wchar_t* xml) {
     if (!xml || !*xml) return nullptr;
-    std::wstring text(xml);
-    size_t first = text.find_first_not_of(L" \t\r\n");
-    if (first != std::wstring::npos && text[first] == L'<')
-        return ParseXml(QString::fromStdWString(text).toUtf8());
-    QString path = zv::skin::detail::ResolveResource(text);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return nullptr;
-    return ParseXml(file.readAll());
+    std::string error;
+    std::unique_ptr<Element> tree = zv::skin::LoadSkinTree(xml, &zv::skin::detail::ResolveResource, &error);
+    if (!tree) zv::log::Error("skin", "skin not built: %s", error.c_str());
+    return tree;
 }
 
 class Builder {
@@ -139,11 +97,7 @@ private:
     }
 
     CControlUI* Build(const Element& element) {
-        if (element.name == L"Include") {
-            const std::wstring* source = element.Attribute(L"source");
-            std::unique_ptr<Element> included = source ? LoadSkin(source->c_str()) : nullptr;
-            return included ? BuildRoot(*included) : nullptr;
-        }
+        if (element.name == L"Window") return BuildRoot(element);  // the root of an included file
         CControlUI* control = CreateStandardControl(element.name);
         if (!control && callback_) control = callback_->CreateControl(element.name.c_str());
         if (!control) return nullptr;

@@ -1,17 +1,16 @@
 // The program: one instance per program folder, its settings and texts, the main frame and the message loop.
 #include <fcntl.h>
-#include <glog/logging.h>
 #include <unistd.h>
 #include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 
 #include "platform/skin/skin.h"
 #include "platform/win/window_api.h"
 #include "player/algolink/core/algorithm_link.h"
+#include "player/app/crash_report.h"
 #include "player/base/core/child_processes.h"
 #include "player/base/core/ini_file.h"
 #include "player/base/core/language_text.h"
@@ -54,28 +53,6 @@ std::shared_ptr<const PlaySettings> PlaySettingsFromSystemInfo() {
     return settings;
 }
 
-// The crash report of glog's failure signal handler: a file of the log folder named by the start time, made
-// only when there is something to write (open and write are safe inside a signal handler).
-char g_crashReportPath[4096];
-int g_crashReport = -1;
-
-void WriteCrashReport(const char* data, size_t size) {
-    if (g_crashReport < 0)
-        g_crashReport = ::open(g_crashReportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (g_crashReport >= 0 && ::write(g_crashReport, data, size) < 0) return;
-}
-
-void InstallCrashReport(const std::string& logFolder) {
-    char name[64];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(name, sizeof name, "crash-%Y%m%d-%H%M%S.txt", &local);
-    std::snprintf(g_crashReportPath, sizeof g_crashReportPath, "%s%s", logFolder.c_str(), name);
-    google::InstallFailureSignalHandler();
-    google::InstallFailureWriter(&WriteCrashReport);
-}
-
 void MakeFolder(const std::wstring& folder) {
     std::error_code ignored;
     std::filesystem::create_directories(WStringToString(folder), ignored);
@@ -99,11 +76,12 @@ int main(int argc, char** argv) {
     zv::win::InitApplication(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
-    zv::SharedMemoryBlock handOff;
-    handOff.Create();
     const std::wstring cmdLineFile = argc > 1 ? StringToWString(argv[1]) : std::wstring();
     zv::SetCmdLineFile(cmdLineFile);
     const std::wstring folder = zv::GetProgramFolder();
+    zv::SharedMemoryBlock handOff;
+    handOff.SetOwner(zv::ProgramFolderIdentity(WStringToString(folder)));
+    handOff.Create();
     const std::string lockPath = WStringToString(folder) + "/QAROPlayer.dat";
 
     zv::InstanceLock lock;
@@ -111,7 +89,10 @@ int main(int argc, char** argv) {
     switch (lock.Acquire(lockPath, &error)) {
         case zv::InstanceLock::Result::kHeldByAnother:
             // The first instance plays the recording within half a second.
-            if (zv::IsHandOffPath(cmdLineFile)) handOff.Write(WStringToString(cmdLineFile));
+            if (zv::IsHandOffPath(cmdLineFile) && !handOff.Write(WStringToString(cmdLineFile))) {
+                std::fprintf(stderr, "QAROPlayer: %s not handed to the running program\n", argv[1]);
+                return 1;
+            }
             return 0;
         case zv::InstanceLock::Result::kFailed:
             return StartFailed(error);
@@ -121,7 +102,7 @@ int main(int argc, char** argv) {
     }
 
     zv::InitLogging();
-    InstallCrashReport(WStringToString(folder) + "/log/");
+    zv::InstallCrashReport(WStringToString(folder) + "/log/");
     zv::shell::EndSessionOnSignals();
     CPaintManagerUI::SetResourcePath(folder + L"/SKin/");
     zv::SetConfigFile(folder + L"/Congfig/SysTemConfig.ini");
@@ -147,6 +128,9 @@ int main(int argc, char** argv) {
         CZVMainFrmDlg mainFrame;
         mainFrame.SetHandOffBlock(&handOff);
         mainFrame.CreateAndShow(true, zv::win::SW_SHOWMAXIMIZED, 0x100, nullptr);
+        // A skin that can't be built (the log names its file and line) leaves nothing to work with.
+        if (!mainFrame.GetPaintManager()->GetRoot())
+            return StartFailed(WStringToString(mainFrame.GetSkinFile()) + ": the skin can't be built");
         zv::shell::SetSessionEnd([&mainFrame] { mainFrame.EndSession(); });
         code = CPaintManagerUI::MessageLoop();
         zv::shell::SetSessionEnd(nullptr);

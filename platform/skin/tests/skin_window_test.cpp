@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -560,6 +561,62 @@ TEST(SkinBuilder, MissingOrBrokenSkinsBuildNothing) {
     std::unique_ptr<CControlUI> root(builder.Create(L"sub\\CASE.xml"));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetName(), L"found");
+}
+
+// Skins are outside data: a file that includes itself, layouts nested 200,000 deep, a chain of includes
+// deeper than the limit and a file cut short build nothing, and the log says which file failed and why.
+TEST(SkinBuilder, IncludeCyclesDeepNestingAndCutSkinsFailWithTheReasonLogged) {
+    zv::win::EnsureApplication();
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("self.xml", "<Window><VerticalLayout><Include source=\"self.xml\"/></VerticalLayout></Window>");
+    write("loop-a.xml", "<VerticalLayout><Include source=\"loop-b.xml\"/></VerticalLayout>");
+    write("loop-b.xml", "<VerticalLayout><Include source=\"LOOP-A.xml\"/></VerticalLayout>");
+    write("deep.xml",
+          QByteArray("<VerticalLayout>").repeated(200000) + QByteArray("</VerticalLayout>").repeated(200000));
+    write("cut.xml", "<Window size=\"10,10\">\n<VerticalLayout>\n<Button name=\"a\"/>\n");
+    for (int i = 0; i < 10; ++i) {
+        write(QString("chain%1.xml").arg(i),
+              QString("<VerticalLayout name=\"chain%1\"><Include source=\"chain%2.xml\"/></VerticalLayout>")
+                  .arg(i)
+                  .arg(i + 1)
+                  .toUtf8());
+    }
+    CPaintManagerUI::SetResourcePath(dir.path().toStdWString() + L"/");
+    const struct {
+        const wchar_t* skin;
+        const char* reason;
+    } cases[] = {
+        {L"self.xml", "self.xml, which is being included"},
+        {L"loop-a.xml", "loop-a.xml, which is being included"},
+        {L"deep.xml", "deep.xml:1: elements nested deeper than 256"},
+        {L"chain0.xml", "includes nested deeper than 8"},
+        {L"cut.xml", "cut.xml:4: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        CDialogBuilder builder;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(builder.Create(c.skin), nullptr);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    }
+    // Eight includes deep still builds, to the end of the chain (whose last file is missing and left out).
+    CDialogBuilder builder;
+    std::unique_ptr<CControlUI> root(builder.Create(L"chain1.xml"));
+    ASSERT_NE(root, nullptr);
+    CControlUI* control = root.get();
+    for (int i = 2; i <= 9; ++i) {
+        auto* container = static_cast<CContainerUI*>(control->GetInterface(L"Container"));
+        ASSERT_TRUE(container && container->GetCount() == 1) << i;
+        control = container->GetItemAt(0);
+        EXPECT_EQ(control->GetName(), QString("chain%1").arg(i).toStdWString());
+    }
+    UseTestSkins();
 }
 
 }  // namespace

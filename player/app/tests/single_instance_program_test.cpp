@@ -25,31 +25,38 @@ class ProgramCopy : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        const fs::path bin = fs::path(std::getenv("ZV_BUILD_DIR")) / "bin";
         folder_ = TempPath("program");
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "Language");
-        for (const char* file : {"QAROPlayer", "libZVFileLibR.so", "libzvgpu.so", "libZVSearchFileLib.so"})
-            fs::copy(bin / file, folder_ / file);
-        fs::copy(bin / "SKin", folder_ / "SKin", fs::copy_options::recursive);
-        const std::string texts =
-            "iconv -f UTF-16 -t UTF-8 " + (bin / "Language" / "SvrLanguage.ini").string() +
-            " | sed 's/^Debug=2/Debug=1/' > " + (folder_ / "Language/SvrLanguage.ini").string();
-        ASSERT_EQ(std::system(texts.c_str()), 0);
+        MakeProgramFolder(folder_);
     }
     void TearDown() override {
         if (first_ > 0) End(first_);
         fs::remove_all(folder_);
     }
 
+    static void MakeProgramFolder(const fs::path& folder) {
+        const fs::path bin = fs::path(std::getenv("ZV_BUILD_DIR")) / "bin";
+        fs::remove_all(folder);
+        fs::create_directories(folder / "Language");
+        for (const char* file : {"QAROPlayer", "libZVFileLibR.so", "libzvgpu.so", "libZVSearchFileLib.so"})
+            fs::copy(bin / file, folder / file);
+        fs::copy(bin / "SKin", folder / "SKin", fs::copy_options::recursive);
+        const std::string texts =
+            "iconv -f UTF-16 -t UTF-8 " + (bin / "Language" / "SvrLanguage.ini").string() +
+            " | sed 's/^Debug=2/Debug=1/' > " + (folder / "Language/SvrLanguage.ini").string();
+        ASSERT_EQ(std::system(texts.c_str()), 0);
+    }
+
     // Starts the program with the argument; its standard error goes into the file.
     pid_t Start(const std::string& argument, const fs::path& errors) {
+        return StartIn(folder_, argument, errors);
+    }
+    static pid_t StartIn(const fs::path& folder, const std::string& argument, const fs::path& errors) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setenv("ZV_DEBUG_OUTPUT", "1", 1);
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
             if (!std::freopen(errors.c_str(), "w", stderr)) ::_exit(127);
-            const std::string program = (folder_ / "QAROPlayer").string();
+            const std::string program = (folder / "QAROPlayer").string();
             if (argument.empty()) {
                 ::execl(program.c_str(), program.c_str(), nullptr);
             } else {
@@ -110,6 +117,34 @@ TEST_F(ProgramCopy, LaterStartHandsItsRecordingToTheFirst) {
               zv::InstanceLock::Result::kAcquired);
 }
 
+// The hand-off block is one for the machine, the lock one per program folder: a second start of each of two
+// program folders plays in the program of its own folder, and a path the block can't hold is refused aloud.
+TEST_F(ProgramCopy, EachProgramFolderHandsItsRecordingToItsOwnProgram) {
+    const fs::path other = TempPath("other-program");
+    MakeProgramFolder(other);
+    const fs::path firstErrors = folder_ / "first.err";
+    const fs::path otherErrors = other / "first.err";
+    first_ = Start("", firstErrors);
+    const pid_t otherFirst = StartIn(other, "", otherErrors);
+    ASSERT_TRUE(WaitFor([&] { return Read(firstErrors).find("started in") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return Read(otherErrors).find("started in") != std::string::npos; }));
+
+    EXPECT_EQ(Wait(Start("/media/for-first.krd", folder_ / "second.err")), 0);
+    EXPECT_TRUE(
+        WaitFor([&] { return Read(firstErrors).find("play /media/for-first.krd") != std::string::npos; }));
+    EXPECT_EQ(Wait(StartIn(other, "/media/for-other.krd", other / "second.err")), 0);
+    EXPECT_TRUE(
+        WaitFor([&] { return Read(otherErrors).find("play /media/for-other.krd") != std::string::npos; }));
+    EXPECT_EQ(Read(firstErrors).find("for-other"), std::string::npos);
+    EXPECT_EQ(Read(otherErrors).find("for-first"), std::string::npos);
+
+    const std::string tooLong = "/media/" + std::string(5000, 'l') + ".krd";
+    EXPECT_NE(Wait(Start(tooLong, folder_ / "third.err")), 0);
+    EXPECT_NE(Read(folder_ / "third.err").find("not handed to the running program"), std::string::npos);
+    End(otherFirst);
+    fs::remove_all(other);
+}
+
 // A signal of the system's close saves what the close button saves: keys the settings file lacked appear.
 TEST_F(ProgramCopy, PlaysItsOwnCommandLineFileAndEndsInOrderOnTermSignal) {
     fs::create_directories(folder_ / "Congfig");
@@ -135,6 +170,38 @@ TEST_F(ProgramCopy, FolderInTheLockFilesPlaceIsReported) {
     first_ = Start("", errors);
     // The program says why and shows a box instead of ending silently.
     EXPECT_TRUE(WaitFor([&] { return Read(errors).find("QAROPlayer.dat") != std::string::npos; }));
+}
+
+// A main skin that includes itself, nests 200,000 layouts or is cut short: the log names the file and the
+// fault, the program says it can't start (and shows its message box), without a crash.
+TEST_F(ProgramCopy, AMainSkinThatCannotBeBuiltIsReportedAndEndsTheProgram) {
+    const std::string original = Read(folder_ / "SKin/MainFrmPlay.xml");
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<VerticalLayout>";
+    const struct {
+        const char* name;
+        std::string skin;
+        const char* reason;
+    } cases[] = {
+        {"self-include", "<Window><Include source=\"MainFrmPlay.xml\"/></Window>", "which is being included"},
+        {"200,000 layouts", deep, "elements nested deeper than 256"},
+        {"cut short", original.substr(0, original.size() / 2), "MainFrmPlay.xml:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_ / "log");
+        std::ofstream(folder_ / "SKin/MainFrmPlay.xml", std::ios::binary | std::ios::trunc) << c.skin;
+        const fs::path errors = folder_ / (std::string(c.name) + ".err");
+        const pid_t program = Start("", errors);
+        EXPECT_TRUE(
+            WaitFor([&] { return Read(errors).find("the skin can't be built") != std::string::npos; }));
+        EXPECT_NE(Read(errors).find(c.reason), std::string::npos) << Read(errors);
+        ::kill(program, SIGKILL);
+        Wait(program);
+        std::error_code noLog;
+        for (const auto& entry : fs::directory_iterator(folder_ / "log", noLog))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("crash-")) << entry.path();
+    }
 }
 
 }  // namespace

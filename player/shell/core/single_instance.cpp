@@ -18,6 +18,7 @@ struct SharedMemoryBlock::Layout {
     uint32_t taken;    // the last write that was taken
     uint32_t length;
     char text[kMaxTextBytes + 1];
+    char owner[kMaxOwnerBytes + 1];  // the program folder the text is for
 };
 
 InstanceLock::~InstanceLock() {
@@ -81,11 +82,13 @@ auto SharedMemoryBlock::Locked(Call&& call) {
 }
 
 bool SharedMemoryBlock::Write(std::string_view text) {
-    if (!view_ || text.size() > kMaxTextBytes) return false;
-    return Locked([text](Layout& block) {
+    if (!view_ || text.size() > kMaxTextBytes || owner_.size() > kMaxOwnerBytes) return false;
+    return Locked([this, text](Layout& block) {
         std::memcpy(block.text, text.data(), text.size());
         block.text[text.size()] = '\0';
         block.length = static_cast<uint32_t>(text.size());
+        std::memset(block.owner, 0, sizeof block.owner);
+        std::memcpy(block.owner, owner_.data(), owner_.size());
         ++block.written;
         return true;
     });
@@ -93,9 +96,12 @@ bool SharedMemoryBlock::Write(std::string_view text) {
 
 std::string SharedMemoryBlock::Take() {
     if (!view_) return {};
-    return Locked([](Layout& block) {
+    return Locked([this](Layout& block) {
         std::string text;
-        if (block.written != block.taken && block.length <= kMaxTextBytes && block.text[block.length] == '\0')
+        if (block.written == block.taken ||
+            std::string_view(block.owner, strnlen(block.owner, sizeof block.owner)) != owner_)
+            return text;
+        if (block.length <= kMaxTextBytes && block.text[block.length] == '\0')
             text.assign(block.text, block.length);
         block.taken = block.written;
         block.length = 0;
@@ -106,6 +112,12 @@ std::string SharedMemoryBlock::Take() {
 
 void SharedMemoryBlock::Clear() {
     Take();
+}
+
+std::string ProgramFolderIdentity(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return folder.substr(0, SharedMemoryBlock::kMaxOwnerBytes);
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
 void SharedMemoryBlock::Unlink() {

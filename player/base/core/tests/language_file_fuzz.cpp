@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Naming the file again has it read again.
     zv::SetLanguageFile(StringToWString(file.string()));
 
-    for (unsigned language = 0; language < 4; ++language) {
+    for (const unsigned language : {0u, 2u}) {
         zv::SetLanguageIndex(language);
         for (const wchar_t* key : {L"OK", L"Long", L"", L"[Lang0]"}) {
             if (GetLangString(key).size() > 258) std::abort();

@@ -62,6 +62,37 @@ TEST(SharedMemoryBlock, CarriesOnePathFromAnotherProcessOnce) {
     first.Unlink();
 }
 
+// Two program folders share the block: each text reaches the instance of its own folder only, and neither
+// the other instance's take nor its start-up clearing loses it.
+TEST(SharedMemoryBlock, ATextIsTakenOnlyByTheInstanceOfItsProgramFolder) {
+    const std::string name = "zv-test-owner-" + std::to_string(::getpid());
+    const std::filesystem::path folderA = TempPath("folder-a");
+    const std::filesystem::path folderB = TempPath("folder-b");
+    std::filesystem::create_directories(folderA);
+    std::filesystem::create_directories(folderB);
+    const std::string ownerA = zv::ProgramFolderIdentity(folderA.string());
+    const std::string ownerB = zv::ProgramFolderIdentity(folderB.string());
+    ASSERT_NE(ownerA, ownerB);
+    EXPECT_EQ(zv::ProgramFolderIdentity(folderA.string() + "/."), ownerA);  // however the folder is named
+
+    zv::SharedMemoryBlock a(name);
+    zv::SharedMemoryBlock b(name);
+    a.SetOwner(ownerA);
+    b.SetOwner(ownerB);
+    ASSERT_TRUE(a.Create() && b.Create());
+    zv::SharedMemoryBlock laterOfA(name);
+    laterOfA.SetOwner(ownerA);
+    ASSERT_TRUE(laterOfA.Create());
+    ASSERT_TRUE(laterOfA.Write("/media/for-a.krd"));
+    EXPECT_EQ(b.Take(), "");
+    b.Clear();
+    EXPECT_EQ(a.Take(), "/media/for-a.krd");
+    EXPECT_EQ(a.Take(), "");
+    a.Unlink();
+    std::filesystem::remove_all(folderA);
+    std::filesystem::remove_all(folderB);
+}
+
 TEST(HandOffPath, NeedsOneOfTheRecordingMarkers) {
     const struct {
         const wchar_t* path;
