@@ -37,8 +37,16 @@ struct OutSegment {
     uint64_t data = 0;
 };
 
+// The key frame of the second: false when the seek fails or ends on no video entry (a segment without
+// video frames).
 bool SeekPlace(Custommp4File* file, uint32_t second, Place* place) {
     if (custommp4_seek_to_sys_time(file, second) != 1) return false;
+    if (file->current_segment >= file->mvot.segment_count) return false;
+    const MdatSegment* segment = SegmentAt(file, file->current_segment);
+    if (file->current_video_offset >= segment->video_frames ||
+        file->current_video_offset >= file->video_table_capacity) {
+        return false;
+    }
     *place = Place{file->current_segment, file->current_video_offset,
                    file->video_table[file->current_video_offset].framestarttime};
     return true;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "filelib/include/zv_file_lib.h"
+#include "filelib/src/backward_reader.h"
+#include "filelib/src/container_copy.h"
 #include "filelib/src/custommp4.h"
 #include "filelib/src/number_readers.h"
 #include "filelib/src/seek.h"
@@ -54,6 +56,30 @@ void ReadEveryOtherWay(Custommp4File* file, std::vector<uint8_t>& buffer) {
     }
 }
 
+// From wherever the cursors stand, back to the container's start, then the key-frame steps.
+void ReadBackwards(Custommp4File* file, std::vector<uint8_t>& buffer) {
+    int time = 0;
+    char bkey = 0;
+    char kind = 0;
+    uint64_t pts = 0;
+    for (int i = 0; i < kMaxRecords; ++i) {
+        if (zv::krd::custommp4_read_one_media_frame_back(
+                file, buffer.data(), static_cast<uint32_t>(buffer.size()), &time, &bkey, &pts, &kind) < 1) {
+            break;
+        }
+    }
+    zv::krd::custommp4_seek_to_time_stamp2(file, UINT32_MAX);
+    for (int i = 0; i < kMaxRecords && zv::krd::custommp4_step_back_key(file) == 1; ++i) {
+    }
+    zv::krd::custommp4_skip_to_type5(file, &pts);
+}
+
+// A copy of a time range of the container into a stream that forgets it.
+void CopyRange(const std::string& path, uint32_t start, uint32_t end) {
+    static FILE* const sink = std::fopen("/dev/null", "wb");
+    if (sink) zv::krd::custommp4_send_by_time(path.c_str(), 0, start, end, sink, nullptr, nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -81,7 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             zv::krd::custommp4_seek_to_sys_time(file, file->fpot.start_time + target / 1000);
             ReadToEnd(file, buffer);
             ReadEveryOtherWay(file, buffer);
+            ReadBackwards(file, buffer);
+            const uint32_t from = file->fpot.start_time + (size > 8 ? data[size - 2] % 8 : 0);
             zv::krd::custommp4_close(file);
+            CopyRange(path, from, from + target / 100);
         }
     }
     close(fd);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,9 +30,10 @@ GpsGrid& Grid() {
     return grid;
 }
 
+// All-zero bytes are 0.0: one block fill each, also where the code runs instrumented.
 void ClearGrid(GpsGrid& grid) {
-    std::fill(grid.lon.begin(), grid.lon.end(), 0.0);
-    std::fill(grid.lat.begin(), grid.lat.end(), 0.0);
+    std::memset(grid.lon.data(), 0, grid.lon.size() * sizeof(double));
+    std::memset(grid.lat.data(), 0, grid.lat.size() * sizeof(double));
 }
 
 bool InsideGrid(double x, double y) {

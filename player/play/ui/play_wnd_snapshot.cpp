@@ -1,6 +1,12 @@
 // The snapshot of the selected window into the snapshot folder, and its message.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "player/base/core/language_text.h"
@@ -30,19 +36,41 @@ const wchar_t* SnapExtension(int format) {
     }
 }
 
-// folder/<yyyymmddhhmmss><extension>; a name taken already (a second snapshot in the same second) gets
-// "_1", "_2", ... before the extension.
-std::wstring SnapFilePath(const std::wstring& folder, const std::tm& local, int format) {
+// folder/<yyyymmddhhmmss>, the snapshot's name before its extension.
+std::string SnapBasePath(const std::wstring& folder, const std::tm& local) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    const std::wstring base = folder + L"/" + StringToWString(stamp);
-    const wchar_t* extension = SnapExtension(format);
-    std::wstring path = base + extension;
-    std::error_code error;
-    for (int suffix = 1; std::filesystem::exists(path, error); ++suffix)
-        path = base + L"_" + std::to_wstring(suffix) + extension;
+    return WStringToString(folder) + "/" + stamp;
+}
+
+// A new, empty file of the snapshot folder to write the picture into: made exclusively, so that no link
+// under its name is followed. Its name ends in the extension, which the picture writers go by.
+std::optional<std::string> MakeSnapTemporary(const std::wstring& folder, const std::string& extension) {
+    std::string path = WStringToString(folder) + "/.snapshot-XXXXXX" + extension;
+    const int fd = ::mkostemps(path.data(), static_cast<int>(extension.size()), O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
     return path;
+}
+
+// Gives the written picture its name: base + extension, or, when that name is taken by anything (another
+// snapshot of the same second, a link), base + "_1", "_2", ... An existing entry is never replaced.
+std::optional<std::string> PlaceSnapshot(const std::string& temporary, const std::string& base,
+                                         const std::string& extension) {
+    for (int suffix = 0; suffix < 10000; ++suffix) {
+        const std::string path = base + (suffix == 0 ? "" : "_" + std::to_string(suffix)) + extension;
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+            return path;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL) return std::nullopt;
+        // A file system without the no-replace rename: rename only onto a name nothing holds.
+        struct stat taken {};
+        if (::lstat(path.c_str(), &taken) == 0) continue;
+        return ::rename(temporary.c_str(), path.c_str()) == 0 ? std::optional<std::string>(path)
+                                                              : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -50,11 +78,25 @@ std::wstring SnapFilePath(const std::wstring& folder, const std::tm& local, int 
 int CPlayWndDlg::SnapSelectedWnd() {
     const SystemConfigInfo& info = g_SysTemInfo;
     if (info.strSnapPath.empty() || !m_pSnapWnd) return -1;
-    const std::wstring path =
-        SnapFilePath(info.strSnapPath, m_snapClock ? m_snapClock() : LocalNow(), info.nSnapPicFormat);
-    const int result = m_pSnapWnd->SaveSnapPicture(path, info.nSnapPicFormat);
+    const std::string base = SnapBasePath(info.strSnapPath, m_snapClock ? m_snapClock() : LocalNow());
+    const std::string extension = WStringToString(SnapExtension(info.nSnapPicFormat));
+    // Written under a temporary name and named when whole: a failed write leaves nothing behind, and a name
+    // taken meanwhile, by a link or anything else, is never written through.
+    const std::optional<std::string> temporary = MakeSnapTemporary(info.strSnapPath, extension);
+    if (!temporary) {
+        LogWarnA(ZV_LOG_LOCATION("CPlayWndDlg::SnapSelectedWnd"), "snapshot folder %s: %s",
+                 WStringToString(info.strSnapPath).c_str(), std::strerror(errno));
+        return -1;
+    }
+    int result = m_pSnapWnd->SaveSnapPicture(StringToWString(*temporary), info.nSnapPicFormat);
+    std::optional<std::string> path;
+    if (result == 0) path = PlaceSnapshot(*temporary, base, extension);
+    if (!path) {
+        ::unlink(temporary->c_str());
+        if (result == 0) result = -1;
+    }
     LogInfoA(ZV_LOG_LOCATION("CPlayWndDlg::SnapSelectedWnd"), "snapshot %s: %d",
-             WStringToString(path).c_str(), result);
+             (path ? *path : base + extension).c_str(), result);
     return result;
 }
 

@@ -300,22 +300,25 @@ TEST_F(PlayTransportTest, WithoutAnEqualizeTextTheEqualizerIsOffOnTheFlatPreset)
     for (float gain : preset.f_amp) EXPECT_EQ(gain, 0.0f);
 }
 
+// The local second 2024-03-05 07:08:09, as the snapshots' clock.
+std::tm SnapSecond() {
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 5;
+    local.tm_hour = 7;
+    local.tm_min = 8;
+    local.tm_sec = 9;
+    return local;
+}
+
 TEST_F(PlayTransportTest, SnapshotsAreNamedByTheLocalSecondAndNeverOverwriteEachOther) {
     Build();
     const std::wstring folder = Temp("snaps");
     std::filesystem::create_directory(WStringToString(folder));
     g_SysTemInfo.strSnapPath = folder;
     g_SysTemInfo.nSnapPicFormat = 1;
-    grid->SetSnapClock([] {
-        std::tm local{};
-        local.tm_year = 2024 - 1900;
-        local.tm_mon = 2;
-        local.tm_mday = 5;
-        local.tm_hour = 7;
-        local.tm_min = 8;
-        local.tm_sec = 9;
-        return local;
-    });
+    grid->SetSnapClock(&SnapSecond);
     EXPECT_EQ(grid->SnapSelectedWnd(), -1);  // no window selected yet
     grid->SelectPlayWnd(1);
     grid->ShowVideoPicture(1, false);
@@ -328,6 +331,37 @@ TEST_F(PlayTransportTest, SnapshotsAreNamedByTheLocalSecondAndNeverOverwriteEach
     EXPECT_EQ(files, (std::set<std::string>{"20240305070809.png", "20240305070809_1.png"}));
 
     g_SysTemInfo.strSnapPath.clear();
+    EXPECT_EQ(grid->SnapSelectedWnd(), -1);
+}
+
+// A link named like the next snapshot, pointing out of the folder, is never written through: the snapshot
+// takes the next free name in the folder and the link's target stays as it was.
+TEST_F(PlayTransportTest, ASnapshotNeverWritesThroughALinkNamedLikeIt) {
+    Build();
+    const std::wstring folder = Temp("linked-snaps");
+    const std::string narrow = WStringToString(folder);
+    std::filesystem::create_directory(narrow);
+    const std::string target = WStringToString(Temp("outside-target.png"));
+    std::filesystem::remove(target);
+    std::filesystem::create_symlink(target, narrow + "/20240305070809.png");  // dangling
+    g_SysTemInfo.strSnapPath = folder;
+    g_SysTemInfo.nSnapPicFormat = 1;
+    grid->SetSnapClock(&SnapSecond);
+    grid->SelectPlayWnd(1);
+    grid->ShowVideoPicture(1, false);
+    PumpMessages();
+    ASSERT_EQ(grid->SnapSelectedWnd(), 0);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::is_symlink(narrow + "/20240305070809.png"));
+    EXPECT_GT(std::filesystem::file_size(narrow + "/20240305070809_1.png"), 0u);
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(narrow))
+        files.insert(entry.path().filename().string());
+    EXPECT_EQ(files,
+              (std::set<std::string>{"20240305070809.png", "20240305070809_1.png"}));  // no temporary left
+
+    // A folder the snapshot can't be written into leaves nothing and fails.
+    g_SysTemInfo.strSnapPath = Temp("no-such-folder");
     EXPECT_EQ(grid->SnapSelectedWnd(), -1);
 }
 
