@@ -9,9 +9,9 @@
 #include "filelib/include/zv_file_lib.h"
 #include "platform/fsname/folder_names.h"
 #include "player/base/core/code_page_string.h"
+#include "player/base/core/outside_file.h"
 #include "player/base/core/record_time.h"
 #include "player/export/core/analysis_list_texts.h"
-#include "player/search/core/recording_container.h"
 
 namespace zv::analysis {
 namespace {
@@ -60,7 +60,7 @@ std::optional<std::string> RecordingFilePath(const std::string& root, uint16_t f
 }
 
 std::optional<RecordingStructure> ReadRecordingStructure(const std::string& path, uint32_t offset) {
-    const int fd = search::OpenRegularFileForReading(path);
+    const int fd = OpenRegularFileForReading(path);
     if (fd < 0) return std::nullopt;
     // The library opens the descriptor's own file, so nothing put in the path's place meanwhile is read.
     const std::string heldPath = "/proc/self/fd/" + std::to_string(fd);
