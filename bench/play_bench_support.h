@@ -48,11 +48,14 @@ struct Recording {
     uint32_t start = 0, end = 0;  // the recording's wall-clock span
 };
 
+// A KRD recording of an ffmpeg test source (its name, with its own options after "=" when it has any).
 inline Recording MakeRecording(const std::filesystem::path& folder, const std::string& label, int width,
-                               int height, int seconds, uint32_t start = krdfix::Spec().start_time) {
+                               int height, int seconds, uint32_t start = krdfix::Spec().start_time,
+                               const std::string& source = "testsrc2") {
     Recording rec{label, width, height, seconds, (folder / (label + ".h264")).string(), {}};
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    std::system(("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=" + size + ":r=25 -t " +
+    std::system(("ffmpeg -hide_banner -loglevel error -y -f lavfi -i " + source +
+                 (source.find('=') == std::string::npos ? "=" : ":") + "s=" + size + ":r=25 -t " +
                  std::to_string(seconds) +
                  " -pix_fmt yuv420p -c:v libx264 -bf 0 -g 25 -keyint_min 25 -sc_threshold 0 -f h264 '" +
                  rec.stream + "'")

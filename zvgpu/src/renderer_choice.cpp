@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/debug/log.h"
@@ -29,6 +30,15 @@ int DropEventsOfWindow(void* windowId, SDL_Event* event) {
                                                                                                        : 1;
 }
 
+// A graphics card's driver gives it a render node.
+bool HasRenderNode() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    }
+    return false;
+}
+
 // The OpenGL renderer string, read from a context on a hidden window of its own.
 std::optional<std::string> ReadGlRenderer() {
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -49,10 +59,12 @@ std::optional<std::string> ReadGlRenderer() {
 
 }  // namespace
 
-RendererChoice ChooseRenderer(const char* renderDriver, const std::optional<std::string>& glRenderer) {
+RendererChoice ChooseRenderer(const char* renderDriver, bool renderNode,
+                              const std::optional<std::string>& glRenderer) {
     using Kind = RendererChoice::Kind;
     if (renderDriver && *renderDriver)
         return {Kind::kNamed, std::string("SDL_RENDER_DRIVER names \"") + renderDriver + "\""};
+    if (!renderNode) return {Kind::kSoftware, "no graphics card: /dev/dri has no render node"};
     if (!glRenderer) return {Kind::kSoftware, "no OpenGL driver answers"};
     if (NamesSoftwareRasteriser(*glRenderer))
         return {Kind::kSoftware, "OpenGL runs on the software rasteriser \"" + *glRenderer + "\""};
@@ -63,7 +75,9 @@ const RendererChoice& ProcessRendererChoice() {
     std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
     static const RendererChoice choice = [] {
         const char* named = std::getenv("SDL_RENDER_DRIVER");
-        const RendererChoice made = ChooseRenderer(named, named && *named ? std::nullopt : ReadGlRenderer());
+        const bool renderNode = HasRenderNode();
+        const bool ask = !(named && *named) && renderNode;
+        const RendererChoice made = ChooseRenderer(named, renderNode, ask ? ReadGlRenderer() : std::nullopt);
         const char* kind = made.kind == RendererChoice::Kind::kSoftware      ? "software"
                            : made.kind == RendererChoice::Kind::kAccelerated ? "accelerated"
                                                                              : "named";

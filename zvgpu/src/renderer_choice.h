@@ -18,9 +18,11 @@ struct RendererChoice {
     std::string reason;
 };
 
-// The choice from what the machine has: the SDL_RENDER_DRIVER value (null or empty when unset) and the
-// OpenGL renderer string (none when no OpenGL context could be made).
-RendererChoice ChooseRenderer(const char* renderDriver, const std::optional<std::string>& glRenderer);
+// The choice from what the machine has: the SDL_RENDER_DRIVER value (null or empty when unset), whether a
+// graphics card's render node exists (without one the OpenGL driver is not asked: that costs a window and a
+// context, about 0.1 s) and the OpenGL renderer string (none when no OpenGL context could be made).
+RendererChoice ChooseRenderer(const char* renderDriver, bool renderNode,
+                              const std::optional<std::string>& glRenderer);
 
 // The process's choice: made at the first call, under EngineInitLock, and logged once.
 const RendererChoice& ProcessRendererChoice();

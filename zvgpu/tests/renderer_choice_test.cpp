@@ -17,23 +17,26 @@ using Kind = RendererChoice::Kind;
 TEST(RendererChoice, SoftwareUnlessOpenGlRunsOnAGraphicsCard) {
     struct Case {
         const char* renderDriver;
+        bool renderNode;
         std::optional<std::string> glRenderer;
         Kind expected;
     };
     const Case cases[] = {
-        {nullptr, "llvmpipe (LLVM 15.0.6, 256 bits)", Kind::kSoftware},
-        {nullptr, "softpipe", Kind::kSoftware},
-        {nullptr, "Mesa DRI SWRAST", Kind::kSoftware},
-        {nullptr, std::nullopt, Kind::kSoftware},
-        {nullptr, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", Kind::kAccelerated},
-        {nullptr, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", Kind::kAccelerated},
-        {"", "llvmpipe", Kind::kSoftware},
-        {"opengl", "llvmpipe", Kind::kNamed},
-        {"software", "NVIDIA GeForce RTX 3060/PCIe/SSE2", Kind::kNamed},
+        {nullptr, true, "llvmpipe (LLVM 15.0.6, 256 bits)", Kind::kSoftware},
+        {nullptr, true, "softpipe", Kind::kSoftware},
+        {nullptr, true, "Mesa DRI SWRAST", Kind::kSoftware},
+        {nullptr, true, std::nullopt, Kind::kSoftware},
+        {nullptr, true, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)",
+         Kind::kAccelerated},
+        {nullptr, true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", Kind::kAccelerated},
+        {nullptr, false, "NVIDIA GeForce RTX 3060/PCIe/SSE2", Kind::kSoftware},
+        {"", true, "llvmpipe", Kind::kSoftware},
+        {"opengl", false, "llvmpipe", Kind::kNamed},
+        {"software", true, "NVIDIA GeForce RTX 3060/PCIe/SSE2", Kind::kNamed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.glRenderer.value_or("no OpenGL"));
-        const RendererChoice choice = ChooseRenderer(c.renderDriver, c.glRenderer);
+        const RendererChoice choice = ChooseRenderer(c.renderDriver, c.renderNode, c.glRenderer);
         EXPECT_EQ(choice.kind, c.expected);
         EXPECT_FALSE(choice.reason.empty());
     }
