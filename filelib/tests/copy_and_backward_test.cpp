@@ -51,6 +51,22 @@ TEST(UnexportedRoutines, TimeRangeCopyMakesAContainerOfTheRange) {
         -1);
 }
 
+// A segment without video entries has no key frame to start or end a copy at: the copy reads no entry of
+// the empty video table, and copies nothing.
+TEST(UnexportedRoutines, TimeRangeCopyOfASegmentWithoutVideoFindsNoPlace) {
+    krdfix::Spec spec;
+    krdfix::Segment a;
+    a.records = {Audio(0, 10), Audio(40, 11), Audio(1000, 12), Audio(2000, 13)};
+    spec.segments = {a};
+    const std::string path = WriteBytes("audio-only.krd", krdfix::Build(spec).bytes).string();
+    const uint32_t start = 1700000000;
+    const auto out = TempDir() / "audio-range.krd";
+    FILE* f = std::fopen(out.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(zv::krd::custommp4_send_by_time(path.c_str(), 0, start, start + 1, f, nullptr, nullptr), 0);
+    std::fclose(f);
+}
+
 TEST(UnexportedRoutines, BackwardReadingIsForwardReadingReversed) {
     krdfix::Spec spec;
     krdfix::Segment a;
