@@ -21,7 +21,7 @@ packages=(
     # crypto and logging
     libcrypto++-dev libssl-dev libgoogle-glog-dev
     # user interface
-    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n
+    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-urw-base35 qt6-translations-l10n
     # maps: the browser map's pages, the drawn map's geosets, and a JSON reader for the page-call tests
     qt6-webengine-dev libgdal-dev gdal-bin libjson-c-dev
 )

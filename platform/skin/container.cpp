@@ -323,6 +323,32 @@ CControlUI* CVerticalLayoutUI::GetInterface(const std::wstring& name) {
 
 namespace {
 
+// A row's controls whose text does not fit grow into the room the row has free: first what is left at its
+// end, then what its shared-width controls have beyond their own texts. The controls after a grown one move
+// along; none overlaps another.
+void GrowToFitTexts(const std::vector<CControlUI*>& shown, int leftover, std::vector<int>& extents) {
+    std::vector<int> spare(shown.size(), 0);
+    int spareTotal = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i]->EstimateSize(SIZE{}).cx > 0) continue;
+        spare[i] = std::max(0, extents[i] - std::max(shown[i]->GetMinWidth(), shown[i]->TextWidth()));
+        spareTotal += spare[i];
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int missing = shown[i]->TextWidth() - extents[i];
+        if (missing <= 0 || shown[i]->EstimateSize(SIZE{}).cx <= 0) continue;
+        int grow = std::min(missing, leftover);
+        leftover -= grow;
+        for (size_t j = 0; j < shown.size() && grow < missing; ++j) {
+            const int take = std::min(spare[j], missing - grow);
+            spare[j] -= take;
+            extents[j] -= take;
+            grow += take;
+        }
+        extents[i] += grow;
+    }
+}
+
 // Splits length among children along one axis: fixed sizes first, the rest shared equally.
 // Returns each visible, non-floating child's extent (paddings excluded) in order.
 std::vector<int> ShareLength(const std::vector<CControlUI*>& items, int length, int childPadding,
@@ -350,8 +376,10 @@ std::vector<int> ShareLength(const std::vector<CControlUI*>& items, int length, 
     int share = autoCount > 0 ? std::max(0, length - fixedTotal) / autoCount : 0;
     int total = fixedTotal;
     size_t i = 0;
+    std::vector<CControlUI*> shown;
     for (CControlUI* child : items) {
         if (!child->IsVisible() || child->IsFloat()) continue;
+        shown.push_back(child);
         if (extents[i] <= 0) {
             int minimum = vertical ? child->GetMinHeight() : child->GetMinWidth();
             extents[i] = minimum + share;
@@ -359,6 +387,7 @@ std::vector<int> ShareLength(const std::vector<CControlUI*>& items, int length, 
         }
         ++i;
     }
+    if (!vertical) GrowToFitTexts(shown, std::max(0, length - total), extents);
     *needed = total;
     return extents;
 }

@@ -92,6 +92,9 @@ public:
     const RECT& GetFloatPos() const { return floatPos_; }
     // The size the control asks of its layout (0 = take what is left).
     virtual SIZE EstimateSize(SIZE available);
+    // The width the control needs to show its text on one line (one font size smaller at most); 0: it has
+    // no such text. A row lets a control whose text does not fit grow into the room it has free.
+    virtual int TextWidth() const { return 0; }
 
     // Background colours are 0xAARRGGBB (alpha 0: nothing painted); border and text colours are
     // 0x00RRGGBB, their alpha byte ignored (a border colour of 0 draws no border).

@@ -10,6 +10,8 @@ class CInputHostUI : public CLabelUI {
 public:
     void SetPos(RECT rc) override;
     void SetEnabled(bool enabled = true) override;
+    // What is typed scrolls inside the input; it asks no room of its row.
+    int TextWidth() const override { return 0; }
 
 protected:
     virtual void ApplyToInput() = 0;

@@ -1,5 +1,7 @@
 #include "platform/skin/label.h"
 
+#include <QFontMetrics>
+
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/skin_widget.h"
 
@@ -14,14 +16,38 @@ CControlUI* CLabelUI::GetInterface(const std::wstring& name) {
     return name == L"Label" ? this : CControlUI::GetInterface(name);
 }
 
+RECT CLabelUI::TextRect() const {
+    return RECT{rcItem_.left + textPadding_.left, rcItem_.top + textPadding_.top,
+                rcItem_.right - textPadding_.right, rcItem_.bottom - textPadding_.bottom};
+}
+
+bool CLabelUI::TextFits() const {
+    if (text_.empty() || (textStyle_ & DT_WORDBREAK)) return true;
+    const RECT rc = TextRect();
+    const QString text = QString::fromStdWString(text_);
+    const QFont font = zv::skin::detail::FittedFont(GetManager(), font_, text, rc.right - rc.left);
+    return QFontMetrics(font).horizontalAdvance(text) <= rc.right - rc.left;
+}
+
+int CLabelUI::TextWidth() const {
+    if (text_.empty() || (textStyle_ & DT_WORDBREAK)) return 0;
+    const RECT rc = TextRect();
+    const QString text = QString::fromStdWString(text_);
+    const QFont font = zv::skin::detail::FittedFont(GetManager(), font_, text, 0);
+    return QFontMetrics(font).horizontalAdvance(text) + (rcItem_.right - rcItem_.left) - (rc.right - rc.left);
+}
+
+void CLabelUI::SetText(const CDuiString& text) {
+    if (text == text_) return;
+    CControlUI::SetText(text);
+    const int fixed = EstimateSize(SIZE{}).cx;
+    if (fixed > 0 && TextWidth() > 0 && (rcItem_.right - rcItem_.left != fixed || !TextFits()))
+        NeedParentUpdate();
+}
+
 void CLabelUI::PaintText(Painter& painter) {
-    RECT rc = rcItem_;
-    rc.left += textPadding_.left;
-    rc.top += textPadding_.top;
-    rc.right -= textPadding_.right;
-    rc.bottom -= textPadding_.bottom;
     DWORD color = IsEnabled() ? (textColor_ ? textColor_ : 0xFF000000u) : disabledTextColor_;
-    painter.DrawText(rc, text_, color, font_, textStyle_);
+    painter.DrawText(TextRect(), text_, color, font_, textStyle_);
 }
 
 CTextUI::CTextUI() {
@@ -222,11 +248,10 @@ void CCheckBoxUI::PaintStatusImage(Painter& painter) {
         painter.FillRect(RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, 0xFF2B579A);
 }
 
-void CCheckBoxUI::PaintText(Painter& painter) {
-    RECT saved = textPadding_;
-    if (normalImage_.empty() && selectedImage_.empty()) textPadding_.left += kCheckBoxSize + 8;
-    COptionUI::PaintText(painter);
-    textPadding_ = saved;
+RECT CCheckBoxUI::TextRect() const {
+    RECT rc = COptionUI::TextRect();
+    if (normalImage_.empty() && selectedImage_.empty()) rc.left += kCheckBoxSize + 8;
+    return rc;
 }
 
 CControlUI* CCheckBoxUI::GetInterface(const std::wstring& name) {

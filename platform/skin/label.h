@@ -8,9 +8,17 @@ public:
     CLabelUI();
     const wchar_t* GetClass() const override { return L"LabelUI"; }
     CControlUI* GetInterface(const std::wstring& name) override;
+    // A single line of text fits its room, at the font's size or one size smaller; a text that wraps, or
+    // none, always fits.
+    bool TextFits() const;
+    int TextWidth() const override;
+    // A text that no longer fits its room, or a control grown for its earlier text, lays its row out again.
+    void SetText(const CDuiString& text) override;
 
 protected:
     void PaintText(zv::skin::detail::Painter& painter) override;
+    // Where the text goes: the control less its text padding.
+    virtual RECT TextRect() const;
 };
 
 class CTextUI : public CLabelUI {
@@ -86,5 +94,5 @@ public:
 
 protected:
     void PaintStatusImage(zv::skin::detail::Painter& painter) override;
-    void PaintText(zv::skin::detail::Painter& painter) override;
+    RECT TextRect() const override;
 };

@@ -159,6 +159,8 @@ void Painter::DrawText(RECT rc, const std::wstring& text, DWORD color, int font,
         flags |= Qt::TextWordWrap;
     } else {
         flags |= Qt::TextSingleLine;
+        qfont = FittedFont(manager_, font, s, r.width());
+        painter_.setFont(qfont);
         if (style & DT_END_ELLIPSIS) s = QFontMetrics(qfont).elidedText(s, Qt::ElideRight, r.width());
     }
     painter_.drawText(r, flags, s);
@@ -183,11 +185,20 @@ QFont ManagerFont(const CPaintManagerUI* manager, int index) {
     QFont font;
     if (!manager) return font;
     const CPaintManagerUI::FontInfo& info = manager->GetFont(index);
-    if (!info.family.empty()) font.setFamily(QString::fromStdWString(info.family));
+    const QString named = QString::fromStdWString(info.family);
+    font.setFamilies(
+        {named.isEmpty() ? QStringLiteral("Nimbus Sans") : named, QStringLiteral("WenQuanYi Zen Hei")});
     font.setPixelSize(std::max(1, info.size));
     font.setBold(info.bold);
     font.setUnderline(info.underline);
     font.setItalic(info.italic);
+    return font;
+}
+
+QFont FittedFont(const CPaintManagerUI* manager, int index, const QString& text, int width) {
+    QFont font = ManagerFont(manager, index);
+    if (QFontMetrics(font).horizontalAdvance(text) > width && font.pixelSize() > 1)
+        font.setPixelSize(font.pixelSize() - 1);
     return font;
 }
 

@@ -49,7 +49,13 @@ private:
 // Background and fill colours are 0xAARRGGBB; border and text colours are 0x??RRGGBB, always opaque.
 QColor ToColor(DWORD argb);
 QColor ToOpaqueColor(DWORD rgb);
+// The skin's font by its id. The skins were drawn for narrower fonts than this system's default: a font the
+// skin does not name is Nimbus Sans (Arial's widths, with Cyrillic), and Chinese falls back to WenQuanYi Zen
+// Hei.
 QFont ManagerFont(const CPaintManagerUI* manager, int index);
+// The font a single line of text is drawn with in width pixels: the skin's font, or, when the text does not
+// fit at its size, one pixel size smaller.
+QFont FittedFont(const CPaintManagerUI* manager, int index, const QString& text, int width);
 // Resolves a skin file or image name (backslashes allowed, case-insensitive fallback) against
 // the resource path.
 QString ResolveResource(const std::wstring& name);
