@@ -10,6 +10,15 @@ constexpr int kHighestTypeBit = 16;
 
 }  // namespace
 
+DayRecordMap DayOf(const DeviceRecordEntry& device, int year, int month, int day) {
+    const auto months = device.mapYear.find(static_cast<uint16_t>(year));
+    if (months == device.mapYear.end()) return {};
+    const auto days = months->second.find(static_cast<uint16_t>(month));
+    if (days == months->second.end()) return {};
+    const auto found = days->second.mapDay.find(static_cast<uint16_t>(day));
+    return found == days->second.mapDay.end() ? DayRecordMap{} : found->second;
+}
+
 bool TypeSelected(uint8_t type, uint32_t mask) {
     if (mask == 0) return true;
     const int bit = type > kHighestTypeBit ? 1 : type;

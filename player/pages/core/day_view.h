@@ -11,6 +11,8 @@
 
 namespace zv::pages {
 
+// The device's channels of a day; empty when it has none.
+DayRecordMap DayOf(const DeviceRecordEntry& device, int year, int month, int day);
 // Bit n of the mask selects records of type n; a type of 17 or more counts as 1. Mask 0 selects all.
 bool TypeSelected(uint8_t type, uint32_t mask);
 // The day with only the selected records; a channel left without records is left out.
