@@ -1,6 +1,5 @@
 #include "zvgpu/fileplay/tests/play_session.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +11,8 @@ extern "C" {
 
 namespace zvgpu::fileplay::test {
 namespace {
-std::atomic<int> g_statusDrops{-1};
+std::mutex g_statusLock;
+std::vector<StatusLine> g_statusLines;
 
 void CaptureStatusLine(void* avcl, int level, const char* fmt, va_list args) {
     if (level == AV_LOG_DEBUG && std::strstr(fmt, "fd=%4d")) {
@@ -21,7 +21,11 @@ void CaptureStatusLine(void* avcl, int level, const char* fmt, va_list args) {
         va_copy(copy, args);
         std::vsnprintf(line, sizeof line, fmt, copy);
         va_end(copy);
-        if (const char* fd = std::strstr(line, "fd=")) g_statusDrops = std::atoi(fd + 3);
+        const char* fd = std::strstr(line, "fd=");
+        if (fd) {
+            std::lock_guard lock(g_statusLock);
+            g_statusLines.push_back({std::atof(line), std::atoi(fd + 3)});
+        }
         return;
     }
     av_log_default_callback(avcl, level, fmt, args);
@@ -71,8 +75,19 @@ void SaveScreenshot(const std::string& name, const std::vector<uint32_t>& pixels
     std::remove(ppm.c_str());
 }
 
+std::vector<StatusLine> StatusLines() {
+    std::lock_guard lock(g_statusLock);
+    return g_statusLines;
+}
+
 int StatusDrops() {
-    return g_statusDrops;
+    std::lock_guard lock(g_statusLock);
+    return g_statusLines.empty() ? -1 : g_statusLines.back().drops;
+}
+
+bool WaitRefreshes(int n) {
+    const size_t target = StatusLines().size() + static_cast<size_t>(n);
+    return zv::test::WaitUntil([target] { return StatusLines().size() >= target; });
 }
 
 PlaySession::PlaySession(std::string path, void* window) : path_(std::move(path)), window_(window) {}
@@ -94,25 +109,18 @@ void PlaySession::Start() {
 }
 
 bool PlaySession::WaitRegistered(std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (slot_ && DIRADERU_SetCommonAudioVolume(&slot_, 100) == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return zv::test::WaitUntil([this] { return slot_ && DIRADERU_SetCommonAudioVolume(&slot_, 100) == 0; },
+                               timeout);
 }
 
 bool PlaySession::WaitFor(const std::function<bool(const std::vector<HostEvent>&)>& done,
                           std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        {
+    return zv::test::WaitUntil(
+        [&] {
             std::lock_guard lock(lock_);
-            if (done(events_)) return true;
-        }
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+            return done(events_);
+        },
+        timeout);
 }
 
 namespace {

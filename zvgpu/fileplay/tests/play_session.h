@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/wait_until.h"
 #include "zvgpu/include/zvgpu.h"
 
 namespace zvgpu::fileplay::test {
@@ -29,8 +30,18 @@ int64_t LastSeconds(const std::vector<HostEvent>& events, int mediatype);
 // Writes a window's grab (0xRRGGBB per pixel) as <build>/screenshots/<name>.png for a look.
 void SaveScreenshot(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height);
 
-// The frame count of the latest status line ("fd="), -1 before the first.
+// The player writes a status line from its display refresh, which runs between the events it handles, at
+// most every 30 ms, paused or not.
+struct StatusLine {
+    double clock;  // the master clock, in seconds
+    int drops;     // pictures dropped so far ("fd=")
+};
+std::vector<StatusLine> StatusLines();
+// The dropped pictures of the latest status line, -1 before the first.
 int StatusDrops();
+// Waits until n more status lines were written than now: a command pushed to the player before the call has
+// been handled, and the player's refresh has run n times since.
+bool WaitRefreshes(int n);
 
 class PlaySession {
 public:
@@ -41,18 +52,18 @@ public:
 
     void Start();
     // True once the player is registered (controls reach it), false after the timeout.
-    bool WaitRegistered(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    bool WaitRegistered(std::chrono::milliseconds timeout = zv::test::kWaitBound);
     bool WaitFor(const std::function<bool(const std::vector<HostEvent>&)>& done,
-                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+                 std::chrono::milliseconds timeout = zv::test::kWaitBound);
     // Waits for n more pictures (code 2, media type 0) than now.
-    bool WaitPictures(int n, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    bool WaitPictures(int n, std::chrono::milliseconds timeout = zv::test::kWaitBound);
     std::vector<HostEvent> Events();
     int Count(uint16_t code);
     int64_t LastSeconds(int mediatype);
 
     int Stop();
     // Waits for the play call to return; false after the timeout.
-    bool Join(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    bool Join(std::chrono::milliseconds timeout = zv::test::kWaitBound);
     bool Returned() const;
     int Result() const { return result_; }
     void** Slot() { return &slot_; }

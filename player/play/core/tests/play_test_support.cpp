@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "player/base/core/text_convert.h"
+#include "testing/wait_until.h"
 
 namespace playtest {
 namespace {
@@ -157,7 +158,7 @@ size_t Recorder::Count(Event::Kind kind) const {
 bool Recorder::WaitFor(const std::function<bool(const Recorder&)>& pred) const {
     // The predicate reads the events under the lock itself, so it runs without it; an event added while it
     // runs is seen by the count taken before it.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + zv::test::kWaitBound;
     std::unique_lock lock(lock_);
     for (;;) {
         const size_t seen = events_.size();
@@ -227,6 +228,18 @@ void DrivenClock::Sleep(uint32_t ms, const std::function<bool(uint32_t)>& waitOr
     recorder_->Add({Event::kSleep, {}, static_cast<int>(ms)});
     now_ += ms;
     waitOrWoken(1);
+}
+
+void HoldingClock::Sleep(uint32_t ms, const std::function<bool(uint32_t)>& waitOrWoken) {
+    if (!held_ && !holdNext_.exchange(false)) {
+        machine_.Sleep(ms, waitOrWoken);
+        return;
+    }
+    // Twice as long as any wait of a test for an outcome: a loop nobody woke fails the test's own check, and
+    // the test still ends.
+    ++holding_;
+    waitOrWoken(static_cast<uint32_t>(2 * zv::test::kWaitBound.count()));
+    --holding_;
 }
 
 void RecordingPoster::PostShowVideoPicture(int window) {
@@ -320,7 +333,7 @@ GridFixture::GridFixture(int windows, bool drivenClock, CutJobRunner* cuts) {
     for (int slot = 0; slot < windows; ++slot) {
         PlayWindowWorker::Services services;
         services.grid = &grid;
-        services.clock = drivenClock ? &clock_ : nullptr;
+        services.clock = drivenClock ? static_cast<PlayClock*>(&clock_) : &machineClock;
         services.makeEngine = [recorder = recorder] { return std::make_unique<RecordingEngine>(recorder); };
         services.playedFiles = &played;
         services.cuts = cuts;

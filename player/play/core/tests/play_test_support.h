@@ -87,7 +87,7 @@ public:
     std::vector<Event> Events() const;
     std::vector<Event> Of(Event::Kind kind) const;
     size_t Count(Event::Kind kind) const;
-    // Waits until pred holds for the events (up to 10 s).
+    // Waits until pred holds for the events (up to zv::test::kWaitBound).
     bool WaitFor(const std::function<bool(const Recorder&)>& pred) const;
 
 private:
@@ -139,6 +139,25 @@ public:
 private:
     std::shared_ptr<Recorder> recorder_;
     std::atomic<uint64_t> now_{100000};
+};
+
+// The machine's clock, whose waits can be held: once held, a sleep ends only when the loop is woken (a stop,
+// a change of the play control, a move of the time-play clock), not by its own time running out. A test that
+// holds the waits shows that something woke a loop without timing how soon.
+class HoldingClock final : public PlayClock {
+public:
+    uint64_t NowMs() override { return machine_.NowMs(); }
+    void Sleep(uint32_t ms, const std::function<bool(uint32_t)>& waitOrWoken) override;
+    void HoldWaits() { held_ = true; }
+    void HoldNextWait() { holdNext_ = true; }
+    // How many loops are in a held wait now.
+    int Holding() const { return holding_; }
+
+private:
+    SteadyPlayClock machine_;
+    std::atomic<bool> held_{false};
+    std::atomic<bool> holdNext_{false};
+    std::atomic<int> holding_{0};
 };
 
 class RecordingPoster final : public PlayGridPoster {
@@ -202,7 +221,8 @@ void UseSettings(const std::function<void(PlaySettings&)>& change);
 // A grid core with one or more windows on recording fakes.
 class GridFixture {
 public:
-    // cuts: the job bodies of cut jobs (null: none).
+    // cuts: the job bodies of cut jobs (null: none). Without the driven clock, the windows run on
+    // machineClock.
     explicit GridFixture(int windows = 1, bool drivenClock = true, CutJobRunner* cuts = nullptr);
     ~GridFixture();
 
@@ -218,6 +238,7 @@ public:
     RecordingPage page;
     RecordingPlayedFiles played;
     PlayGridCore grid{state, poster};
+    HoldingClock machineClock;
 
 private:
     DrivenClock clock_{recorder};

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -12,6 +11,7 @@
 #include "player/base/core/text_convert.h"
 #include "player/play/core/tests/play_test_support.h"
 #include "player/play/core/time_play_rules.h"
+#include "testing/wait_until.h"
 
 namespace {
 
@@ -392,52 +392,68 @@ TEST(TimePlayFourWindows, WindowsPlayInStepOnTheCommonClock) {
     for (const int slot : slots) EXPECT_EQ(fixture.Window(slot).GetCurrWndTime(), 0u);
 }
 
-TEST(TimePlayFourWindows, AWindowAheadWakesWhenTheClockReachesItBeforeItBeganToWait) {
-    // The machine's clock: a lost wake-up would hold the window until the gate's half second passed.
-    GridFixture fixture(2, false);
+// Window 2 holds the clock at the range start; window 1's recording begins a second later, so after its first
+// picture it waits ahead of the clock. Set the recorder's observer first.
+void PlayAheadOfTheClock(GridFixture& fixture) {
     StartRange(fixture, kBase, kBase + 3);
-    // Window 2 holds the clock at the range start; window 1's recording begins a second later, so after its
-    // first picture it waits ahead of the clock.
     fixture.Window(1).SetCurrWndTime(kBase);
     PlayJobMap jobs;
     jobs[kBase + 1] =
         RecordingJob(WriteContainer(RecordingSpec(kBase + 1), "ahead.krd"), kBase + 1, kBase + 2, 2);
+    fixture.Window(0).SetPlayFileInfo(jobs, PLAYCONTROL_TIMEPLAY, false);
+}
 
-    using Clock = std::chrono::steady_clock;
-    std::mutex lock;
-    std::optional<Clock::time_point> movedAt;
-    std::vector<Clock::time_point> decodedAt;
+TEST(TimePlayFourWindows, AWindowAheadWakesWhenTheClockReachesItBeforeItBeganToWait) {
+    // The machine's clock: the window's wait for the clock is held, so that a lost wake-up keeps the window
+    // from its next picture for good, not only for the gate's half second.
+    GridFixture fixture(2, false);
+    std::atomic<bool> moved{false};
     fixture.recorder->observer = [&](const Event& event) {
-        std::lock_guard guard(lock);
-        if (event.kind == Event::kDecode) decodedAt.push_back(Clock::now());
         // While the window shows its last picture, between its look at the clock and its wait, window 2
         // moves on and the clock reaches window 1.
-        if (event.kind == Event::kShowLast && !movedAt) {
-            movedAt = Clock::now();
+        if (event.kind == Event::kShowLast && !moved.exchange(true)) {
+            fixture.machineClock.HoldNextWait();
             fixture.Window(1).SetCurrWndTime(kBase + 5);
             fixture.grid.SetCurrTimeByWnds();
         }
     };
-    fixture.Window(0).SetPlayFileInfo(jobs, PLAYCONTROL_TIMEPLAY, false);
-    ASSERT_TRUE(fixture.recorder->WaitFor([](const Recorder& r) { return r.Count(Event::kDecode) >= 2; }));
+    PlayAheadOfTheClock(fixture);
+    const bool nextPicture =
+        fixture.recorder->WaitFor([](const Recorder& r) { return r.Count(Event::kDecode) >= 2; });
     fixture.grid.StopAllPlay();
     fixture.recorder->observer = nullptr;
-    std::lock_guard guard(lock);
-    ASSERT_TRUE(movedAt.has_value());
-    // The next picture follows at its frame's pace, not after the gate's interval.
-    EXPECT_LT(decodedAt[1] - *movedAt, std::chrono::milliseconds(250));
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(nextPicture);
+}
+
+TEST(TimePlayFourWindows, AStopEndsAWaitForTheClockThatNothingElseEnds) {
+    // No other window plays, so nothing moves the clock; the held wait ends by the stop or not at all.
+    GridFixture fixture(2, false);
+    fixture.recorder->observer = [&](const Event& event) {
+        if (event.kind == Event::kShowLast) fixture.machineClock.HoldWaits();
+    };
+    PlayAheadOfTheClock(fixture);
+    ASSERT_TRUE(zv::test::WaitUntil([&] { return fixture.machineClock.Holding() == 1; }));
+    EXPECT_TRUE(fixture.grid.StopAllPlay(zv::test::kWaitBound));
+    EXPECT_EQ(fixture.recorder->Count(Event::kDecode), 1u);
+    fixture.recorder->observer = nullptr;
 }
 
 TEST(TimePlayFourWindows, AStopEndsEveryWaitAtOnce) {
     GridFixture fixture(6, false);
     fixture.grid.SetLayout(1);
     StartRange(fixture, kBase, kBase + 6);
+    // From the first wait ahead of the clock on, no wait of any window ends by its own time, so the clock
+    // stops; the stop comes when all four windows wait (for their next frame or for the clock), and only
+    // the stop can end those waits.
+    fixture.recorder->observer = [&](const Event& event) {
+        if (event.kind == Event::kShowLast) fixture.machineClock.HoldWaits();
+    };
     fixture.grid.AddFileInfo(FourChannels(), PLAYCONTROL_TIMEPLAY);
-    // Channel 4's window waits ahead of the clock, the others pace at X1.
-    ASSERT_TRUE(fixture.recorder->WaitFor([](const Recorder& r) { return r.Count(Event::kShowLast) > 0; }));
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_TRUE(fixture.grid.StopAllPlay(std::chrono::seconds(5)));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(400));
+    ASSERT_TRUE(zv::test::WaitUntil([&] { return fixture.machineClock.Holding() == 4; }));
+    EXPECT_GT(fixture.recorder->Count(Event::kShowLast), 0u);
+    EXPECT_TRUE(fixture.grid.StopAllPlay(zv::test::kWaitBound));
+    fixture.recorder->observer = nullptr;
 }
 
 }  // namespace
