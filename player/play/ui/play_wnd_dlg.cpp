@@ -83,6 +83,7 @@ CZVHwndToControlUI* CPlayWndDlg::CreatePlayVideoWnd(int slot) {
     if (slot < 0 || slot >= kPlayWindowCount) return host;
     PlayWindowWorker::Services services;
     services.grid = &m_core;
+    services.clock = m_playClock;
     auto window =
         std::make_unique<CPlayVideoWnd>(&CPlayWndDlg::OnPlayWndMouse, this, slot, std::move(services));
     if (!window->Create(GetPageWindow())) {

@@ -122,6 +122,9 @@ public:
     using SnapClock = std::function<std::tm()>;
     // The local time the snapshots are named by (the default: now).
     void SetSnapClock(SnapClock clock) { m_snapClock = std::move(clock); }
+    // The clock the play windows made after this call pace and wait by (the default: the machine's); it
+    // outlives the grid.
+    void SetPlayClock(PlayClock* clock) { m_playClock = clock; }
 
     PlayGridCore& Core() { return m_core; }
     SharedPlayState& State() { return m_state; }
@@ -163,6 +166,7 @@ private:
     std::unique_ptr<CDuiDlg> m_pCutProgress;  // while a batch runs
     CWindowWnd* m_pMessageOwner = nullptr;
     SnapClock m_snapClock;
+    PlayClock* m_playClock = nullptr;
     CPaintManagerUI* m_pManager = nullptr;
     std::atomic<HWND> m_pageWindow{nullptr};
     HWND m_hNotifyWnd = nullptr;  // the workers' calls for the UI thread run through it

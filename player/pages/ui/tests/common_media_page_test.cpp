@@ -3,7 +3,6 @@
 // ".grec" record file named on the command line.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,11 +17,11 @@
 #include "player/pages/ui/driving_record.h"
 #include "player/pages/ui/tests/page_frame.h"
 #include "player/pages/ui/tests/x11_screen.h"
+#include "testing/pump_until.h"
 
 namespace {
 
 using namespace zv::win;
-using Clock = std::chrono::steady_clock;
 
 std::string BuildDir() {
     return std::getenv("ZV_BUILD_DIR");
@@ -54,6 +53,27 @@ void Wait(int ms) {
     PumpMessagesUntil([] { return false; }, ms);
 }
 
+// The machine's clock, which the test can move ahead, counting the play loops' sleeps.
+class DrivenMachineClock final : public PlayClock {
+public:
+    uint64_t NowMs() override { return machine_.NowMs() + ahead_; }
+    void Sleep(uint32_t ms, const std::function<bool(uint32_t)>& waitOrWoken) override {
+        machine_.Sleep(ms, waitOrWoken);
+        ++sleeps_;
+    }
+    void MoveAhead(uint64_t ms) { ahead_ += ms; }
+    // Runs the UI thread's messages until the play loops slept n more times than now.
+    bool PumpSleeps(int n) {
+        const uint64_t target = sleeps_ + static_cast<uint64_t>(n);
+        return zv::test::PumpUntil([&] { return sleeps_ >= target; });
+    }
+
+private:
+    SteadyPlayClock machine_;
+    std::atomic<uint64_t> ahead_{0};
+    std::atomic<uint64_t> sleeps_{0};
+};
+
 class CommonMediaPage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,6 +83,7 @@ protected:
         zv::SetProgramFolder(StringToWString(BuildDir() + "/bin"));
         zv::SetLanguageFile(StringToWString(BuildDir() + "/bin/Language/SvrLanguage.ini"));
         zv::SetLanguageIndex(2);
+        Grid().SetPlayClock(&clock);
         ASSERT_TRUE(frame.Open(page));
     }
     void TearDown() override {
@@ -88,13 +109,14 @@ protected:
     // Plays the file in window 1 and waits for the engine's media information.
     bool PlayUntilInformed(const std::wstring& path, int width) {
         page.PlayOneRecordFile(path);
-        return PumpMessagesUntil([&] { return Worker().Width() == width; }, 10000);
+        return zv::test::PumpUntil([&] { return Worker().Width() == width; });
     }
     bool SaveScreenshot(const char* name) {
         Wait(300);  // the info bar and the time label repaint
         return PageFrameWindow::SaveScreenshot(name);
     }
 
+    DrivenMachineClock clock;
     PageFrameWindow frame;
     CZVDrivingRecord page;
 };
@@ -111,7 +133,7 @@ TEST_F(CommonMediaPage, AFilePlaysWithItsInformationAndProgressToItsEnd) {
                           Case{"clip.avi", 320, L"320x240", L"None", L"/00:00:02"}}) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(PlayUntilInformed(Media(c.file), c.width));
-        EXPECT_TRUE(PumpMessagesUntil([&] { return SliderPosition() > 0; }, 5000));
+        EXPECT_TRUE(zv::test::PumpUntil([&] { return SliderPosition() > 0; }));
         EXPECT_TRUE(ShowsColourBars(Shown()));
         EXPECT_EQ(Text(L"PLAYTOOLWND_Resolving_1"), GetLangString(L"Record_Tool_Resolving") + c.resolution);
         EXPECT_EQ(Text(L"PLAYTOOLWND_Audio_1"), GetLangString(L"Record_Tool_Audio") + c.audio);
@@ -123,27 +145,30 @@ TEST_F(CommonMediaPage, AFilePlaysWithItsInformationAndProgressToItsEnd) {
         }
 
         // The end of the file ends the job and the window shows its open-file picture again.
-        ASSERT_TRUE(PumpMessagesUntil([&] { return Worker().IsIdle(); }, 8000));
-        EXPECT_TRUE(PumpMessagesUntil([&] { return ShowsOpenFilePicture(); }, 3000));
+        ASSERT_TRUE(zv::test::PumpUntil([&] { return Worker().IsIdle(); }));
+        EXPECT_TRUE(zv::test::PumpUntil([&] { return ShowsOpenFilePicture(); }));
         EXPECT_FALSE(EnginePlayerThreadsLive());
     }
 }
 
 TEST_F(CommonMediaPage, AStreamWithoutDurationEndsWhenItsPicturesStop) {
-    const auto started = Clock::now();
     ASSERT_TRUE(PlayUntilInformed(Media("stream.h264"), 320));
     EXPECT_EQ(Grid().State().m_sEndTime, 0u);
-    // One second of pictures, then 10 s without progress.
-    ASSERT_TRUE(PumpMessagesUntil([&] { return Worker().IsIdle(); }, 20000));
-    EXPECT_GE(Clock::now() - started, std::chrono::seconds(10));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ShowsOpenFilePicture(); }, 3000));
+    // One second of pictures, then nothing: forty turns of the play's watch later it still plays, until 10 s
+    // pass on its clock without progress.
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return ShowsColourBars(Shown()); }));
+    ASSERT_TRUE(clock.PumpSleeps(40));
+    EXPECT_FALSE(Worker().IsIdle());
+    clock.MoveAhead(10'001);
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return Worker().IsIdle(); }));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return ShowsOpenFilePicture(); }));
 }
 
 TEST_F(CommonMediaPage, AFileTheEngineRefusesEndsTheJob) {
     page.PlayOneRecordFile(Media("nomedia.mp4"));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return Worker().IsIdle(); }, 5000));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return Worker().IsIdle(); }));
     EXPECT_EQ(Worker().Width(), 0);
-    EXPECT_TRUE(PumpMessagesUntil([&] { return ShowsOpenFilePicture(); }, 3000));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return ShowsOpenFilePicture(); }));
     EXPECT_FALSE(EnginePlayerThreadsLive());
 }
 
@@ -152,44 +177,45 @@ TEST_F(CommonMediaPage, PauseHoldsThePictureAndResumePlaysOn) {
     page.PlayOneRecordFile(Media("long.mp4"));
     page.PlayOrPause();
     ASSERT_EQ(Worker().GetPlayControl(), PLAYCONTROL_PAUSE);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return Worker().Width() == 1280; }, 10000));
-    Wait(2000);
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return Worker().Width() == 1280; }));
+    // Forty turns of the paused loop (a second at the least) later, the play has not moved.
+    ASSERT_TRUE(clock.PumpSleeps(40));
     EXPECT_EQ(CurrentSecond(), 0u);
     page.PlayOrPause();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return CurrentSecond() >= 2; }, 5000));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return CurrentSecond() >= 2; }));
 
     // Paused in the middle: neither the progress nor the picture moves.
     page.PlayOrPause();
-    Wait(500);
+    ASSERT_TRUE(clock.PumpSleeps(20));  // the pause reached the player and its last picture was drawn
     const uint32_t pausedAt = CurrentSecond();
     const XPixels pausedPicture = Shown();
     ASSERT_TRUE(ShowsColourBars(pausedPicture));
-    Wait(1500);
+    ASSERT_TRUE(clock.PumpSleeps(60));  // a second and a half at the least
     EXPECT_EQ(CurrentSecond(), pausedAt);
     EXPECT_EQ(Shown().bytes, pausedPicture.bytes);
     EXPECT_FALSE(Worker().IsIdle());
 
     page.PlayOrPause();
-    EXPECT_TRUE(PumpMessagesUntil([&] { return CurrentSecond() > pausedAt; }, 3000));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return CurrentSecond() > pausedAt; }));
     EXPECT_NE(Shown().bytes, pausedPicture.bytes);
 }
 
 TEST_F(CommonMediaPage, AStopEndsThePlayerAtOnceAndAFileDroppedLaterPlaysInWindowOne) {
     ASSERT_TRUE(PlayUntilInformed(Media("long.mp4"), 1280));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return CurrentSecond() >= 1; }, 5000));
-    const auto stopping = Clock::now();
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return CurrentSecond() >= 1; }));
+    // Idle when the stop returns, with the engine's threads gone: a stop that gave up waiting would leave
+    // them running.
     page.StopPlayBack();
-    EXPECT_LT(Clock::now() - stopping, std::chrono::milliseconds(3500));
     EXPECT_TRUE(Worker().IsIdle());
     EXPECT_FALSE(EnginePlayerThreadsLive());
 
     // Dropped on window 5 while another file plays: the play stops and the dropped file starts in window 1.
     ASSERT_TRUE(PlayUntilInformed(Media("long.mp4"), 1280));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return CurrentSecond() >= 1; }, 5000));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return CurrentSecond() >= 1; }));
     PostMessage(Grid().GetPlayVideoWnd(4)->GetHWND(), WM_DROPFILES, 0, 0,
                 MakePayload<std::vector<std::wstring>>(std::vector<std::wstring>{Media("clip.mp4")}));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return Worker().Width() == 640; }, 10000));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return CurrentSecond() >= 1; }, 5000));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return Worker().Width() == 640; }));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return CurrentSecond() >= 1; }));
     EXPECT_EQ(Grid().GetSelectedIndex(), 0);
     EXPECT_EQ(Text(L"PLAYTOOLWND_Resolving_1"), GetLangString(L"Record_Tool_Resolving") + L"640x360");
 }
@@ -199,8 +225,8 @@ TEST_F(CommonMediaPage, ARecordFileNamedOnTheCommandLinePlaysInWindowOne) {
     page.InitWindow();
     EXPECT_EQ(Grid().GetSelectedIndex(), 0);
     const std::wstring resolution = GetLangString(L"Record_Tool_Resolving") + L"320x240";
-    ASSERT_TRUE(PumpMessagesUntil(
-        [&] { return Text(L"PLAYTOOLWND_Resolving_1") == resolution && SliderPosition() > 0; }, 10000));
+    ASSERT_TRUE(zv::test::PumpUntil(
+        [&] { return Text(L"PLAYTOOLWND_Resolving_1") == resolution && SliderPosition() > 0; }));
     EXPECT_NE(Text(L"Driving_Label_PlayTime").find(L"/00:00:04"), std::wstring::npos);
     EXPECT_TRUE(ShowsColourBars(Shown()));
     EXPECT_TRUE(SaveScreenshot("common_media_grec_command_line.png"));
