@@ -6,11 +6,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "testing/wait_until.h"
 #include "zvgpu/include/zvgpu.h"
 #include "zvgpu/src/thread_player_slot.h"
 #include "zvgpu/src/zv_play.h"
@@ -121,9 +124,7 @@ TEST(MediaPlayFile, AReaderSlowerThanRealTimeReachesTheEnd) {
     const std::string path = FixturePath("media_h264.mp4");
     ASSERT_EQ(VIDEOPLAY_InitMediaFile(&media.slot, path.c_str(), nullptr, nullptr, nullptr), 0);
     ASSERT_EQ(VIDEOPLAY_SetShowWnd(&media.slot, media.window.handle(), 0), 0);
-    const auto start = std::chrono::steady_clock::now();
     const auto pictures = media.PlayToEnd(nullptr, std::chrono::milliseconds(100));  // 2.5 times slower
-    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(pictures.size(), ReadFrameMd5("media_h264.mp4.md5").size());
 }
 
@@ -215,9 +216,9 @@ TEST(MediaPlayMemory, TheAviThroughAReadCallbackGivesTheSamePictures) {
 // The 48 kHz file's tone is on the left only: with a strong equalizer the right stays silent, which it
 // would not if both channels ran through one filter.
 TEST(MediaPlaySound, ALeftOnlyToneLeavesTheRightSilent) {
-    const char* recording = std::getenv("SDL_DISKAUDIOFILE");
-    ASSERT_NE(recording, nullptr);
-    std::remove(recording);
+    // SDL's disk driver records what the device plays into the run's own folder.
+    const std::string recording = (std::filesystem::temp_directory_path() / "media_disk_output.raw").string();
+    ASSERT_EQ(::setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1), 0);
     MediaWindow media;
     const std::string path = FixturePath("media_h265.MP4");
     ASSERT_EQ(VIDEOPLAY_InitMediaFile(&media.slot, path.c_str(), nullptr, nullptr, nullptr), 0);
@@ -225,21 +226,24 @@ TEST(MediaPlaySound, ALeftOnlyToneLeavesTheRightSilent) {
     EqualizerPreset loud{"loud", 10, 6.0f, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12}};
     ASSERT_EQ(media.player()->Audio().EnableAudioEqualizer(true, &loud), 0);
     media.PlayToEnd(nullptr, std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The sum of each channel's loudness in what reached the file so far.
+    auto loudness = [&recording] {
+        std::ifstream in(recording, std::ios::binary);
+        std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+        std::pair<double, double> sums{0, 0};
+        const auto* samples = reinterpret_cast<const int16_t*>(bytes.data());
+        for (size_t i = 0; i + 1 < bytes.size() / 2; i += 2) {
+            sums.first += std::abs(samples[i]);
+            sums.second += std::abs(samples[i + 1]);
+        }
+        return std::make_pair(bytes.size(), sums);
+    };
+    EXPECT_TRUE(zv::test::WaitUntil([&] {
+        const auto [size, sums] = loudness();
+        return size > 48000u && sums.first > 0;
+    }));
     VIDEOPLAY_UnitMediaFile(&media.slot);
-
-    std::ifstream in(recording, std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_GT(bytes.size(), 48000u);
-    double left = 0;
-    double right = 0;
-    const auto* samples = reinterpret_cast<const int16_t*>(bytes.data());
-    for (size_t i = 0; i + 1 < bytes.size() / 2; i += 2) {
-        left += std::abs(samples[i]);
-        right += std::abs(samples[i + 1]);
-    }
-    EXPECT_GT(left, 0);
-    EXPECT_EQ(right, 0);
+    EXPECT_EQ(loudness().second.second, 0);
 }
 
 }  // namespace

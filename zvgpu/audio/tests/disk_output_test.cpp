@@ -3,15 +3,16 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "platform/voice/tests/voice_fixtures.h"
+#include "testing/wait_until.h"
 #include "zvgpu/audio/player_audio.h"
 #include "zvgpu/audio/sound_output.h"
 
@@ -23,9 +24,24 @@ using namespace zv::voice::test;
 // output and the "flat" equalizer unchanged. The recorded file holds the decoded signal whole, with silence
 // before it (while quitting) and after it (the queue ran dry).
 TEST(SoundOutputDevice, DiskDriverRecordsTheDecodedSignal) {
-    const char* file = std::getenv("SDL_DISKAUDIOFILE");
-    ASSERT_NE(file, nullptr);
-    std::remove(file);
+    // SDL's disk driver records what the device plays into the run's own folder.
+    const std::string file = (std::filesystem::temp_directory_path() / "disk_output.raw").string();
+    ASSERT_EQ(::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1), 0);
+    auto recorded = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+        std::vector<int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    };
+    const auto reference = ReferencePcm("alaw");
+    // The signal has reached the file whole, with a block of silence after it.
+    auto recordedWhole = [&] {
+        const std::vector<int16_t> samples = recorded();
+        const auto start = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
+        return samples.end() - start >= static_cast<ptrdiff_t>(reference.size() + 1024);
+    };
 
     zvgpu::CZVPlayAudio player;
     const AudioDecodeParam param{1, 8000, 0, 11};
@@ -38,25 +54,15 @@ TEST(SoundOutputDevice, DiskDriverRecordsTheDecodedSignal) {
         player.DecordOneAudioFrame(frame.data(), static_cast<int32_t>(frame.size()), pcm, &length);
     }
     player.SetAudioDecordQuit(0);
-    // The disk driver plays in real time; wait until the queue is played out, however slow the machine,
-    // then long enough for the last block and some silence to reach the file.
-    const zvgpu::BuffQueue& queue = zvgpu::CSingletonPlayAudio::GetInstance().State().m_audioBufq;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (queue.Count() > 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The disk driver plays in real time, however slow the machine.
+    EXPECT_TRUE(zv::test::WaitUntil(recordedWhole));
     SDL_QuitSubSystem(SDL_INIT_AUDIO);  // closes the device and its file
 
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<int16_t> recorded(bytes.size() / 2);
-    std::memcpy(recorded.data(), bytes.data(), recorded.size() * 2);
-    const auto reference = ReferencePcm("alaw");
-    const auto start = std::find_if(recorded.begin(), recorded.end(), [](int16_t s) { return s != 0; });
-    ASSERT_GE(recorded.end() - start, static_cast<ptrdiff_t>(reference.size()));
+    const std::vector<int16_t> samples = recorded();
+    const auto start = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
+    ASSERT_GE(samples.end() - start, static_cast<ptrdiff_t>(reference.size()));
     EXPECT_TRUE(std::equal(reference.begin(), reference.end(), start));
-    EXPECT_TRUE(std::all_of(start + reference.size(), recorded.end(), [](int16_t s) { return s == 0; }));
+    EXPECT_TRUE(std::all_of(start + reference.size(), samples.end(), [](int16_t s) { return s == 0; }));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "player/base/core/zv_thread.h"
+#include "testing/wait_until.h"
 
 namespace {
 
@@ -32,34 +33,36 @@ private:
     std::function<void(Worker&)> turn_;
 };
 
-// Waits up to two seconds for the condition.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using zv::test::WaitUntil;
 
 TEST(CZVThread, AThrowingTurnIsFollowedByTheNormalPause) {
-    Worker worker([](Worker&) { throw std::runtime_error("turn"); });
-    worker.Start(nullptr);
-    std::this_thread::sleep_for(200ms);
-    worker.Stop();
-    // One turn a millisecond at most; without the pause the loop would spin through far more.
-    EXPECT_GT(worker.turns.load(), 2);
-    EXPECT_LT(worker.turns.load(), 400);
+    // The exception ends neither the thread nor its turns.
+    Worker thrower([](Worker&) { throw std::runtime_error("turn"); });
+    thrower.Start(nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return thrower.turns > 2; }));
+    thrower.Stop();
+
+    // A turn that idles and then throws still idles: the next turn waits for the wake.
+    Worker idler([](Worker& self) {
+        self.IdleUntilWoken();
+        throw std::runtime_error("turn");
+    });
+    idler.Start(nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return idler.turns == 1; }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(idler.turns.load(), 1);
+    idler.Wake();
+    EXPECT_TRUE(WaitUntil([&] { return idler.turns == 2; }));
 }
 
 TEST(CZVThread, AnIdleWorkerSleepsUntilWoken) {
     Worker worker([](Worker& self) { self.IdleUntilWoken(); });
     worker.Start(nullptr);
-    ASSERT_TRUE(Eventually([&] { return worker.turns == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return worker.turns == 1; }));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(worker.turns.load(), 1);
     worker.Wake();
-    ASSERT_TRUE(Eventually([&] { return worker.turns == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return worker.turns == 2; }));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(worker.turns.load(), 2);
 }
@@ -71,7 +74,7 @@ TEST(CZVThread, AWakeDuringTheTurnIsNotLost) {
         self.IdleUntilWoken();
     });
     worker.Start(nullptr);
-    ASSERT_TRUE(Eventually([&] { return worker.turns == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return worker.turns == 2; }));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(worker.turns.load(), 2);
 }
@@ -85,7 +88,7 @@ TEST(CZVThread, StopWaitsForTheTurnInProgress) {
         finished = true;
     });
     worker.Start(nullptr);
-    ASSERT_TRUE(Eventually([&] { return inTurn.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return inTurn.load(); }));
     EXPECT_TRUE(worker.Stop());
     EXPECT_TRUE(finished.load());
     const int turns = worker.turns;
@@ -100,12 +103,12 @@ TEST(CZVThread, StopFromTheWorkersOwnThreadEndsItWithoutDeadlock) {
         }
     });
     worker.Start(nullptr);
-    ASSERT_TRUE(Eventually([&] { return worker.turns == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return worker.turns == 3; }));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(worker.turns.load(), 3);
 
     worker.Start(nullptr);  // a new thread runs again
-    EXPECT_TRUE(Eventually([&] { return worker.turns > 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return worker.turns > 3; }));
 }
 
 TEST(CZVThread, AWorkerMayDeleteItselfInItsTurn) {
@@ -120,7 +123,7 @@ TEST(CZVThread, AWorkerMayDeleteItselfInItsTurn) {
         std::atomic<bool>& destroyed;
     };
     (new SelfDeleting(destroyed))->Start(nullptr);
-    EXPECT_TRUE(Eventually([&] { return destroyed.load(); }));
+    EXPECT_TRUE(WaitUntil([&] { return destroyed.load(); }));
     std::this_thread::sleep_for(20ms);  // the thread leaves without touching the object
 }
 
@@ -133,7 +136,7 @@ TEST(CZVThread, StartWhileRunningKeepsTheOneThread) {
     // Started again after a Stop, a new thread takes up the turns.
     const int turns = worker.turns;
     worker.Start(nullptr);
-    EXPECT_TRUE(Eventually([&] { return worker.turns > turns + 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return worker.turns > turns + 2; }));
 }
 
 }  // namespace

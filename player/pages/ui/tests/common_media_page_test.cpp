@@ -15,9 +15,9 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/pages/ui/driving_record.h"
+#include "player/pages/ui/tests/driven_play_clock.h"
 #include "player/pages/ui/tests/page_frame.h"
 #include "player/pages/ui/tests/x11_screen.h"
-#include "testing/pump_until.h"
 
 namespace {
 
@@ -52,27 +52,6 @@ bool ShowsColourBars(const XPixels& shown) {
 void Wait(int ms) {
     PumpMessagesUntil([] { return false; }, ms);
 }
-
-// The machine's clock, which the test can move ahead, counting the play loops' sleeps.
-class DrivenMachineClock final : public PlayClock {
-public:
-    uint64_t NowMs() override { return machine_.NowMs() + ahead_; }
-    void Sleep(uint32_t ms, const std::function<bool(uint32_t)>& waitOrWoken) override {
-        machine_.Sleep(ms, waitOrWoken);
-        ++sleeps_;
-    }
-    void MoveAhead(uint64_t ms) { ahead_ += ms; }
-    // Runs the UI thread's messages until the play loops slept n more times than now.
-    bool PumpSleeps(int n) {
-        const uint64_t target = sleeps_ + static_cast<uint64_t>(n);
-        return zv::test::PumpUntil([&] { return sleeps_ >= target; });
-    }
-
-private:
-    SteadyPlayClock machine_;
-    std::atomic<uint64_t> ahead_{0};
-    std::atomic<uint64_t> sleeps_{0};
-};
 
 class CommonMediaPage : public ::testing::Test {
 protected:
@@ -116,7 +95,7 @@ protected:
         return PageFrameWindow::SaveScreenshot(name);
     }
 
-    DrivenMachineClock clock;
+    DrivenPlayClock clock;
     PageFrameWindow frame;
     CZVDrivingRecord page;
 };

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyleHints>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/pages/ui/driving_record.h"
+#include "player/pages/ui/tests/driven_play_clock.h"
 #include "player/pages/ui/tests/x11_screen.h"
 #include "player/play/core/play_progress.h"
 #include "player/play/core/play_settings.h"
@@ -138,6 +140,7 @@ protected:
         host.page = &page;
         host.Create(nullptr, L"host", WS_POPUP, 0);
         SetWindowPos(host.GetHWND(), 0, 0, 1280, 760);
+        page.GetPlayWndDlg().SetPlayClock(&clock);
         page.SetMainFrame(host.GetPaintManager(), nullptr);
         ASSERT_TRUE(page.LoadSkinXml(L"DrivingRecord.xml"));
         auto* pageHost = static_cast<CContainerUI*>(host.GetPaintManager()->FindControl(L"PageHost"));
@@ -153,6 +156,7 @@ protected:
         zv::play::SetPlaySettingsProvider(nullptr);
     }
 
+    DrivenPlayClock clock;
     HostWindow host;
     CZVDrivingRecord page;
 };
@@ -170,11 +174,11 @@ TEST_F(DrivingRecordPlay, TheCommandLineRecordingPlaysInWindowOne) {
     EXPECT_EQ(grid.GetSelectedIndex(), 0);
     // A quarter of the speed: the recording lasts 8 s, long enough to pause it on a frame.
     grid.State().m_sPlaySpeed = -2;
-    ASSERT_TRUE(PumpMessagesUntil([&] { return window->Worker().Width() == 320; }, 10000));
-    PumpMessagesUntil([] { return false; }, 600);
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return window->Worker().Width() == 320; }));
+    ASSERT_TRUE(clock.PumpSleeps(3));  // a frame after the first was drawn
     page.PlayOrPause();
     ASSERT_EQ(window->Worker().GetPlayControl(), PLAYCONTROL_PAUSE);
-    PumpMessagesUntil([] { return false; }, 300);  // the paused window redraws its last frame
+    ASSERT_TRUE(clock.PumpSleeps(3));  // the paused window redrew its last frame
 
     // The info bar and the progress reached the page.
     EXPECT_NE(static_cast<CLabelUI*>(host.GetPaintManager()->FindControl(L"PLAYTOOLWND_Resolving_1"))
@@ -215,11 +219,11 @@ TEST_F(DrivingRecordPlay, ARecordersPictureShowsItsMediaInformationAndPausedSnap
     CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
     ASSERT_NE(window, nullptr);
     grid.State().m_sPlaySpeed = -2;
-    ASSERT_TRUE(PumpMessagesUntil([&] { return window->Worker().Width() == 1280; }, 10000));
-    PumpMessagesUntil([] { return false; }, 500);
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return window->Worker().Width() == 1280; }));
+    ASSERT_TRUE(clock.PumpSleeps(3));  // a frame after the first was drawn
     page.PlayOrPause();
     ASSERT_EQ(window->Worker().GetPlayControl(), PLAYCONTROL_PAUSE);
-    PumpMessagesUntil([] { return false; }, 300);
+    ASSERT_TRUE(clock.PumpSleeps(3));  // the paused window redrew its last frame
 
     CPaintManagerUI* manager = host.GetPaintManager();
     EXPECT_TRUE(EndsWith(LabelText(manager, L"PLAYTOOLWND_Resolving_1"), L"1280x720"));
@@ -260,11 +264,13 @@ TEST_F(DrivingRecordPlay, AWindowWithoutADecoderSavesItsPixelsAsTheScreenShowsTh
     grid.ShowVideoPicture(1, false);
     CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
     ASSERT_NE(window, nullptr);
-    PumpMessagesUntil([] { return false; }, 300);
-    ASSERT_TRUE(IsWindowVisible(window->GetHWND()));
-
-    const XPixels shown = GrabXWindow(GetNativeWindowId(window->GetHWND()));
-    ASSERT_FALSE(shown.bytes.empty());
+    // Shown, and on the screen.
+    XPixels shown;
+    ASSERT_TRUE(zv::test::PumpUntil([&] {
+        if (!IsWindowVisible(window->GetHWND())) return false;
+        shown = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+        return !shown.bytes.empty();
+    }));
     // BMP for format 2 and for any other value.
     for (int format : {1, 2, 9}) {
         const std::wstring path = TempPicture(("capture" + std::to_string(format)).c_str());
@@ -284,9 +290,9 @@ TEST_F(DrivingRecordPlay, AtTheEndOfTheRecordingTheWindowShowsItsOpenFilePicture
     CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(IsWindowVisible(window->GetHWND()));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return window->Worker().IsIdle(); }, 10000));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return window->Worker().IsIdle(); }));
     CControlUI* picture = host.GetPaintManager()->FindControl(L"VideoPicture_Ver_1");
-    ASSERT_TRUE(PumpMessagesUntil([&] { return picture->IsVisible(); }, 3000));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return picture->IsVisible(); }));
     EXPECT_FALSE(IsWindowVisible(window->GetHWND()));
 }
 
@@ -298,25 +304,25 @@ TEST_F(DrivingRecordPlay, AClickOnAWindowTheEngineDrawsIntoSelectsItAndADoubleCl
     CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
     ASSERT_NE(window, nullptr);
     grid.State().m_sPlaySpeed = -2;
-    ASSERT_TRUE(PumpMessagesUntil([&] { return window->Worker().Width() == 320; }, 10000));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return window->Worker().Width() == 320; }));
     page.PlayOrPause();
     grid.SetPlayWndLayout(1, true);
     grid.SelectPlayWnd(2);
-    PumpMessagesUntil([] { return false; }, 200);
-    ASSERT_TRUE(IsWindowVisible(window->GetHWND()));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return IsWindowVisible(window->GetHWND()); }));
 
     RECT rc{};
     GetWindowRect(window->GetHWND(), &rc);
     const int x = (rc.left + rc.right) / 2;
     const int y = (rc.top + rc.bottom) / 2;
     ASSERT_TRUE(ClickAt(x, y, 1));
-    EXPECT_TRUE(PumpMessagesUntil([&] { return grid.GetSelectedIndex() == 0; }));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return grid.GetSelectedIndex() == 0; }));
     EXPECT_TRUE(window->Worker().IsSelected());
 
-    PumpMessagesUntil([] { return false; }, 600);  // no double click with the first
+    // Past the double-click interval: the next click is no double click with the first.
+    PumpMessagesUntil([] { return false; }, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200);
     ASSERT_TRUE(ClickAt(x, y, 2));
     CControlUI* container = host.GetPaintManager()->FindControl(L"PLAYWND_1");
-    EXPECT_TRUE(PumpMessagesUntil([&] { return container->GetUserData() == L"1"; }));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return container->GetUserData() == L"1"; }));
     EXPECT_FALSE(host.GetPaintManager()->FindControl(L"PLAYWND_2")->IsVisible());
 }
 
@@ -333,22 +339,19 @@ TEST_F(DrivingRecordPlay, FourWindowsPlayAtOnce) {
         grid.Core().Window(n - 1)->AddPlayFileInfo(job, PLAYCONTROL_PLAY);
         grid.ShowVideoPicture(n, false);
     }
-    ASSERT_TRUE(PumpMessagesUntil(
-        [&] {
-            for (int n : {1, 2, 5, 6}) {
-                if (grid.Core().Window(n - 1)->Width() != 320) return false;
-            }
-            return true;
-        },
-        10000));
-    PumpMessagesUntil([] { return false; }, 500);
-    for (int n : {1, 2, 5, 6}) {
+    // The test picture's colour bars, not the window's black, fill the middle row of each window.
+    auto showsBars = [&](int n) {
         const XPixels shown = GrabXWindow(GetNativeWindowId(grid.GetPlayVideoWnd(n - 1)->GetHWND()));
-        ASSERT_FALSE(shown.bytes.empty()) << n;
-        // The test picture's colour bars, not the window's black, fill the middle row.
+        if (shown.bytes.empty()) return false;
         const size_t middle = (static_cast<size_t>(shown.height / 2) * shown.width + shown.width / 2) * 3;
-        EXPECT_GT(shown.bytes[middle] + shown.bytes[middle + 1] + shown.bytes[middle + 2], 150) << n;
-    }
+        return shown.bytes[middle] + shown.bytes[middle + 1] + shown.bytes[middle + 2] > 150;
+    };
+    EXPECT_TRUE(zv::test::PumpUntil([&] {
+        for (int n : {1, 2, 5, 6}) {
+            if (grid.Core().Window(n - 1)->Width() != 320 || !showsBars(n)) return false;
+        }
+        return true;
+    }));
     EXPECT_TRUE(SaveScreenshot("driving_record_four_windows.png"));
 }
 
@@ -358,8 +361,8 @@ TEST_F(DrivingRecordPlay, AnEncipheredRecordingWithoutTheVideoKeyAsksTheMainFram
     page.PlayOneRecordFile(
         playtest::WriteContainer(playtest::SpecOf(stream, {.encipherKeys = true}), "enciphered.krd"));
     PlayWindowWorker& worker = page.GetPlayWndDlg().GetPlayVideoWnd(0)->Worker();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return host.passwordPrompts > 0 && worker.IsIdle(); }, 10000));
-    PumpMessagesUntil([] { return false; }, 200);
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return host.passwordPrompts > 0 && worker.IsIdle(); }));
+    PumpMessages();  // what the worker posted before it went idle
     EXPECT_EQ(host.passwordPrompts, 1);
 }
 
@@ -370,7 +373,7 @@ TEST_F(DrivingRecordPlay, SettingsAndTheCloseReachAPlayingWindow) {
     CPlayWndDlg& grid = page.GetPlayWndDlg();
     grid.State().m_sPlaySpeed = -2;
     PlayWindowWorker& worker = grid.GetPlayVideoWnd(0)->Worker();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return worker.Width() == 320; }, 10000));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return worker.Width() == 320; }));
     CControlUI* infoBar = host.GetPaintManager()->FindControl(L"PLAYTOOLWND_1");
     EXPECT_TRUE(infoBar->IsVisible());
     page.UpdateMediaInfoShow(0);
@@ -383,7 +386,7 @@ TEST_F(DrivingRecordPlay, SettingsAndTheCloseReachAPlayingWindow) {
     EXPECT_TRUE(worker.IsIdle());
     EXPECT_FALSE(infoBar->IsVisible());
     page.ReleasePlayDecoder();
-    EXPECT_TRUE(PumpMessagesUntil([&] { return worker.Width() == 0; }));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return worker.Width() == 0; }));
 }
 
 std::string PageFixture(const std::string& name) {
@@ -432,12 +435,10 @@ TEST_F(DrivingRecordPlay, AChosenRecordingGoesOntoTheTimelineAndAMediaFileClears
         EXPECT_EQ(grid.GetPlayWndLayout(), 0);
         EXPECT_EQ(grid.GetSelectedIndex(), 0);
         CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
-        EXPECT_TRUE(PumpMessagesUntil(
-            [&] {
-                const XPixels shown = GrabXWindow(GetNativeWindowId(window->GetHWND()));
-                return !shown.bytes.empty() && c.shows(MiddleColour(shown));
-            },
-            10000));
+        EXPECT_TRUE(zv::test::PumpUntil([&] {
+            const XPixels shown = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+            return !shown.bytes.empty() && c.shows(MiddleColour(shown));
+        }));
         // The stopped window's end of its list reaches the grid only after the next file is chosen: the
         // next file still plays in a shown window.
         page.StopPlayBack();
