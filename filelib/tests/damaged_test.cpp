@@ -148,10 +148,14 @@ TEST(DamagedContainer, BadFrameEntries) {
     EXPECT_EQ(all.records.size(), RowsOfFirstSegments(good, 2));
 }
 
-TEST(DamagedContainer, GarbageAfterValidHeadersNeverCrashes) {
+// Garbage gives the format's failure values: an open refused, or reads of records of a known kind that end
+// with the end of the file (0) or an error (-1), never a key failure of a plain container.
+TEST(DamagedContainer, GarbageAfterValidHeadersGivesDefinedFailures) {
     const krdfix::Built good = ThreeSegments();
     uint32_t seed = 12345;
+    int opened = 0;
     for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
         std::vector<uint8_t> bytes = good.bytes;
         for (int k = 0; k < 8; ++k) {
             seed = seed * 1103515245 + 12345;
@@ -159,8 +163,15 @@ TEST(DamagedContainer, GarbageAfterValidHeadersNeverCrashes) {
             bytes[at] = static_cast<uint8_t>(seed >> 16);
         }
         Handle h(Open(WriteBytes("g.krd", bytes)));
-        if (h != nullptr) ReadEverything(h.get(), 1000);
+        if (h == nullptr) continue;
+        ++opened;
+        const ReadAll all = ReadEverything(h.get(), 10000);
+        EXPECT_TRUE(all.last == 0 || all.last == -1) << all.last;
+        for (const Got& g : all.records) {
+            EXPECT_TRUE(g.kind == krdfix::kVideo || g.kind == krdfix::kAudio || g.kind == krdfix::kAttach);
+        }
     }
+    EXPECT_GT(opened, 0);
 }
 
 }  // namespace

@@ -12,13 +12,24 @@ namespace {
 
 using namespace filelib_test;
 
-TEST(KeyFrameDecryption, RightKeyGivesThePlainStream) {
+// With the right key, or without one for frames marked plain, the reads give the plain stream.
+TEST(KeyFrameDecryption, TheRightKeyOrAPlainMarkGivesThePlainStream) {
     const auto key = krdfix::FixtureKey();
-    Handle h(Open(FixtureDir() / "h264_enc.krd", 0, key.data(), 32));
-    ASSERT_NE(h, nullptr);
-    ReadAll all = ReadEverything(h.get());
-    EXPECT_EQ(all.last, 0);
-    ExpectMatches(all.records, Manifest("h264_enc.krd"));
+    struct Case {
+        const char* file;
+        const uint8_t* key;
+        int length;
+    };
+    for (const Case& c : {Case{"h264_enc.krd", key.data(), 32}, Case{"h264_zven.krd", nullptr, 0}}) {
+        SCOPED_TRACE(c.file);
+        Handle h(Open(FixtureDir() / c.file, 0, c.key, c.length));
+        ASSERT_NE(h, nullptr);
+        const ReadAll all = ReadEverything(h.get());
+        EXPECT_EQ(all.last, 0);
+        ExpectMatches(all.records, Manifest(c.file));
+        ASSERT_FALSE(all.records.empty());
+        EXPECT_EQ(std::memcmp(all.records[0].bytes.data(), "\0\0\0\1", 4), 0);
+    }
 }
 
 TEST(KeyFrameDecryption, MissingOrWrongKeyIsRefusedAtEveryCall) {
@@ -65,15 +76,6 @@ TEST(KeyFrameDecryption, AgreesWithOpenssl) {
     const std::vector<uint8_t> ours(all.records[0].bytes.begin(), all.records[0].bytes.begin() + 128);
     EXPECT_EQ(ours, ReadBytes(out));
     EXPECT_NE(ours, head);
-}
-
-TEST(KeyFrameDecryption, MarkedPlainFramesNeedNoKey) {
-    Handle h(Open(FixtureDir() / "h264_zven.krd"));
-    ASSERT_NE(h, nullptr);
-    const ReadAll all = ReadEverything(h.get());
-    EXPECT_EQ(all.last, 0);
-    ExpectMatches(all.records, Manifest("h264_zven.krd"));
-    EXPECT_EQ(std::memcmp(all.records[0].bytes.data(), "\0\0\0\1", 4), 0);
 }
 
 TEST(KeyFrameDecryption, OnlyKeyFramesAreDeciphered) {

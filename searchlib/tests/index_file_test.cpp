@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <functional>
+#include <optional>
 
 #include "searchlib/src/index_file.h"
 #include "searchlib/tests/index_fixture.h"
@@ -118,36 +120,51 @@ protected:
     }();
 };
 
-TEST_F(SearchlibOpenIndex, SoundPairIsReadFromPrimaryAndNothingIsWritten) {
-    WriteIndex("index00.bin", sound);
-    WriteIndex("index01.bin", damaged);
-    ASSERT_TRUE(Open());
-    EXPECT_FALSE(context.fromBackup);
-    EXPECT_EQ(context.header.file_count(), 3u);
-    EXPECT_EQ(ReadBytes(dir / "index01.bin"), damaged);
-}
-
-TEST_F(SearchlibOpenIndex, DamagedOrMissingPrimaryIsRewrittenFromBackup) {
-    for (bool missing : {false, true}) {
-        SCOPED_TRACE(missing ? "missing primary" : "damaged primary");
-        ::unlink((dir / "index00.bin").c_str());
-        if (!missing) WriteIndex("index00.bin", damaged);
-        WriteIndex("index01.bin", sound);
-        ASSERT_TRUE(Open());
-        EXPECT_FALSE(context.fromBackup);
-        EXPECT_EQ(ReadBytes(dir / "index00.bin"), sound);
-        EXPECT_EQ(ContextBytes(), sound);
-    }
-}
-
-TEST_F(SearchlibOpenIndex, BothDamagedFailsAndWritesNothing) {
+// The primary index, its backup and the medium: which copy is read and what is written.
+TEST_F(SearchlibOpenIndex, PrimaryBackupAndMediumDecideWhatIsReadAndWritten) {
+    using Bytes = std::optional<std::vector<uint8_t>>;
     std::vector<uint8_t> otherDamage = sound;
     otherDamage.push_back(0);
-    WriteIndex("index00.bin", damaged);
-    WriteIndex("index01.bin", otherDamage);
-    EXPECT_FALSE(Open());
-    EXPECT_EQ(ReadBytes(dir / "index00.bin"), damaged);
-    EXPECT_EQ(ReadBytes(dir / "index01.bin"), otherDamage);
+    struct Case {
+        const char* name;
+        Bytes primary, backup;  // nullopt: no such file
+        bool readOnlyMedium;
+        bool opens, fromBackup;
+        Bytes primaryAfter, backupAfter;  // the files' bytes after the open
+        const char* printed;              // a part of what the open prints
+    };
+    const Case cases[] = {
+        {"sound primary, damaged backup: the backup is left alone", sound, damaged, false, true, false, sound,
+         damaged, ""},
+        {"damaged primary: rewritten from the backup", damaged, sound, false, true, false, sound, sound, ""},
+        {"missing primary: written from the backup", std::nullopt, sound, false, true, false, sound, sound,
+         ""},
+        {"both damaged: nothing opens, nothing is written", damaged, otherDamage, false, false, false,
+         damaged, otherDamage, ""},
+        {"missing backup: the root fails", sound, std::nullopt, false, false, false, sound, std::nullopt, ""},
+        {"write-protected medium: searched read-only", sound, sound, true, true, false, sound, sound, ""},
+        {"write-protected medium, damaged primary: never read, the backup is", damaged, sound, true, true,
+         true, damaged, sound, "errno=30,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"index00.bin", "index01.bin"}) ::unlink((dir / name).c_str());
+        if (c.primary) WriteIndex("index00.bin", *c.primary);
+        if (c.backup) WriteIndex("index01.bin", *c.backup);
+        ASSERT_EQ(Open(c.readOnlyMedium ? FileOpener(ReadOnlyMedium) : FileOpener(OpenFile)), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(context.fromBackup, c.fromBackup);
+            EXPECT_EQ(context.header.file_count(), 3u);
+            EXPECT_EQ(ContextBytes(), sound);
+        }
+        if (c.primaryAfter) {
+            EXPECT_EQ(ReadBytes(dir / "index00.bin"), *c.primaryAfter);
+        }
+        if (c.backupAfter) {
+            EXPECT_EQ(ReadBytes(dir / "index01.bin"), *c.backupAfter);
+        }
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+    }
 }
 
 TEST_F(SearchlibOpenIndex, PipesInPlaceOfFilesFailWithoutBlocking) {
@@ -161,28 +178,6 @@ TEST_F(SearchlibOpenIndex, PipesInPlaceOfFilesFailWithoutBlocking) {
     WriteIndex("index01.bin", sound);
     ASSERT_TRUE(Open());
     EXPECT_TRUE(context.fromBackup);
-}
-
-TEST_F(SearchlibOpenIndex, MissingBackupFailsRoot) {
-    WriteIndex("index00.bin", sound);
-    EXPECT_FALSE(Open());
-}
-
-TEST_F(SearchlibOpenIndex, WriteProtectedMediumIsSearchedReadOnly) {
-    WriteIndex("index00.bin", sound);
-    WriteIndex("index01.bin", sound);
-    ASSERT_TRUE(Open(ReadOnlyMedium));
-    EXPECT_FALSE(context.fromBackup);
-}
-
-TEST_F(SearchlibOpenIndex, UnrepairablePrimaryIsNeverReadAndBackupIsUsed) {
-    WriteIndex("index00.bin", damaged);
-    WriteIndex("index01.bin", sound);
-    ASSERT_TRUE(Open(ReadOnlyMedium));
-    EXPECT_TRUE(context.fromBackup);
-    EXPECT_EQ(ContextBytes(), sound);
-    EXPECT_EQ(ReadBytes(dir / "index00.bin"), damaged);
-    EXPECT_NE(printed.find("errno=30,"), std::string::npos) << printed;
 }
 
 TEST_F(SearchlibOpenIndex, PrimaryThatLinksElsewhereIsNotOverwritten) {

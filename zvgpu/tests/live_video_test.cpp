@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -127,7 +128,10 @@ TEST(LiveVideo, CleanupFromAnotherThreadLeavesAPlayerThatRebuildsAtTheNextKeyFra
 
     EXPECT_EQ(player.Push(units[3]).result, -2);
     EXPECT_EQ(DIRADERU_ShowLastFrame(&player.slot), -2);
-    EXPECT_EQ(DIRADERU_SavePictureFile(&player.slot, L"/tmp/zvgpu-after-cleanup.bmp", 2), -1);
+    EXPECT_EQ(DIRADERU_SavePictureFile(
+                  &player.slot,
+                  (std::filesystem::temp_directory_path() / "zvgpu-after-cleanup.bmp").wstring().c_str(), 2),
+              -1);
     ExpectFfmpegPicturesFrom(player, units, sums, 5);
 }
 
@@ -136,8 +140,7 @@ TEST(LiveVideo, MainThreadSnapshotsAndCleanUpsWhileTheWorkerDecodes) {
     ASSERT_EQ(player.bind, 0);
     const auto units = ReadAccessUnits(kH264_720.stream);
     const auto sums = ReadFrameMd5(kH264_720.md5);
-    const std::string bmp = "/tmp/zvgpu-concurrent-" + std::to_string(getpid()) + ".bmp";
-    const std::wstring wideBmp(bmp.begin(), bmp.end());
+    const std::wstring wideBmp = (std::filesystem::temp_directory_path() / "zvgpu-concurrent.bmp").wstring();
     std::atomic<bool> decoding{true};
     std::thread main([&] {
         for (int i = 0; decoding; ++i) {
@@ -156,7 +159,6 @@ TEST(LiveVideo, MainThreadSnapshotsAndCleanUpsWhileTheWorkerDecodes) {
     }
     decoding = false;
     main.join();
-    std::remove(bmp.c_str());
     // Whatever the last clean-up left, the next key frame decodes ffmpeg's picture.
     ExpectFfmpegPicturesFrom(player, units, sums, 0);
 }
@@ -410,7 +412,9 @@ TEST(LiveVideo, AThreadThatEndsReleasesThePlayersItMade) {
     EXPECT_EQ(LivePlayerCount(), before);
     ASSERT_NE(slot, nullptr);  // the caller's slot is left as it was
     EXPECT_EQ(DIRADERU_ShowLastFrame(&slot), -1);
-    EXPECT_EQ(DIRADERU_SavePictureFile(&slot, L"/tmp/zvgpu-gone.bmp", 2), -1);
+    EXPECT_EQ(DIRADERU_SavePictureFile(
+                  &slot, (std::filesystem::temp_directory_path() / "zvgpu-gone.bmp").wstring().c_str(), 2),
+              -1);
     DIRADERU_Uninitgpu(&slot);
     EXPECT_EQ(LivePlayerCount(), before);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -43,6 +44,9 @@ std::vector<int16_t> RecordAtVolume(int volume, int* sound_events) {
 }
 
 TEST(FilePlaySound, VolumeScalesTheDecodedSamples) {
+    // SDL's disk driver records what the device plays into the run's own folder.
+    const std::string recording = (std::filesystem::temp_directory_path() / "disk_output.raw").string();
+    ASSERT_EQ(::setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1), 0);
     const std::vector<int16_t> decoded = ReadSamples(MediaPath("audio_only.s16"));
     ASSERT_GT(decoded.size(), 48000u * 2);
     const size_t first = FirstNonZero(decoded);
