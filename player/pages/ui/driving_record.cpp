@@ -61,7 +61,6 @@ CControlUI* CZVDrivingRecord::CreatePageContainer() {
         page->SetPageOwner(m_pMainManager, this);
         AddHiddenPage(container, *page, skin, [page] { page->InitWindow(); });
     }
-    m_bPlayWndBuilt = m_RecordPlayBack.GetPlayContainer() != nullptr;
     return container;
 }
 
@@ -88,6 +87,7 @@ void CZVDrivingRecord::OnDbClilcKTimeLine(void*) {}
 void CZVDrivingRecord::InitWindow() {
     Note(L"InitWindow");
     auto* page = dynamic_cast<CContainerUI*>(m_pRoot);
+    m_bPlayWndBuilt = m_RecordPlayBack.BuildPlayWnd();
     if (page && m_bPlayWndBuilt) {
         Grid().SetPlayControlUI(
             PlayControlButtons::Find(page, L"Driving_Slider_Progress", L"Driving_Label_PlayTime"));

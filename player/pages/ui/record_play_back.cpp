@@ -44,14 +44,18 @@ CControlUI* CRecordPlayBack::CreateControl(const wchar_t* className) {
     if (!zv::EqualsNoCase(className, L"DrivingPlayWnd")) return nullptr;
     auto* container = new CContainerUI;
     m_pPlayContainer = container;
+    container->SetVisible(false);
+    return container;
+}
+
+bool CRecordPlayBack::BuildPlayWnd() {
+    if (!m_pPlayContainer || m_PlayWndDlg.GetRoot()) return false;
     m_PlayWndDlg.SetOwner(m_pManager, m_pOwner);
     if (m_pOwner) {
         m_PlayWndDlg.SetMessageOwner(m_pOwner->GetMainFrame());
         m_PlayWndDlg.Core().SetTimeline(m_pOwner);
     }
-    if (m_PlayWndDlg.LoadSkinXml(L"VideoWnd.xml")) container->Add(m_PlayWndDlg.GetRoot());
-    container->SetVisible(false);
-    return container;
+    return m_PlayWndDlg.LoadSkinXml(L"VideoWnd.xml") && m_pPlayContainer->Add(m_PlayWndDlg.GetRoot());
 }
 
 void CRecordPlayBack::InitMapWindow() {

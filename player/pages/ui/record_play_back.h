@@ -30,6 +30,10 @@ public:
     // map's and the drawn map's windows on their hosting controls; null for the library's own classes.
     CControlUI* CreateControl(const wchar_t* className) override;
     // Null until the skin held "DrivingPlayWnd".
+    // Once the page is placed in its window: the play grid into the "DrivingPlayWnd" container (its play
+    // windows are native children of the page's window, made once that window holds the page). False when
+    // the skin had no such container or the grid is built already.
+    bool BuildPlayWnd();
     CContainerUI* GetPlayContainer() const { return m_pPlayContainer; }
     CPlayWndDlg& GetPlayWndDlg() { return m_PlayWndDlg; }
     CZVDrivingRecord* GetDrivingRecord() const { return m_pOwner; }
