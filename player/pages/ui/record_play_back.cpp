@@ -49,7 +49,8 @@ CControlUI* CRecordPlayBack::CreateControl(const wchar_t* className) {
 }
 
 bool CRecordPlayBack::BuildPlayWnd() {
-    if (!m_pPlayContainer || m_PlayWndDlg.GetRoot()) return false;
+    if (m_PlayWndDlg.GetRoot()) return true;
+    if (!m_pPlayContainer) return false;
     m_PlayWndDlg.SetOwner(m_pManager, m_pOwner);
     if (m_pOwner) {
         m_PlayWndDlg.SetMessageOwner(m_pOwner->GetMainFrame());

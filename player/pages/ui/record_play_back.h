@@ -31,8 +31,8 @@ public:
     CControlUI* CreateControl(const wchar_t* className) override;
     // Null until the skin held "DrivingPlayWnd".
     // Once the page is placed in its window: the play grid into the "DrivingPlayWnd" container (its play
-    // windows are native children of the page's window, made once that window holds the page). False when
-    // the skin had no such container or the grid is built already.
+    // windows are native children of the page's window, made once that window holds the page). True when the
+    // grid exists, built now or before; false when the skin had no such container.
     bool BuildPlayWnd();
     CContainerUI* GetPlayContainer() const { return m_pPlayContainer; }
     CPlayWndDlg& GetPlayWndDlg() { return m_PlayWndDlg; }
