@@ -26,6 +26,9 @@ extern "C" {
 ZV_FILELIB_EXPORT FILEHANDLE* ZV_OpenFile2(const wchar_t* path, uint32_t open_offset, int mode,
                                            const uint8_t* key, int key_length);
 ZV_FILELIB_EXPORT void ZV_CloseFile(FILEHANDLE* handle);
+// As ZV_CloseFile, telling whether a written container was completed: 0, or negative when its last segment,
+// its header or the file's last bytes could not be written.
+ZV_FILELIB_EXPORT int ZV_CloseFileChecked(FILEHANDLE* handle);
 ZV_FILELIB_EXPORT int ZV_Custommp4Open(Custommp4File** out, const char* path, int open_mode, int open_offset);
 ZV_FILELIB_EXPORT int ZV_Custommp4Close(Custommp4File* context);
 

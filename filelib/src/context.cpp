@@ -94,6 +94,7 @@ int custommp4_close(Custommp4File* file) {
         custommp4_destroy(file);
         return -5;
     }
+    // A failed last flush of a written container is a failed completion.
     return custommp4_destroy(file);
 }
 
@@ -106,11 +107,13 @@ int custommp4_destroy(Custommp4File* file) {
     std::free(file->attach_table);
     std::free(file->write_buffer);
     std::free(file->read_ahead);
+    int result = 1;
     if (file->stream != nullptr && std::fclose(file->stream) != 0) {
         LibLog("custommp4_destroy:fclose error=%d,errno=%d,errstr=%s\n", -1, errno, std::strerror(errno));
+        result = -1;
     }
     std::free(file);
-    return 1;
+    return result;
 }
 
 namespace {

@@ -82,6 +82,15 @@ void ZV_CloseFile(FILEHANDLE* handle) {
     });
 }
 
+int ZV_CloseFileChecked(FILEHANDLE* handle) {
+    return zv::GuardExport(kLog, __func__, handle != nullptr, -1, [&] {
+        std::unique_ptr<FILEHANDLE, decltype(&std::free)> owned(handle, &std::free);
+        if (handle->context == nullptr) return -1;
+        const int result = custommp4_close(handle->context);
+        return result < 0 ? result : 0;
+    });
+}
+
 int ZV_Custommp4Open(Custommp4File** out, const char* path, int open_mode, int open_offset) {
     return zv::GuardExport(kLog, __func__, out != nullptr, 0, [&] {
         *out = nullptr;

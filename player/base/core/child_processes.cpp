@@ -27,7 +27,9 @@ bool IsExecutableFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<std::string> FindProgram(const std::string& program) {
+}  // namespace
+
+std::optional<std::string> ChildProcesses::FindProgram(const std::string& program) {
     if (program.empty()) return std::nullopt;
     if (program.find('/') != std::string::npos) {
         if (IsExecutableFile(program)) return program;
@@ -47,6 +49,8 @@ std::optional<std::string> FindProgram(const std::string& program) {
     }
     return std::nullopt;
 }
+
+namespace {
 
 // The spawn settings of one child, released on every path out.
 class SpawnSetup {
@@ -73,7 +77,7 @@ ChildProcesses& ChildProcesses::Instance() {
     return registry;
 }
 
-std::optional<ChildProcesses::Id> ChildProcesses::Start(const std::string& program,
+std::optional<ChildProcesses::Id> ChildProcesses::Start(ChildTag tag, const std::string& program,
                                                         const std::vector<std::string>& args, int* output) {
     const std::optional<std::string> path = FindProgram(program);
     if (!path) return std::nullopt;
@@ -94,7 +98,9 @@ std::optional<ChildProcesses::Id> ChildProcesses::Start(const std::string& progr
     posix_spawnattr_setsigmask(&setup.attributes, &signals);
     sigaddset(&signals, SIGPIPE);
     posix_spawnattr_setsigdefault(&setup.attributes, &signals);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&setup.attributes, 0);
+    posix_spawnattr_setflags(&setup.attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(name.c_str()));
@@ -113,19 +119,26 @@ std::optional<ChildProcesses::Id> ChildProcesses::Start(const std::string& progr
 
     std::lock_guard<std::mutex> lock(lock_);
     const Id id = nextId_++;
-    children_.emplace(id, Child{pid, name, std::nullopt});
+    children_.emplace(id, Child{pid, name, tag, std::nullopt});
     return id;
 }
 
 void ChildProcesses::Reap(Child& child, bool block) {
     if (child.exit) return;
-    int status = 0;
-    const pid_t result = ::waitpid(child.pid, &status, block ? 0 : WNOHANG);
-    if (result == child.pid) {
-        child.exit = WIFSIGNALED(status) ? Exit{true, WTERMSIG(status)} : Exit{false, WEXITSTATUS(status)};
-    } else if (result < 0 && errno != EINTR) {
-        child.exit = Exit{false, -1};  // reaped elsewhere: how it ended is unknown
+    // Looked at without reaping first: while the ended leader is not reaped its group id stays taken, so
+    // what is left of the group can be ended without reaching a process that reused the number.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) !=
+        0) {
+        if (errno != EINTR) child.exit = Exit{false, -1};  // reaped elsewhere: how it ended is unknown
+        return;
     }
+    if (info.si_pid != child.pid) return;
+    ::kill(-child.pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    child.exit = WIFSIGNALED(status) ? Exit{true, WTERMSIG(status)} : Exit{false, WEXITSTATUS(status)};
 }
 
 std::optional<ChildProcesses::Exit> ChildProcesses::Wait(Id id, int timeoutMs) {
@@ -147,20 +160,21 @@ std::optional<ChildProcesses::Exit> ChildProcesses::Wait(Id id, int timeoutMs) {
     }
 }
 
-int ChildProcesses::EndAllOfName(const std::string& program, int graceMs) {
+template <class Match>
+int ChildProcesses::EndAll(Match match, int graceMs) {
     std::vector<Id> ending;
     {
         std::lock_guard<std::mutex> lock(lock_);
         for (auto& [id, child] : children_) {
-            if (child.name != program) continue;
+            if (!match(id, child)) continue;
             Reap(child, false);
             if (child.exit) continue;
-            ::kill(child.pid, SIGTERM);
+            ::kill(-child.pid, SIGTERM);
             ending.push_back(id);
         }
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
-    for (bool done = false; !done;) {
+    for (bool done = ending.empty(); !done;) {
         {
             std::lock_guard<std::mutex> lock(lock_);
             bool running = false;
@@ -171,7 +185,7 @@ int ChildProcesses::EndAllOfName(const std::string& program, int graceMs) {
                 Reap(child->second, false);
                 if (child->second.exit) continue;
                 if (late) {
-                    ::kill(child->second.pid, SIGKILL);
+                    ::kill(-child->second.pid, SIGKILL);
                     Reap(child->second, true);
                 }
                 running = true;
@@ -183,10 +197,29 @@ int ChildProcesses::EndAllOfName(const std::string& program, int graceMs) {
     return static_cast<int>(ending.size());
 }
 
+bool ChildProcesses::End(Id id, int graceMs) {
+    return EndAll([id](Id candidate, const Child&) { return candidate == id; }, graceMs) == 1;
+}
+
+int ChildProcesses::EndAllOfName(const std::string& program, int graceMs) {
+    return EndAll([&program](Id, const Child& child) { return child.name == program; }, graceMs);
+}
+
+int ChildProcesses::EndAllOfTag(ChildTag tag, int graceMs) {
+    return EndAll([tag](Id, const Child& child) { return child.tag == tag; }, graceMs);
+}
+
 int ChildProcesses::CountOfName(const std::string& program) {
     std::lock_guard<std::mutex> lock(lock_);
     int count = 0;
     for (const auto& [id, child] : children_) count += child.name == program ? 1 : 0;
+    return count;
+}
+
+int ChildProcesses::CountOfTag(ChildTag tag) {
+    std::lock_guard<std::mutex> lock(lock_);
+    int count = 0;
+    for (const auto& [id, child] : children_) count += child.tag == tag ? 1 : 0;
     return count;
 }
 

@@ -8,6 +8,7 @@ void PlayGridCore::AddBatchFileInfo(ChannelPlayJobMap jobs, unsigned processors)
     zv::play::BatchDistribution distribution = zv::play::DistributeBatchJobs(jobs, processors);
     SetChannelPlayJobs(std::move(jobs));
     m_nFilesDone = 0;
+    filesFailed_ = 0;
     m_nFilesTotal = distribution.filesTotal;
     // A new batch starts with no reports: a completion is never lost to a clear after the hand-over.
     state_.m_sBatchPercent = 0;
@@ -38,12 +39,28 @@ void PlayGridCore::AddBatchProgress(int, std::wstring fileName, int filePercent)
         }
         report.filesTotal = m_nFilesTotal;
         report.filesDone = m_nFilesDone;
+        report.filesFailed = filesFailed_;
         const uint32_t current = state_.m_sCurrTime;
         // A clock of 0 (no window has a time yet) does not move the range's start.
         if (current != 0 && current < state_.m_sStartTime) state_.m_sStartTime = current;
         report.percent = zv::play::BatchPercent(state_.m_sStartTime, state_.m_sEndTime, current,
                                                 report.filesTotal, report.filesDone, state_.m_sBatchPercent);
         state_.m_sBatchPercent = report.percent;
+        return report;
+    });
+}
+
+void PlayGridCore::AddBatchFailure(std::wstring fileName) {
+    ++filesFailed_;
+    batchQueue_.Add(100, [&]() -> std::optional<BatchProgressInfo> {
+        BatchProgressInfo report;
+        report.percent = state_.m_sBatchPercent;
+        report.filesTotal = m_nFilesTotal;
+        report.filesDone = m_nFilesDone;
+        report.filesFailed = filesFailed_;
+        report.fileName = std::move(fileName);
+        report.filePercent = 100;
+        report.fileFailed = true;
         return report;
     });
 }
@@ -56,6 +73,7 @@ void PlayGridCore::ReportBatchDone(int percent) {
         state_.m_sBatchPercent = 100;
         BatchProgressInfo report;
         report.percent = 100;
+        report.filesFailed = filesFailed_;
         return report;
     });
     poster_.ReportBatchDone(percent);

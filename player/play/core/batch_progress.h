@@ -15,8 +15,10 @@ struct BatchProgressInfo {
     int percent = 0;  // the whole batch, 0-100; a report of completion sets only this (100)
     uint32_t filesTotal = 0;
     uint32_t filesDone = 0;
-    std::wstring fileName;  // the file in work, full path; may be empty
-    int filePercent = 0;    // 0-100, only with a name
+    std::wstring fileName;     // the file in work, full path; may be empty
+    int filePercent = 0;       // 0-100, only with a name
+    bool fileFailed = false;   // the named file's job failed (its percent is then 100: its row is free)
+    uint32_t filesFailed = 0;  // the batch's failed jobs so far
 };
 
 namespace zv::play {

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr char kFfmpeg[] = "ffmpeg";
 constexpr int kCutDialogAccepted = 1;
 constexpr int kCutProgressCancelled = 2;
 constexpr int kCutProgressFileRows = 4;
@@ -68,7 +67,7 @@ void CutFlow::OnCancel() {
 }
 
 void CutFlow::EndBatch() {
-    zv::ChildProcesses::Instance().EndAllOfName(kFfmpeg);
+    zv::ChildProcesses::Instance().EndAllOfTag(zv::ChildTag::kCut);
     grid_.ClearBatchProgress();
 }
 

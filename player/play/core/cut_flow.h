@@ -53,7 +53,7 @@ public:
     void OnCancel();
     // "Driving_Btn_OK": stops play, runs the cut dialog for the marked range and, when the page's search
     // hands out jobs, the progress window until the batch ends or is cancelled; the windows are stopped and
-    // the program's "ffmpeg" children ended afterwards.
+    // the cut's outside programs ended afterwards.
     void OnOk();
 
 private:

@@ -114,6 +114,9 @@ public:
     bool SetBatchDoneByWnds();
     // Worker threads (the job bodies): a progress report of the batch; count is not used.
     void AddBatchProgress(int count, std::wstring fileName, int filePercent);
+    // Worker threads: a job of the batch failed; counted, and its file shown as failed.
+    void AddBatchFailure(std::wstring fileName);
+    uint32_t FilesFailed() const { return filesFailed_; }
     // A window's worker, when its batch list ended: once every window has ended its list, the one report of
     // completion (100). Then the UI half is told.
     void ReportBatchDone(int percent);
@@ -166,6 +169,7 @@ private:
     BatchProgressQueue batchQueue_;
     std::atomic<uint32_t> m_nFilesTotal{0};
     std::atomic<uint32_t> m_nFilesDone{0};
+    std::atomic<uint32_t> filesFailed_{0};
     std::array<std::atomic<PlayWindowWorker*>, kPlayWindowCount> windows_{};
     std::array<std::atomic<int>, kPlayWindowCount> slotChannels_{};
     std::atomic<int> playType_{kPlayTypeFile};

@@ -35,7 +35,7 @@ PlayWindowWorker::PlayWindowWorker(int index, Services services)
 
 PlayWindowWorker::~PlayWindowWorker() {
     SetControl(PLAYCONTROL_CLOSEWND);
-    zv::ChildProcesses::Instance().EndAllOfName("ffmpeg");
+    zv::ChildProcesses::Instance().EndAllOfTag(zv::ChildTag::kCut);
     ReleaseDecoder();
     {
         std::unique_lock lock(wakeLock_);

@@ -302,9 +302,9 @@ TEST(CutFlow, CancelStopsTheWindowsAndEndsOnlyTheProgramsOwnFfmpeg) {
         while (cut.jobs.started < 4 && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        child =
-            zv::ChildProcesses::Instance().Start("ffmpeg", {"-hide_banner", "-loglevel", "quiet", "-re", "-f",
-                                                            "lavfi", "-i", "anullsrc", "-f", "null", "-"});
+        child = zv::ChildProcesses::Instance().Start(zv::ChildTag::kCut, "ffmpeg",
+                                                     {"-hide_banner", "-loglevel", "quiet", "-re", "-f",
+                                                      "lavfi", "-i", "anullsrc", "-f", "null", "-"});
         EXPECT_TRUE(child.has_value());
         EXPECT_EQ(zv::ChildProcesses::Instance().CountOfName("ffmpeg"), 1);
         return 2;

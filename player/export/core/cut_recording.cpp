@@ -1,0 +1,33 @@
+#include "player/export/core/cut_recording.h"
+
+#include <algorithm>
+
+#include "player/shell/core/system_config.h"
+
+namespace zv::cut {
+
+FileHandle OpenRecording(const PlayJobInfo& job, std::initializer_list<uint8_t> wholeFileKinds,
+                         uint32_t* openOffset) {
+    const RecFileInfo& record = job.recordfileinfo;
+    const bool whole =
+        std::find(wholeFileKinds.begin(), wholeFileKinds.end(), record.source_kind) != wholeFileKinds.end();
+    const uint32_t offset = whole ? 0 : record.offset;
+    if (openOffset) *openOffset = offset;
+    const std::shared_ptr<const SystemConfigInfo> settings = zv::CurrentSystemInfo();
+    return FileHandle(
+        ZV_OpenFile2(job.strFilePath.c_str(), offset, 0, settings->szVideoKey, settings->nVideoKeyLen),
+        &ZV_CloseFile);
+}
+
+MediaRecord ReadRecord(FILEHANDLE* file, std::vector<uint8_t>& buffer) {
+    MediaRecord record;
+    char key = 0, type = 0;
+    record.size = ZV_FileReadOneMediaFrame2(file, buffer.data(), &record.offsetMs, &record.pts,
+                                            &record.duration, &key, &type);
+    record.key = static_cast<uint8_t>(key);
+    record.type = static_cast<uint8_t>(type);
+    if (record.size > static_cast<int>(buffer.size())) record.size = -1;
+    return record;
+}
+
+}  // namespace zv::cut

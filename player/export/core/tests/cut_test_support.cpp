@@ -1,0 +1,74 @@
+#include "player/export/core/tests/cut_test_support.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "player/base/core/text_convert.h"
+
+namespace cuttest {
+
+std::filesystem::path TempFolder(const std::string& name) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zv_cut_tests_" + std::to_string(::getpid())) / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<std::string> FilesUnder(const std::filesystem::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+PlayJobInfo CutJob(const std::wstring& path, uint8_t cutType, uint32_t start, uint32_t end,
+                   const std::filesystem::path& folder) {
+    PlayJobInfo job;
+    job.nJobType = kPlayJobCut;
+    job.strFilePath = path;
+    job.nCutType = cutType;
+    job.strSaveDir = StringToWString(folder.string());
+    job.strDeviceName = L"car";
+    job.recordfileinfo.source_kind = 7;
+    job.recordfileinfo.chnno = 1;
+    job.recordfileinfo.start_time = start;
+    job.recordfileinfo.endtime = end;
+    return job;
+}
+
+CutFixture::CutFixture(int windows) : out(TempFolder("out")), grid(windows, false, &forward_) {
+    forward_.target = &jobs;
+}
+
+bool CutFixture::Run(const std::vector<PlayJobInfo>& list) {
+    ChannelPlayJobMap batch;
+    uint32_t key = 1;
+    for (const PlayJobInfo& job : list) batch[1][key++] = job;
+    grid.grid.AddBatchFileInfo(batch, 1);
+    return grid.WaitIdle();
+}
+
+std::vector<BatchProgressInfo> CutFixture::Reports() {
+    std::vector<BatchProgressInfo> reports;
+    BatchProgressInfo report;
+    while (grid.grid.PopBatchProgress(&report)) reports.push_back(report);
+    return reports;
+}
+
+}  // namespace cuttest
