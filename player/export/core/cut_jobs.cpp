@@ -1,8 +1,10 @@
 #include "player/export/core/cut_jobs.h"
 
 #include "player/export/core/cut_file_path.h"
+#include "player/play/core/play_window_worker.h"
 
 int CutJobs::CutRecordFileByType(PlayWindowWorker& window, int, const PlayJobInfo& job) {
+    if (!window.Grid()) return 0;
     switch (job.nCutType) {
         case zv::cut::kCutKrd:
             return CutKrdFileToKrd(window, job);

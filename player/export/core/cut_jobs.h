@@ -7,16 +7,13 @@
 
 #include "player/pages/core/export_services.h"
 
-class PlayGridCore;
-
 namespace zv::cut {
 class CutJobRun;
 }
 
+// The jobs report to the grid of the window that runs them.
 class CutJobs final : public CutJobRunner {
 public:
-    explicit CutJobs(PlayGridCore& grid) : grid_(grid) {}
-
     // Runs the job by its cut type; below -1: the recording's video key is missing or wrong.
     int CutRecordFileByType(PlayWindowWorker& window, int key, const PlayJobInfo& job) override;
 
@@ -38,6 +35,4 @@ public:
 private:
     // The record copy; zvRec: the rules of cut type 6.
     int CopyRecords(zv::cut::CutJobRun& run, bool zvRec);
-
-    PlayGridCore& grid_;
 };

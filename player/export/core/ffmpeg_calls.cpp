@@ -34,33 +34,48 @@ std::wstring GetFFprobePath() {
     return ffmpeg.substr(0, slash + 1) + L"ffprobe";
 }
 
-uint32_t GetMp4Duration(const std::wstring& mp4Path) {
+namespace {
+
+// ffprobe's whole output when it ended with 0 within 5 s.
+std::optional<std::string> RunProbe(std::vector<std::string> args) {
     const std::wstring ffprobe = GetFFprobePath();
     if (ffprobe.empty() || !ChildProcesses::FindProgram(WStringToString(ffprobe))) {
         LogInfoA(ZV_LOG_LOCATION("GetMp4Duration"), "ffprobe not found");
-        return 0;
+        return std::nullopt;
     }
     ChildRun run;
     run.tag = ChildTag::kProbe;
     run.program = WStringToString(ffprobe);
-    run.args = {"-v",
-                "error",
-                "-show_entries",
-                "format=duration",
-                "-of",
-                "default=noprint_wrappers=1:nokey=1",
-                Absolute(mp4Path)};
+    run.args = std::move(args);
     run.limit = kDurationLimit;
     std::string output;
     run.onOutput = [&output](std::string_view text) { output.append(text); };
-    if (!RunChild(run).Succeeded()) return 0;
-    const size_t begin = output.find_first_not_of(" \t\r\n");
-    const size_t end = output.find_last_not_of(" \t\r\n");
+    if (!RunChild(run).Succeeded()) return std::nullopt;
+    return output;
+}
+
+}  // namespace
+
+uint32_t GetMp4Duration(const std::wstring& mp4Path) {
+    const std::optional<std::string> output =
+        RunProbe({"-v", "error", "-show_entries", "format=duration", "-of",
+                  "default=noprint_wrappers=1:nokey=1", Absolute(mp4Path)});
+    if (!output) return 0;
+    const size_t begin = output->find_first_not_of(" \t\r\n");
+    const size_t end = output->find_last_not_of(" \t\r\n");
     if (begin == std::string::npos) return 0;
     double seconds = 0;
-    const auto [rest, error] = std::from_chars(output.data() + begin, output.data() + end + 1, seconds);
-    if (error != std::errc() || rest != output.data() + end + 1 || !(seconds > 0)) return 0;
+    const char* last = output->data() + end + 1;
+    const auto [rest, error] = std::from_chars(output->data() + begin, last, seconds);
+    if (error != std::errc() || rest != last || !(seconds > 0)) return 0;
     return static_cast<uint32_t>(seconds + 0.5);
+}
+
+bool HasVideoStream(const std::wstring& path) {
+    const std::optional<std::string> output =
+        RunProbe({"-v", "error", "-select_streams", "v", "-show_entries", "stream=codec_type", "-of",
+                  "csv=p=0", Absolute(path)});
+    return output && output->find("video") != std::string::npos;
 }
 
 bool ProbeVideoEncoder(const std::wstring& ffmpegPath, const std::string& encoder, ChildTag tag) {

@@ -20,6 +20,8 @@ std::wstring GetFFprobePath();
 // The length of the MP4 in whole seconds (rounded), read from ffprobe's complete output within 5 s; 0 when
 // it cannot be measured.
 uint32_t GetMp4Duration(const std::wstring& mp4Path);
+// ffprobe finds a video stream in the file within 5 s.
+bool HasVideoStream(const std::wstring& path);
 // The encoder works with this ffmpeg: 0.1 s of black 128x128 pictures encode without error within 20 s.
 bool ProbeVideoEncoder(const std::wstring& ffmpegPath, const std::string& encoder,
                        ChildTag tag = ChildTag::kProbe);

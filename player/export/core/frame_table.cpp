@@ -33,7 +33,7 @@ std::string WallTime(uint32_t seconds) {
 
 int CutJobs::ExportKRDFrameInfoToExcel(PlayWindowWorker& window, const PlayJobInfo& job) {
     window.AddBatchCount();
-    zv::cut::CutJobRun run(window, grid_, job);
+    zv::cut::CutJobRun run(window, *window.Grid(), job);
     const uint32_t from = job.recordfileinfo.start_time;
     const uint32_t to = job.recordfileinfo.endtime;
     if (from == 0 || to == 0 || from >= to) {
@@ -81,7 +81,7 @@ int CutJobs::ExportKRDFrameInfoToExcel(PlayWindowWorker& window, const PlayJobIn
         }
         if (count % zv::cut::kRecordsPerTick == 0) {
             window.SetCurrWndTime(second);
-            if (grid_.SetBatchDoneByWnds()) {
+            if (run.Grid().SetBatchDoneByWnds()) {
                 const double percent = static_cast<double>(second - from) / (to - from) * 100.0;
                 run.Report(second <= from ? 0 : percent >= 100 ? 100 : static_cast<int>(percent));
             }

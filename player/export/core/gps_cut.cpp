@@ -19,7 +19,7 @@ constexpr uint8_t kNoGpsKinds[] = {4, 5};
 
 void CutJobs::SaveGpsRecordFile(PlayWindowWorker& window, const PlayJobInfo& job) {
     window.AddBatchCount();
-    zv::cut::CutJobRun run(window, grid_, job);
+    zv::cut::CutJobRun run(window, *window.Grid(), job);
     for (const uint8_t kind : kNoGpsKinds) {
         if (job.recordfileinfo.source_kind == kind) {
             LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::SaveGpsRecordFile"), "Not Supply");

@@ -42,7 +42,7 @@ std::wstring OutputPath(CutJobRun& run) {
 
 int CutJobs::CutKrdFileToKrd(PlayWindowWorker& window, const PlayJobInfo& job) {
     window.AddBatchCount();
-    CutJobRun run(window, grid_, job);
+    CutJobRun run(window, *window.Grid(), job);
     if (job.bFrameCopy) return WriteKrdFileByCutPartFile(run);
     WriteKrdFileByWriteBlock(run);
     return 0;
@@ -107,7 +107,7 @@ int CutJobs::WriteKrdFileByCutPartFile(CutJobRun& run) {
 
 void CutJobs::CutZVRecRecordFile(PlayWindowWorker& window, const PlayJobInfo& job) {
     window.AddBatchCount();
-    CutJobRun run(window, grid_, job);
+    CutJobRun run(window, *window.Grid(), job);
     CopyRecords(run, true);
 }
 
@@ -127,7 +127,7 @@ int CutJobs::CopyRecords(CutJobRun& run, bool zvRec) {
         for (;;) {
             const zv::cut::MediaRecord record = zv::cut::ReadRecord(file.get(), buffer);
             if (record.size <= 0) {
-                if (record.size < -1 && !zvRec) grid_.ReportReadError(record.size);
+                if (record.size < -1 && !zvRec) run.Grid().ReportReadError(record.size);
                 run.Failed("no audio record");
                 return zvRec ? 0 : record.size;
             }
@@ -170,7 +170,7 @@ int CutJobs::CopyRecords(CutJobRun& run, bool zvRec) {
         if (record.size <= 0) {
             if (!zvRec) {
                 result = record.size;
-                if (record.size < -1) grid_.ReportReadError(record.size);
+                if (record.size < -1) run.Grid().ReportReadError(record.size);
             }
             break;
         }

@@ -46,6 +46,7 @@ CControlUI* CZVDrivingRecord::CreatePageContainer() {
     auto* container = new CContainerUI;
     m_pPageContainer = container;
     m_RecordPlayBack.SetOwner(m_pMainManager, this);
+    m_RecordPlayBack.GetPlayWndDlg().SetCutJobRunner(&m_cutJobs);
     if (m_RecordPlayBack.LoadSkinXml(L"RecordPlayBack.xml")) container->Add(m_RecordPlayBack.GetRoot());
     if (!m_pRecordLog) m_pRecordLog = MakeRecordLogPane();
     if (m_pRecordLog) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player/base/ui/dui_child_dlg.h"
+#include "player/export/core/cut_jobs.h"
 #include "player/pages/core/page_services.h"
 #include "player/pages/core/timeline_services.h"
 #include "player/pages/ui/page_panes.h"
@@ -114,5 +115,6 @@ private:
     std::unique_ptr<RecordLogPane> m_pRecordLog;
     std::unique_ptr<BackupPage> m_pBackupMedia;
     std::unique_ptr<AnalysisPage> m_pAnalysisMedia;
+    CutJobs m_cutJobs;  // before the grid: its windows' workers run the cut jobs until they end
     CRecordPlayBack m_RecordPlayBack;  // last: its grid's workers call the page until it is gone
 };

@@ -89,6 +89,8 @@ public:
     // Kept and handed to the decoder at its next set-up.
     void SetDisplayScale(int scale) { displayScale_ = scale; }
     int Index() const { return m_nIndex; }
+    // The grid whose services the jobs call; null: none.
+    PlayGridCore* Grid() const { return services_.grid; }
     // The picture size of the last decoder set-up; 0 before the first and after a failed one.
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -84,6 +84,7 @@ CZVHwndToControlUI* CPlayWndDlg::CreatePlayVideoWnd(int slot) {
     PlayWindowWorker::Services services;
     services.grid = &m_core;
     services.clock = m_playClock;
+    services.cuts = m_pCutJobRunner;
     auto window =
         std::make_unique<CPlayVideoWnd>(&CPlayWndDlg::OnPlayWndMouse, this, slot, std::move(services));
     if (!window->Create(GetPageWindow())) {

@@ -44,6 +44,10 @@ public:
     void SetMessageOwner(CWindowWnd* messageOwner) { m_pMessageOwner = messageOwner; }
     // The maker of the cut's two modal windows (null: none, and a cut is never accepted).
     void SetCutDialogFactory(CutDialogFactory* factory) { m_pCutDialogFactory = factory; }
+    // Before the build: the body of the windows' cut jobs (null: cut jobs do nothing).
+    void SetCutJobRunner(CutJobRunner* runner) { m_pCutJobRunner = runner; }
+    // The cut dialog's request, on its OK button.
+    void SetCutRequest(CutRequest request) { m_cutFlow.SetCutRequest(std::move(request)); }
     // Builds a play window ("VideoWnd<slot>"), an open-file picture ("VideoPicture<n>") or an info bar
     // ("PlayToolWnd<n>"); null for every other class.
     CControlUI* CreateControl(const wchar_t* className) override;
@@ -163,6 +167,7 @@ private:
     PlayGridCore m_core{m_state, *this};
     CutFlow m_cutFlow{m_core, *this};
     CutDialogFactory* m_pCutDialogFactory = nullptr;
+    CutJobRunner* m_pCutJobRunner = nullptr;
     std::unique_ptr<CDuiDlg> m_pCutProgress;  // while a batch runs
     CWindowWnd* m_pMessageOwner = nullptr;
     SnapClock m_snapClock;

@@ -52,9 +52,7 @@ PlayJobInfo CutJob(const std::wstring& path, uint8_t cutType, uint32_t start, ui
     return job;
 }
 
-CutFixture::CutFixture(int windows) : out(TempFolder("out")), grid(windows, false, &forward_) {
-    forward_.target = &jobs;
-}
+CutFixture::CutFixture(int windows) : out(TempFolder("out")), grid(windows, false, &jobs) {}
 
 bool CutFixture::Run(const std::vector<PlayJobInfo>& list) {
     ChannelPlayJobMap batch;

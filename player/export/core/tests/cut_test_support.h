@@ -31,19 +31,8 @@ public:
     std::vector<BatchProgressInfo> Reports();
 
     std::filesystem::path out;
-
-private:
-    struct Forward final : CutJobRunner {
-        int CutRecordFileByType(PlayWindowWorker& window, int key, const PlayJobInfo& job) override {
-            return target->CutRecordFileByType(window, key, job);
-        }
-        CutJobRunner* target = nullptr;
-    };
-    Forward forward_;
-
-public:
+    CutJobs jobs;
     playtest::GridFixture grid;
-    CutJobs jobs{grid.grid};
 };
 
 }  // namespace cuttest
