@@ -42,8 +42,8 @@ int DIRADERU_WriteMp4AudioData(EngineHandleSlot slot, const uint8_t* frame, uint
 int DIRADERU_CloseMp4File(EngineHandleSlot slot) {
     CZVMp4Convert* writer = SlotObject<CZVMp4Convert>(slot);
     return zv::GuardExport(kLog, __func__, writer != nullptr, -1, [&] {
-        writer->CloseMp4File();
+        const int result = writer->CloseMp4File();
         delete writer;
-        return 0;
+        return result < 0 ? result : 0;
     });
 }

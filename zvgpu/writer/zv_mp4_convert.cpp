@@ -263,17 +263,19 @@ int CZVMp4Convert::WriteMp4AudioFile(const uint8_t* frame, uint32_t length) {
 
 int CZVMp4Convert::CloseMp4File() {
     m_waitKeyFrame = true;
+    int result = 0;
     if (m_pOc && m_headerWritten) {
-        const int result = av_write_trailer(m_pOc);
+        result = av_write_trailer(m_pOc);
         if (result < 0) zv::log::Error(kLog, "av_write_trailer ret:%d", result);
     }
-    ReleaseOutput();
-    return 0;
+    const int closed = ReleaseOutput();
+    return result < 0 ? result : closed;
 }
 
-void CZVMp4Convert::ReleaseOutput() {
+int CZVMp4Convert::ReleaseOutput() {
+    int closed = 0;
     if (m_pOc) {
-        if (m_fileOpen) avio_closep(&m_pOc->pb);
+        if (m_fileOpen) closed = avio_closep(&m_pOc->pb);
         avformat_free_context(m_pOc);
         m_pOc = nullptr;
     }
@@ -281,6 +283,7 @@ void CZVMp4Convert::ReleaseOutput() {
     m_headerWritten = false;
     m_vi = -1;
     m_ai = -1;
+    return closed;
 }
 
 }  // namespace zvgpu

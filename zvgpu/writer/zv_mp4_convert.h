@@ -29,13 +29,15 @@ public:
     int WriteMp4VideoFile(const uint8_t* frame, uint32_t size, uint32_t frameType, uint64_t t);
     // Writes one AAC frame, raw or behind an ADTS header: the write result, -1 when refused.
     int WriteMp4AudioFile(const uint8_t* frame, uint32_t length);
-    // Writes the trailer and closes the file; the writer then waits for a key frame again. 0.
+    // Writes the trailer and closes the file; the writer then waits for a key frame again. 0, or negative
+    // when the trailer or the file's last bytes could not be written.
     int CloseMp4File();
 
 private:
     AVStream* add_stream(int codecId, int width, int height);
     int WriteHeader();
-    void ReleaseOutput();
+    // Closes the file and frees the output; 0, or the close's failure.
+    int ReleaseOutput();
     int64_t VideoTimestamp(uint64_t microseconds) const;
 
     bool m_bAvi = false;

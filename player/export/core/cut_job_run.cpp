@@ -25,9 +25,13 @@ int CutJobRun::FilePercent(uint32_t second) const {
     return percent >= 100.0 ? 100 : static_cast<int>(percent);
 }
 
-void CutJobRun::Tick(uint32_t second, int cap) {
+void CutJobRun::MoveTo(uint32_t second) {
     window_.SetCurrWndTime(second);
     if (firstTime_ == 0) firstTime_ = second;
+}
+
+void CutJobRun::Tick(uint32_t second, int cap) {
+    MoveTo(second);
     if (!grid_.SetBatchDoneByWnds()) return;
     const int percent = std::min(FilePercent(second), cap);
     if (percent == lastPercent_) return;

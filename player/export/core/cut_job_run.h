@@ -32,8 +32,10 @@ public:
     void SetOutput(std::wstring path) { output_ = std::move(path); }
     const std::wstring& Output() const { return output_; }
 
-    // The window has reached second; its first such second is the job's first time. When the grid has a
-    // common time, the file percent against the job's end goes out (at most cap, only when it changed).
+    // The window has reached second; its first such second is the job's first time.
+    void MoveTo(uint32_t second);
+    // MoveTo, and when the grid has a common time, the file percent against the job's end goes out (at most
+    // cap, only when it changed).
     void Tick(uint32_t second, int cap = 100);
     // The percent of a tick: the share of first time to job end reached; 0 when the end is not after it.
     int FilePercent(uint32_t second) const;

@@ -8,6 +8,9 @@ int CutJobs::CutRecordFileByType(PlayWindowWorker& window, int, const PlayJobInf
     switch (job.nCutType) {
         case zv::cut::kCutKrd:
             return CutKrdFileToKrd(window, job);
+        case zv::cut::kCutMp4:
+        case zv::cut::kCutAvi:
+            return CutRecordToAviRecord(window, job);
         case zv::cut::kCutGps:
             SaveGpsRecordFile(window, job);
             return 0;

@@ -278,4 +278,32 @@ TEST(Mp4WriterDeathTest, WriteRefusedByTheSystemGivesANegativeResult) {
     }
 }
 
+// Writes a few frames, then lets the file grow no further (the disk is full) and closes it: exits with 0
+// when the close answered the failed completion with a negative result.
+void CloseOnAFullDisk(const fs::path& out, const std::vector<AccessUnit>& units) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    void* slot = nullptr;
+    const VideoDecodeParam param = Param(0, 25);
+    if (DIRADERU_CreateMp4FileInit(&slot, &param, out.c_str(), 0) < 0) std::_Exit(2);
+    for (int i = 0; i < 10; ++i) {
+        const AccessUnit& unit = units[i % units.size()];
+        if (DIRADERU_WriteMp4VideoData(&slot, unit.data.data(), static_cast<uint32_t>(unit.data.size()),
+                                       unit.key ? 5 : 1, 40000ull * i, 0) < 0)
+            std::_Exit(3);
+    }
+    const rlimit limit{static_cast<rlim_t>(fs::file_size(out)), static_cast<rlim_t>(fs::file_size(out))};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::_Exit(DIRADERU_CloseMp4File(&slot) < 0 ? 0 : 1);
+}
+
+// A file whose index and last frames cannot be written is not reported as complete.
+TEST(Mp4WriterDeathTest, ACloseThatCannotCompleteTheFileFails) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto units = ReadAccessUnits("h264_720.h264");
+    for (const char* name : {"unfinished.mp4", "unfinished.avi"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EXIT(CloseOnAFullDisk(OutputDir() / name, units), testing::ExitedWithCode(0), "");
+    }
+}
+
 }  // namespace

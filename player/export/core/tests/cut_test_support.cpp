@@ -52,7 +52,8 @@ PlayJobInfo CutJob(const std::wstring& path, uint8_t cutType, uint32_t start, ui
     return job;
 }
 
-CutFixture::CutFixture(int windows) : out(TempFolder("out")), grid(windows, false, &jobs) {}
+CutFixture::CutFixture(int windows, CutJobRunner* runner)
+    : out(TempFolder("out")), grid(windows, false, runner ? runner : &jobs) {}
 
 bool CutFixture::Run(const std::vector<PlayJobInfo>& list) {
     ChannelPlayJobMap batch;

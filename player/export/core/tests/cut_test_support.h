@@ -23,7 +23,8 @@ PlayJobInfo CutJob(const std::wstring& path, uint8_t cutType, uint32_t start, ui
 
 class CutFixture {
 public:
-    explicit CutFixture(int windows = 1);
+    // runner: the job bodies (null: the fixture's own cut jobs without media writers).
+    explicit CutFixture(int windows = 1, CutJobRunner* runner = nullptr);
 
     // Runs the jobs as one batch (channel 1, in order) and waits until the windows are idle.
     bool Run(const std::vector<PlayJobInfo>& jobs);

@@ -1,0 +1,151 @@
+// Cuts to MP4 and AVI through the media engine's writer, judged by ffprobe and by the decoded pictures'
+// checksums against those of the source stream; a range without a key frame writes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "player/base/core/program_paths.h"
+#include "player/base/core/text_convert.h"
+#include "player/export/core/cut_file_path.h"
+#include "player/export/core/media_frame_rate.h"
+#include "player/export/core/tests/cut_test_support.h"
+#include "player/export/ui/engine_media_writer.h"
+#include "player/shell/core/system_config.h"
+
+namespace {
+
+constexpr uint32_t kStart = 1700000000;
+
+std::string Run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+std::string Probe(const std::filesystem::path& path, const std::string& select, const std::string& entries) {
+    return Run("ffprobe -v error -select_streams " + select + " -show_entries " + entries +
+               " -of default=noprint_wrappers=1:nokey=1 '" + path.string() + "'");
+}
+
+// The checksums of the decoded pictures, in order.
+std::vector<std::string> PictureSums(const std::string& input) {
+    std::vector<std::string> sums;
+    std::istringstream lines(Run("ffmpeg -v error -i " + input + " -map 0:v -f framemd5 - "));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        sums.push_back(line.substr(line.rfind(',') + 2));
+    }
+    return sums;
+}
+
+std::string FixtureStream(const std::string& name) {
+    return "'" + std::string(std::getenv("ZV_BUILD_DIR")) + "/fixtures/play/" + name + "." + name + "'";
+}
+
+class MediaCutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_SysTemInfo = SystemConfigInfo{};
+        zv::PublishSystemInfo();
+    }
+    zv::cut::EngineMediaWriters engine;
+    CutJobs jobs{&engine};
+};
+
+TEST_F(MediaCutTest, Mp4AndAviHoldTheRangesPicturesAndVoice) {
+    for (const bool removeAudio : {false, true}) {
+        g_SysTemInfo.bConvNoAudio = removeAudio;
+        zv::PublishSystemInfo();
+        cuttest::CutFixture cut(1, &jobs);
+        const playtest::Stream stream = playtest::LoadStream("h264");
+        const std::wstring source = playtest::WriteContainer(playtest::SpecOf(stream), "media.krd");
+        ASSERT_TRUE(cut.Run({cuttest::CutJob(source, zv::cut::kCutMp4, kStart, kStart + 1, cut.out),
+                             cuttest::CutJob(source, zv::cut::kCutAvi, kStart, kStart + 1, cut.out)}));
+        const std::vector<std::string> files = cuttest::FilesUnder(cut.out);
+        ASSERT_EQ(files, (std::vector<std::string>{"car/2023-11-14/AV1_221320_221321_T0C0_221320.avi",
+                                                   "car/2023-11-14/AV1_221320_221321_T0C0_221320.mp4"}));
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            const std::filesystem::path path = cut.out / file;
+            EXPECT_EQ(Probe(path, "v", "stream=codec_name,width,height"), "h264\n320\n240\n");
+            EXPECT_EQ(Probe(path, "a", "stream=codec_name"), removeAudio ? "" : "aac\n");
+            const double seconds = std::stod(Probe(path, "v", "format=duration"));
+            EXPECT_NEAR(seconds, 2.0, 1.1);
+            EXPECT_EQ(PictureSums("'" + path.string() + "'"), PictureSums(FixtureStream("h264")));
+        }
+        EXPECT_EQ(cut.grid.grid.FilesFailed(), 0u);
+    }
+}
+
+TEST_F(MediaCutTest, H265IntoAnAviIsTaggedAndARangeWithoutKeyFrameWritesNothing) {
+    cuttest::CutFixture cut(1, &jobs);
+    const playtest::Stream stream = playtest::LoadStream("hevc");
+    playtest::ContainerOptions options;
+    options.codec = "H265";
+    const std::wstring source = playtest::WriteContainer(playtest::SpecOf(stream, options), "hevc.krd");
+    krdfix::Spec keyless = playtest::SpecOf(playtest::LoadStream("h264"));
+    for (krdfix::Record& record : keyless.segments[0].records)
+        record.bkey = record.kind == krdfix::kVideo ? 2 : 0;
+    const std::wstring noKey = playtest::WriteContainer(keyless, "keyless.krd");
+    PlayJobInfo keylessJob = cuttest::CutJob(noKey, zv::cut::kCutAvi, kStart, kStart + 1, cut.out);
+    keylessJob.recordfileinfo.chnno = 2;
+    ASSERT_TRUE(
+        cut.Run({cuttest::CutJob(source, zv::cut::kCutAvi, kStart, kStart + 1, cut.out), keylessJob}));
+    const std::vector<std::string> files = cuttest::FilesUnder(cut.out);
+    ASSERT_EQ(files, std::vector<std::string>{"car/2023-11-14/AV1_221320_221321_T0C0_221320.avi"});
+    EXPECT_EQ(Probe(cut.out / files[0], "v", "stream=codec_name,codec_tag_string"), "hevc\nhvc1\n");
+    EXPECT_EQ(PictureSums("'" + (cut.out / files[0]).string() + "'"), PictureSums(FixtureStream("hevc")));
+    EXPECT_EQ(cut.grid.grid.FilesFailed(), 1u);
+}
+
+// A PXN file is cut from its first picture even when the range begins later; its A-law voice becomes AAC;
+// a header without a rate takes the rate its pictures' times give.
+TEST_F(MediaCutTest, APxnFileIsCutFromItsBeginning) {
+    const std::string build = std::getenv("ZV_BUILD_DIR");
+    const std::string pxn = build + "/fixtures/pxn/";
+    const std::filesystem::path alaw = cuttest::TempFolder("grec") / "alaw.grec";
+    ASSERT_EQ(std::system((build + "/bin/grec_fixture_maker out='" + alaw.string() + "' video=" + pxn +
+                           "h264.h264 packets=" + pxn + "h264.packets audio=" + pxn +
+                           "audio.alaw encoding=6 rate_code=1")
+                              .c_str()),
+              0);
+    const std::wstring previous = zv::GetProgramFolder();
+    zv::SetProgramFolder(StringToWString(build + "/bin"));  // where the PXN library is
+    cuttest::CutFixture cut(1, &jobs);
+    PlayJobInfo hevc = cuttest::CutJob(StringToWString(pxn + "hevc.grec"), zv::cut::kCutAvi, kStart + 100,
+                                       0xFFFFFFF0u, cut.out);
+    hevc.recordfileinfo.chnno = 2;
+    ASSERT_TRUE(cut.Run({cuttest::CutJob(StringToWString(alaw.string()), zv::cut::kCutMp4, kStart + 100,
+                                         0xFFFFFFF0u, cut.out),
+                         hevc}));
+    zv::SetProgramFolder(previous);
+    const std::vector<std::string> files = cuttest::FilesUnder(cut.out);
+    ASSERT_EQ(files.size(), 2u);
+    const bool aviFirst = files[0].ends_with(".avi");
+    const std::filesystem::path avi = cut.out / files[aviFirst ? 0 : 1];
+    const std::filesystem::path mp4 = cut.out / files[aviFirst ? 1 : 0];
+    ASSERT_TRUE(mp4.string().ends_with(".mp4"));
+    EXPECT_EQ(Probe(mp4, "v", "stream=codec_name,width,height,r_frame_rate"), "h264\n320\n240\n25/1\n");
+    EXPECT_EQ(Probe(mp4, "a", "stream=codec_name"), "aac\n");
+    EXPECT_EQ(PictureSums("'" + mp4.string() + "'"), PictureSums("'" + pxn + "h264.h264'"));
+    EXPECT_EQ(Probe(avi, "v", "stream=codec_name,r_frame_rate"), "hevc\n25/1\n");
+    EXPECT_EQ(PictureSums("'" + avi.string() + "'"), PictureSums("'" + pxn + "hevc.hevc'"));
+    EXPECT_EQ(cut.grid.grid.FilesFailed(), 0u);
+}
+
+TEST(MediaCutRates, FrameRatesOfRecordingsAndPxnFiles) {
+    EXPECT_EQ(zv::cut::CutFrameRate(15003, 36000, 36600, 0), 25);
+    EXPECT_EQ(zv::cut::CutFrameRate(15300, 36000, 36600, 0), 26);
+    EXPECT_EQ(zv::cut::CutFrameRate(100, 10, 10, 12.7f), 12);
+    EXPECT_EQ(zv::cut::MeasuredFrameRate(1000000, 1040000, 0), 25);
+    EXPECT_EQ(zv::cut::MeasuredFrameRate(1000000, 1033366, 0), 30);
+    EXPECT_EQ(zv::cut::MeasuredFrameRate(1000000, 1000000, 0), 25);
+    EXPECT_EQ(zv::cut::MeasuredFrameRate(1000000, 1005000, 15), 15);  // 200 a second is no rate
+}
+
+}  // namespace
