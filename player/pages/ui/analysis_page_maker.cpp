@@ -1,5 +1,6 @@
+#include "player/export/ui/analysis_media.h"
 #include "player/pages/ui/pane_makers.h"
 
 std::unique_ptr<AnalysisPage> MakeAnalysisPage() {
-    return nullptr;
+    return std::make_unique<CAnalysisMedia>();
 }

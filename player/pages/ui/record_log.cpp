@@ -5,6 +5,7 @@
 #include "platform/win/window_api.h"
 #include "player/base/core/language_text.h"
 #include "player/base/ui/message_dialog.h"
+#include "player/base/ui/skin_scroll_bar.h"
 #include "player/pages/core/record_log_export.h"
 #include "player/shell/ui/custom_messages.h"
 
@@ -20,32 +21,6 @@ public:
 
 private:
     zv::pages::RecordLogRows::HandOver handOver_;
-};
-
-// The list's vertical scroll bar: buttons and thumb from "scroll.png". (Lists scroll nothing sideways.)
-struct ScrollBarImage {
-    CScrollBarUI::Part part;
-    CScrollBarUI::State state;
-    const wchar_t* image;
-};
-constexpr ScrollBarImage kScrollBarImages[] = {
-    {CScrollBarUI::Button1, CScrollBarUI::Normal, L"file='scroll.png' source='0,0,16,16'"},
-    {CScrollBarUI::Button1, CScrollBarUI::Hot, L"file='scroll.png' source='0,0,16,16' mask='#FFFF00FF'"},
-    {CScrollBarUI::Button1, CScrollBarUI::Pushed, L"file='scroll.png' source='0,16,16,32' mask='#FFFF00FF'"},
-    {CScrollBarUI::Button1, CScrollBarUI::Disabled, L"file='scroll.png' source='0,0,16,16' mask='#FFFF00FF'"},
-    {CScrollBarUI::Button2, CScrollBarUI::Normal, L"file='scroll.png' source='0,32,16,48' mask='#FFFF00FF'"},
-    {CScrollBarUI::Button2, CScrollBarUI::Hot, L"file='scroll.png' source='0,32,16,48' mask='#FFFF00FF'"},
-    {CScrollBarUI::Button2, CScrollBarUI::Pushed, L"file='scroll.png' source='0,48,16,64' mask='#FFFF00FF'"},
-    {CScrollBarUI::Button2, CScrollBarUI::Disabled,
-     L"file='scroll.png' source='0,32,16,48' mask='#FFFF00FF'"},
-    {CScrollBarUI::Thumb, CScrollBarUI::Normal,
-     L"file='scroll.png' source='0,64,16,80' corner='2,2,2,2' mask='#FFFF00FF'"},
-    {CScrollBarUI::Thumb, CScrollBarUI::Hot,
-     L"file='scroll.png' source='0,64,16,80' corner='2,2,2,2' mask='#FFFF00FF'"},
-    {CScrollBarUI::Thumb, CScrollBarUI::Pushed,
-     L"file='scroll.png' source='0,64,16,80' corner='2,2,2,2' mask='#FFFF00FF'"},
-    {CScrollBarUI::Thumb, CScrollBarUI::Disabled,
-     L"file='scroll.png' source='0,64,16,80' corner='2,2,2,2' mask='#FFFF00FF'"},
 };
 
 }  // namespace
@@ -64,13 +39,7 @@ void CRecordLog::InitLogList() {
     if (!m_pList) return;
     m_pList->SetTextCallback(this);
     SetLogTexts();
-    SkinScrollBar();
-}
-
-void CRecordLog::SkinScrollBar() {
-    CScrollBarUI* bar = m_pList->GetVerticalScrollBar();
-    if (!bar) return;
-    for (const ScrollBarImage& image : kScrollBarImages) bar->SetImage(image.part, image.state, image.image);
+    SkinVerticalScrollBar(m_pList->GetVerticalScrollBar());
 }
 
 void CRecordLog::SetLogTexts() {

@@ -39,7 +39,6 @@ public:
 
 private:
     void HandOver(const zv::pages::RecordLogRows::HandOver& handOver);
-    void SkinScrollBar();
 
     CListUI* m_pList = nullptr;
     CPaintManagerUI* m_pPaintManager = nullptr;
