@@ -79,7 +79,8 @@ TEST(RecordLogRows, ADayOfTheDeviceLogIsShownNewestFirstWithItsChineseTexts) {
 }
 
 // Workers add rows while the UI thread takes the hand-overs into its list and clears the log once; in
-// the end the list holds each row kept after the clear once, and no row from before it.
+// the end the list holds each row kept after the clear once, and no row from before it. Each worker goes on
+// until it has added rows after the clear, however the threads are scheduled.
 TEST(RecordLogRows, RowsHandedOverBeforeAClearDoNotShowAfterIt) {
     std::mutex queueLock;
     std::deque<RecordLogRows::HandOver> queue;  // the UI thread's message queue
@@ -100,26 +101,34 @@ TEST(RecordLogRows, RowsHandedOverBeforeAClearDoNotShowAfterIt) {
     };
 
     constexpr int kThreads = 4;
-    constexpr int kRowsEach = 2000;
+    constexpr int kRowsBefore = 1000;  // rows added in all before the clear, at least
+    constexpr int kRowsAfter = 500;    // rows each worker adds once it has seen the clear
     std::atomic<int> added{0};
+    std::atomic<int> finished{0};
+    std::atomic<bool> cleared{false};
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([&, t] {
-            for (int i = 0; i < kRowsEach; ++i) {
+            for (int i = 0, after = 0; after < kRowsAfter; ++i) {
+                const bool afterClear = cleared;
                 rows.Add(LogRow{L"type", L"w" + std::to_wstring(t) + L"." + std::to_wstring(i), L"", L""});
                 ++added;
+                after += afterClear;
             }
+            ++finished;
         });
     }
-    while (added < kThreads * kRowsEach / 2) deliver();
+    while (added < kRowsBefore) deliver();
     rows.Clear();
+    cleared = true;
     list.clear();
-    while (added < kThreads * kRowsEach) deliver();
+    while (finished < kThreads) deliver();
     for (std::thread& worker : workers) worker.join();
     deliver();
 
     ASSERT_EQ(list.size(), rows.Count());
-    EXPECT_LT(rows.Count(), static_cast<size_t>(kThreads * kRowsEach));
+    ASSERT_GE(rows.Count(), static_cast<size_t>(kThreads * kRowsAfter));
+    EXPECT_LE(rows.Count(), static_cast<size_t>(added - kRowsBefore));
     std::set<int> numbers(list.begin(), list.end());
     EXPECT_EQ(numbers.size(), list.size());
     EXPECT_EQ(*numbers.rbegin(), static_cast<int>(list.size()) - 1);
