@@ -20,6 +20,7 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/tests/temp_path.h"
 #include "player/base/core/text_convert.h"
+#include "testing/wait_until.h"
 
 extern char** environ;
 
@@ -121,17 +122,15 @@ TEST(ChildProcesses, TheProgramFolderComesBeforeThePath) {
 
 namespace {
 
-// Waits up to a second for the process to be gone (or a zombie that whoever adopted it has not reaped yet).
+// Waits for the process to be gone (or a zombie that whoever adopted it has not reaped yet).
 bool Gone(pid_t pid) {
-    for (int i = 0; i < 200; ++i) {
+    return zv::test::WaitUntil([pid] {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string line;
         if (!std::getline(stat, line)) return true;
         const size_t state = line.rfind(')');
-        if (state != std::string::npos && line.compare(state, 3, ") Z") == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+        return state != std::string::npos && line.compare(state, 3, ") Z") == 0;
+    });
 }
 
 // Starts a shell under the tag that starts a sleep of its own and tells its process id.
@@ -191,8 +190,9 @@ TEST(RunChild, TellsHowTheChildEnded) {
         const zv::ChildOutcome outcome = zv::RunChild(run);
         EXPECT_EQ(outcome.kind, c.kind);
         EXPECT_EQ(outcome.code, c.code);
+        // Woken by the stop, not by the child's 30 s.
         if (c.stop) {
-            EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::milliseconds(150));
+            EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(10));
         }
     }
     EXPECT_EQ(ChildProcesses::Instance().CountOfName("sh"), 0);

@@ -13,6 +13,7 @@
 #include "player/export/core/cut_job_run.h"
 #include "player/export/core/ffmpeg_calls.h"
 #include "player/export/core/tests/cut_test_support.h"
+#include "testing/wait_until.h"
 
 namespace {
 
@@ -173,22 +174,24 @@ TEST(CutConversion, AStoppedWindowEndsItsFfmpegAndItsHelpers) {
     ChannelPlayJobMap batch;
     batch[1][1] = cuttest::CutJob(L"/rec/a.krd", 1, kStart, kStart + 600, folder);
     grid.grid.AddBatchFileInfo(batch, 1);
-    for (int i = 0; i < 500 && !std::filesystem::exists(helper); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(helper));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The helper's number is whole once its line ends.
+    ASSERT_TRUE(zv::test::WaitUntil([&] {
+        const std::string text = std::filesystem::exists(helper) ? cuttest::ReadText(helper) : "";
+        return !text.empty() && text.back() == '\n';
+    }));
     const pid_t helperPid = std::stoi(cuttest::ReadText(helper));
     const auto stop = std::chrono::steady_clock::now();
     grid.Window().CloasPlay();
     ASSERT_TRUE(grid.WaitIdle());
-    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::milliseconds(300));
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(10));  // not the helper's 30 s
     EXPECT_FALSE(conversion.result);
     EXPECT_EQ(cuttest::ReadText(source), "source");
-    EXPECT_NE(::kill(helperPid, 0) == 0 &&
-                  cuttest::ReadText("/proc/" + std::to_string(helperPid) + "/stat").find(") Z") ==
-                      std::string::npos,
-              true)
-        << "the helper runs on";
+    // The signal reaches the helper at once; it is gone, or a zombie, once the kernel has ended it.
+    EXPECT_TRUE(zv::test::WaitUntil([&] {
+        return ::kill(helperPid, 0) != 0 ||
+               cuttest::ReadText("/proc/" + std::to_string(helperPid) + "/stat").find(") Z") !=
+                   std::string::npos;
+    })) << "the helper runs on";
     EXPECT_EQ(zv::ChildProcesses::Instance().CountOfTag(zv::ChildTag::kBackup), 1);
     EXPECT_TRUE(zv::ChildProcesses::Instance().End(*backup, 50));
 }

@@ -26,6 +26,7 @@
 #include "player/play/core/play_window_worker.h"
 #include "player/play/core/tests/play_test_support.h"
 #include "player/play/ui/engine_play_engine.h"
+#include "testing/wait_until.h"
 
 namespace {
 
@@ -77,11 +78,12 @@ private:
 };
 
 // What the device played, in 1 ms steps (8 samples, one period of the tone): the span from the first to the
-// last loud step, and the longest run of quiet steps inside it.
+// last loud step, the longest run of quiet steps inside it, and the quiet steps after it.
 struct Heard {
     double toneMs = 0;
     int longestQuietMs = 0;
     int quietRuns = 0;
+    int quietAfterMs = 0;
 };
 
 Heard Listen(const std::vector<int16_t>& samples) {
@@ -97,6 +99,7 @@ Heard Listen(const std::vector<int16_t>& samples) {
     const auto last = std::find(loud.rbegin(), loud.rend(), true).base();
     if (first >= last) return heard;
     heard.toneMs = static_cast<double>(last - first);
+    heard.quietAfterMs = static_cast<int>(loud.end() - last);
     int run = 0;
     for (auto it = first; it != last; ++it) {
         if (*it) {
@@ -107,6 +110,15 @@ Heard Listen(const std::vector<int16_t>& samples) {
         }
     }
     return heard;
+}
+
+// The samples the disk driver has written so far.
+std::vector<int16_t> Recorded(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
 }
 
 class VoiceWithoutGaps : public ::testing::TestWithParam<bool> {};
@@ -161,17 +173,17 @@ TEST_P(VoiceWithoutGaps, TheToneComesOutWholeAtNormalSpeed) {
             ::kill(load, SIGKILL);
             ::waitpid(load, nullptr, 0);
         }
-        // The end of the voice is still queued in the output: let the device play it out.
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The end of the voice is still queued in the output: the device plays it out, and its silence
+        // follows.
+        EXPECT_TRUE(zv::test::WaitUntil([&] {
+            const Heard heard = Listen(Recorded(output));
+            return heard.toneMs > 0 && heard.quietAfterMs >= 200;
+        }));
         grid.SetWindow(0, nullptr);
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);  // closes the device and its file
 
-    std::ifstream in(output, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    const Heard heard = Listen(samples);
+    const Heard heard = Listen(Recorded(output));
     std::printf("tone %.0f ms, %d quiet runs inside it, the longest %d ms%s\n", heard.toneMs, heard.quietRuns,
                 heard.longestQuietMs, loaded ? " (one busy thread per core)" : "");
     EXPECT_NEAR(heard.toneMs, 6000.0, 6000.0 * 0.02);
