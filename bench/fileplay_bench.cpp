@@ -1,8 +1,10 @@
 // Embedded file play in real time: A/V sync (median and 95th percentile of |A-V| from the player's status
 // line), dropped pictures and CPU seconds per second of media, for 20 s H.264 + AAC files at 720p25 and
 // 1080p30. The physical reference, measured in the same run on the same files, is plain `ffmpeg` decoding
-// both streams as fast as it can (CPU seconds per second of media). Needs an X display (run under xvfb-run);
-// sound goes to SDL's dummy driver.
+// both streams as fast as it can (CPU seconds per second of media). Then the pictures dropped in the seconds
+// after a 2 s pause, against the same seconds of the same file played through without one: a pause that the
+// clocks do not stop for leaves the pictures behind the sound and costs about 50 of them. Needs an X display
+// (run under xvfb-run); sound goes to SDL's dummy driver.
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -68,22 +70,37 @@ struct PlayFigures {
     int drops = 0;
 };
 
-// Plays the whole file into a window of its size and stops it at its end.
-PlayFigures PlayWhole(const std::string& path, int width, int height) {
+// Forgets what the last play left: status lines, drops and the last picture's second.
+void ResetCapture() {
     {
         std::lock_guard lock(g_lock);
         g_sync.clear();
         g_drops = 0;
     }
     g_lastVideoSecond = 0;
+}
+
+int Drops() {
+    std::lock_guard lock(g_lock);
+    return g_drops;
+}
+
+// Waits until the player showed a picture of the media second, or the media's length in real time passed.
+void WaitForVideoSecond(uint64_t second) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kMediaSeconds + 5);
+    while (g_lastVideoSecond < second && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// Plays the whole file into a window of its size and stops it at its end.
+PlayFigures PlayWhole(const std::string& path, int width, int height) {
+    ResetCapture();
     zvgpu::test::X11TestWindow window(width, height);
     void* slot = nullptr;
     const double cpuBefore = CpuSeconds(RUSAGE_SELF);
     std::thread play(
         [&] { CommonFilePlay_PlayMediaFile(&slot, path.c_str(), window.handle(), OnEvent, nullptr); });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kMediaSeconds + 5);
-    while (g_lastVideoSecond < kMediaSeconds - 1 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitForVideoSecond(kMediaSeconds - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     CommonFilePlay_StopPlayMediaFile(&slot);
     play.join();
@@ -94,6 +111,27 @@ PlayFigures PlayWhole(const std::string& path, int width, int height) {
     figures.p95 = Percentile(g_sync, 0.95);
     figures.drops = g_drops;
     return figures;
+}
+
+// The pictures dropped from media second 3 to 8, with a pause of 2 s at second 3 or without one.
+int DropsAfter(const std::string& path, int width, int height, bool pause) {
+    ResetCapture();
+    zvgpu::test::X11TestWindow window(width, height);
+    void* slot = nullptr;
+    std::thread play(
+        [&] { CommonFilePlay_PlayMediaFile(&slot, path.c_str(), window.handle(), OnEvent, nullptr); });
+    WaitForVideoSecond(3);
+    const int before = Drops();
+    if (pause) {
+        CommonFilePlay_PauseMediaFile(&slot, 1);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        CommonFilePlay_PauseMediaFile(&slot, 0);
+    }
+    WaitForVideoSecond(8);
+    const int drops = Drops() - before;
+    CommonFilePlay_StopPlayMediaFile(&slot);
+    play.join();
+    return drops;
 }
 
 // CPU seconds per second of media of plain ffmpeg decoding both streams of the file.
@@ -143,6 +181,16 @@ int main() {
         const double reference = FfmpegCpuPerSecond(path);
         std::printf("%-22s %9.4fs %9.4fs %6d %12.3f %12.3f %7.2f\n", m.name, ours.median, ours.p95,
                     ours.drops, ours.cpuPerSecond, reference, ours.cpuPerSecond / reference);
+    }
+    // Three rounds, each with and without the pause, so that the machine's load falls on both alike.
+    std::printf("\n%-22s %6s %22s %22s\n", "media", "round", "drops after 2 s pause", "drops without pause");
+    for (const Media& m : media) {
+        const std::string path = (dir / m.name).string();
+        for (int round = 1; round <= 3; ++round) {
+            const int paused = DropsAfter(path, m.width / 2, m.height / 2, true);
+            const int through = DropsAfter(path, m.width / 2, m.height / 2, false);
+            std::printf("%-22s %6d %22d %22d\n", m.name, round, paused, through);
+        }
     }
     return 0;
 }
