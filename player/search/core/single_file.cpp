@@ -92,10 +92,10 @@ void CSearchRecordFile::SetSingleFileRecord(const SYSTEMTIME& date, const RecFil
 int CSearchRecordFile::GetRecorderDiskVolumes(DiskVolumeMap& map) const {
     for (const zv::volume::Volume& volume : Volumes().MountedVolumes()) {
         if (volume.system || !zv::volume::IsFatFileSystem(volume.fsType)) continue;
+        // A card mounted without a block device (a FUSE mount of a card reader) lies on disk 0, as the
+        // drive scan files it.
         const std::wstring root = StringToWString(volume.mountPoint);
-        VolumeDiskNumber disk;
-        if (!GetVolumeDiskNumber(root, disk)) continue;
-        if (IsRecorderRootDisk(root)) map[disk.nDiskNumber].push_back(root);
+        if (IsRecorderRootDisk(root)) map[volume.diskNumber].push_back(root);
     }
     return 1;
 }

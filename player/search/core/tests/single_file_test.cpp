@@ -120,10 +120,13 @@ TEST(RecorderDiskVolumes, ListsTheFatRecorderVolumesOfEachDisk) {
     volumes.Add(recorder("ext"), 2, "ext4");  // not FAT
     volumes.Add(recorder("sys"), 3, "vfat", true);
     volumes.Add(recorder("c1"), 4);
+    volumes.Add(recorder("fuse"), 0, "fuse.fusefat");
+    volumes.volumes.back().disk.clear();  // a card reader's FUSE mount: no block device
     CSearchRecordFile search(&volumes);
     DiskVolumeMap map{{9, {L"/kept/"}}};
     EXPECT_EQ(search.GetRecorderDiskVolumes(map), 1);
-    EXPECT_EQ(map, (DiskVolumeMap{{1, {StringToWString(dir / "b1/"), StringToWString(dir / "b2/")}},
+    EXPECT_EQ(map, (DiskVolumeMap{{0, {StringToWString(dir / "fuse/")}},
+                                  {1, {StringToWString(dir / "b1/"), StringToWString(dir / "b2/")}},
                                   {4, {StringToWString(dir / "c1/")}},
                                   {9, {L"/kept/"}}}));
     CSearchRecordFile empty;
