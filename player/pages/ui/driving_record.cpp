@@ -47,6 +47,7 @@ CControlUI* CZVDrivingRecord::CreatePageContainer() {
     m_pPageContainer = container;
     m_RecordPlayBack.SetOwner(m_pMainManager, this);
     m_RecordPlayBack.GetPlayWndDlg().SetCutJobRunner(&m_cutJobs);
+    m_RecordPlayBack.GetPlayWndDlg().SetCutDialogFactory(&m_cutDialogs);
     if (m_RecordPlayBack.LoadSkinXml(L"RecordPlayBack.xml")) container->Add(m_RecordPlayBack.GetRoot());
     if (!m_pRecordLog) m_pRecordLog = MakeRecordLogPane();
     if (m_pRecordLog) {

@@ -10,6 +10,7 @@
 
 #include "player/base/ui/dui_child_dlg.h"
 #include "player/export/core/cut_jobs.h"
+#include "player/export/ui/cut_dialogs.h"
 #include "player/export/ui/engine_media_writer.h"
 #include "player/pages/core/page_services.h"
 #include "player/pages/core/timeline_services.h"
@@ -116,8 +117,9 @@ private:
     std::unique_ptr<RecordLogPane> m_pRecordLog;
     std::unique_ptr<BackupPage> m_pBackupMedia;
     std::unique_ptr<AnalysisPage> m_pAnalysisMedia;
+    // Before the grid: its windows' workers run the cut jobs until they end.
     zv::cut::EngineMediaWriters m_mediaWriters;
-    CutJobs m_cutJobs{
-        &m_mediaWriters};  // before the grid: its windows' workers run the cut jobs until they end
+    CutJobs m_cutJobs{&m_mediaWriters};
+    CutDialogs m_cutDialogs;
     CRecordPlayBack m_RecordPlayBack;  // last: its grid's workers call the page until it is gone
 };

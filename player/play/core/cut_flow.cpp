@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kCutDialogAccepted = 1;
-constexpr int kCutProgressCancelled = 2;
 constexpr int kCutProgressFileRows = 4;
 
 // 23:59:59 of the day of the second.
@@ -95,8 +94,7 @@ void CutFlow::OnOk() {
     EndBatch();
     const CutRequest request = GetCutRequest();
     if (!timeline->SearchCutRecordInfo(request)) return;
-    if (windows_.RunCutProgress(request.formatIndex, kCutProgressFileRows) == kCutProgressCancelled)
-        EndBatch();
+    windows_.RunCutProgress(request.formatIndex, kCutProgressFileRows);
     for (int slot = 0; slot < kPlayWindowCount; ++slot) {
         if (PlayWindowWorker* window = grid_.Window(slot)) window->CloasPlay();
     }

@@ -29,8 +29,8 @@ public:
     // The cut dialog over the page, modal, for the channels and the range; 1 when the operator accepted
     // (the dialog has handed its request to SetCutRequest by then).
     virtual int RunCutDialog(int channels, uint32_t start, uint32_t end) = 0;
-    // The cut progress window over the page, modal, for the format and the number of file rows; 2 when the
-    // operator cancelled.
+    // The cut progress window over the page, modal, for the format and the number of file rows, until the
+    // batch ends or the operator cancels it.
     virtual int RunCutProgress(int formatIndex, int fileRows) = 0;
 };
 
