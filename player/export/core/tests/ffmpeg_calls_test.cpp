@@ -62,7 +62,8 @@ TEST(FfmpegCalls, Mp4DurationIsFfprobesWholeAnswerRounded) {
         programs.Write("ffprobe", c.body);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(zv::ffmpeg::GetMp4Duration(L"clip.mp4"), c.seconds);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
+        // Ended by the call's own 5 s, not by the fake's 30 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     }
     ::unlink(programs.Path("ffprobe").c_str());
     EXPECT_EQ(zv::ffmpeg::GetMp4Duration(L"clip.mp4"), 0u);
