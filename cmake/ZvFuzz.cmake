@@ -3,6 +3,8 @@
 # folder (fuzz-corpus/<name>), started from the seeds that SEEDS writes: the command gets the seed folder as
 # its last argument and runs as the target's fixture set-up. OPTIONS are further libFuzzer options
 # (-max_len=...). The libraries under test must be built with -fsanitize=fuzzer-no-link to steer the fuzzer.
+# Like a test program, each run has a TMPDIR of its own under <build>/test-tmp/<name>/
+# (cmake/run_in_own_folders.sh), where the target writes the files it hands the code under test.
 function(zv_add_fuzz_target name)
     cmake_parse_arguments(FUZZ "" "" "SOURCES;LIBS;SEEDS;OPTIONS" ${ARGN})
     add_executable(${name} ${FUZZ_SOURCES})
@@ -19,7 +21,9 @@ function(zv_add_fuzz_target name)
         set_tests_properties(${name}_seeds PROPERTIES FIXTURES_SETUP ${name}_seeds)
         list(APPEND folders ${seeds})
     endif()
-    add_test(NAME ${name} COMMAND ${name} -max_total_time=8 -rss_limit_mb=2048 ${FUZZ_OPTIONS} ${folders})
+    add_test(NAME ${name}
+        COMMAND /bin/sh ${CMAKE_SOURCE_DIR}/cmake/run_in_own_folders.sh ${CMAKE_BINARY_DIR}/test-tmp/${name}
+            $<TARGET_FILE:${name}> -max_total_time=8 -rss_limit_mb=2048 ${FUZZ_OPTIONS} ${folders})
     if(FUZZ_SEEDS)
         set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${name}_seeds)
     endif()

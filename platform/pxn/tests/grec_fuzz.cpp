@@ -3,12 +3,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/pxn/grec_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/grec_fuzz_" + std::to_string(getpid()) + ".grec";
+    // In the run's own temporary folder, which the test run removes.
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("grec_fuzz_" + std::to_string(getpid()) + ".grec"))
+            .string();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
