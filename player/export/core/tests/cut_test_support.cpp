@@ -9,6 +9,36 @@
 #include "player/base/core/text_convert.h"
 
 namespace cuttest {
+namespace {
+
+class ByteWriter final : public zv::cut::Mp4Writer {
+public:
+    ByteWriter(const std::string& path, const WriterFaults& faults)
+        : file_(path, std::ios::binary), faults_(faults) {}
+    int WriteVideo(const uint8_t* data, uint32_t size, uint32_t, uint64_t, int) override {
+        if (written_++ == faults_.failWriteAt) return -28;
+        file_.write(reinterpret_cast<const char*>(data), size);
+        return 0;
+    }
+    int WriteAudio(const uint8_t*, uint32_t) override { return 0; }
+    int Close() override {
+        file_.close();
+        return faults_.closeResult;
+    }
+
+private:
+    std::ofstream file_;
+    WriterFaults faults_;
+    int written_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<zv::cut::Mp4Writer> ByteWriters::CreateMp4(const VideoDecodeParam&, const std::string& path,
+                                                           uint64_t) {
+    if (!faults_.create) return nullptr;
+    return std::make_unique<ByteWriter>(path, faults_);
+}
 
 std::filesystem::path TempFolder(const std::string& name) {
     const std::filesystem::path folder =

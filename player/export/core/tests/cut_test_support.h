@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/export/core/cut_jobs.h"
+#include "player/export/core/media_writer.h"
 #include "player/play/core/tests/play_test_support.h"
 
 namespace cuttest {
@@ -20,6 +21,27 @@ std::vector<std::string> FilesUnder(const std::filesystem::path& folder);
 // A cut job of the recording for the range, written under the folder.
 PlayJobInfo CutJob(const std::wstring& path, uint8_t cutType, uint32_t start, uint32_t end,
                    const std::filesystem::path& folder);
+
+struct WriterFaults {
+    bool create = true;    // the writer can be made
+    int failWriteAt = -1;  // the video write (from 0) that is refused
+    int closeResult = 0;   // what completing the file answers
+};
+
+// MP4 writers that put each picture's bytes into their file, as the engine's writer puts something on the
+// disk before it fails; no voice transcoder, no picture sizes.
+class ByteWriters final : public zv::cut::MediaWriterFactory {
+public:
+    ByteWriters() = default;
+    explicit ByteWriters(const WriterFaults& faults) : faults_(faults) {}
+    std::unique_ptr<zv::cut::Mp4Writer> CreateMp4(const VideoDecodeParam& video, const std::string& path,
+                                                  uint64_t firstPts) override;
+    std::unique_ptr<zv::cut::AacTranscoder> CreateAac(const AudioDecodeParam&) override { return nullptr; }
+    bool PictureSize(int, const uint8_t*, uint32_t, int*, int*) override { return false; }
+
+private:
+    WriterFaults faults_;
+};
 
 class CutFixture {
 public:
