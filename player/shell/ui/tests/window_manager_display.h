@@ -22,22 +22,28 @@ public:
     std::string Start() {
         std::string error;
         // A server that lost the race for its display number to another one starting at the same moment
-        // ends at once: a few tries.
+        // ends at once, sometimes only after it answered, and the manager then finds no display: a few
+        // tries of both.
         for (int attempt = 0; attempt < 5; ++attempt) {
             error = StartServer();
-            if (error.empty()) return StartManager();
+            if (error.empty()) error = StartManager();
+            if (error.empty()) return {};
+            Stop();
         }
         return error;
     }
-    ~WindowManagerDisplay() {
-        for (pid_t pid : {manager_, server_}) {
-            if (pid <= 0) continue;
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
+    ~WindowManagerDisplay() { Stop(); }
+
+private:
+    void Stop() {
+        for (pid_t* pid : {&manager_, &server_}) {
+            if (*pid <= 0) continue;
+            ::kill(*pid, SIGTERM);
+            ::waitpid(*pid, nullptr, 0);
+            *pid = -1;
         }
     }
 
-private:
     std::string StartServer() {
         int fds[2];
         if (::pipe(fds) != 0) return "no pipe";
@@ -81,7 +87,9 @@ private:
                 return {};
             if (::waitpid(manager_, nullptr, WNOHANG) == manager_) {
                 manager_ = -1;
-                return "openbox ended";
+                if (::waitpid(server_, nullptr, WNOHANG) != server_) return "openbox ended";
+                server_ = -1;
+                return "openbox ended with its server";
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
