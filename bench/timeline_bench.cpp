@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
 
     // Filling the day against sorting its records into plain rows.
     Bitmap window(kWindowWidth, kWindowHeight);
-    // The call as the page makes it: the day is handed over by value, and it ends by painting the window.
+    // The call as the page makes it: the page keeps the day and hands it over by reference; the call ends by
+    // painting the window.
     const double fill = MedianSeconds(9, [&] { pane.ShowTimelineWndByFile(day); });
     const double sortRows = MedianSeconds(9, [&] {
         std::vector<std::vector<std::pair<int, int>>> rows(16);

@@ -5,8 +5,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QStaticText>
 #include <QWidget>
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "platform/win/window_qt.h"
 
@@ -27,6 +30,20 @@ QFont SurfaceFont() {
     font.setPixelSize(12);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
+}
+
+// Texts laid out once: self-drawn windows paint the same few labels over and over (row numbers, hours,
+// times), and laying a text out costs more than drawing it. Per thread; a full cache starts again.
+const QStaticText& LaidOutText(const std::wstring& text, const QFont& font) {
+    constexpr size_t kMaxTexts = 512;
+    thread_local std::unordered_map<std::wstring, QStaticText> texts;
+    auto it = texts.find(text);
+    if (it != texts.end()) return it->second;
+    if (texts.size() >= kMaxTexts) texts.clear();
+    QStaticText laidOut(QString::fromStdWString(text));
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.prepare(QTransform(), font);
+    return texts.emplace(text, std::move(laidOut)).first->second;
 }
 
 }  // namespace
@@ -93,6 +110,7 @@ bool Bitmap::SavePng(const std::string& path) const {
 struct DrawSurface::Data {
     QPainter painter;
     QFont font = SurfaceFont();
+    qreal lineHeight = QFontMetricsF(font).height();
 };
 
 DrawSurface::DrawSurface(Bitmap& target) : data_(std::make_unique<Data>()) {
@@ -153,12 +171,27 @@ void DrawSurface::Line(POINT from, POINT to, const Pen& pen) {
 }
 
 void DrawSurface::DrawText(const std::wstring& text, RECT rect, unsigned format, COLORREF color) {
-    if (!IsValid()) return;
-    int flags = Qt::TextSingleLine;
-    flags |= (format & DT_RIGHT) ? Qt::AlignRight : (format & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
-    flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : Qt::AlignTop;
-    data_->painter.setPen(ToColor(color));
-    data_->painter.drawText(ToRect(rect), flags, QString::fromStdWString(text));
+    if (!IsValid() || text.empty()) return;
+    // One line placed in the rectangle as the painter's own text layout places it, and cut at the
+    // rectangle's edges when it does not fit.
+    const QStaticText& laidOut = LaidOutText(text, data_->font);
+    const qreal width = laidOut.size().width();
+    const qreal height = data_->lineHeight;
+    const qreal spareWidth = rect.right - rect.left - width;
+    const qreal spareHeight = rect.bottom - rect.top - height;
+    const qreal x = rect.left + ((format & DT_RIGHT)    ? spareWidth
+                                 : (format & DT_CENTER) ? spareWidth / 2
+                                                        : 0);
+    const qreal y = rect.top + ((format & DT_VCENTER) ? spareHeight / 2 : 0);
+    QPainter& painter = data_->painter;
+    painter.setPen(ToColor(color));
+    const bool cut = spareWidth < 0 || spareHeight < 0;
+    if (cut) {
+        painter.save();
+        painter.setClipRect(ToRect(rect), Qt::IntersectClip);
+    }
+    painter.drawStaticText(QPointF(x, y), laidOut);
+    if (cut) painter.restore();
 }
 
 SIZE DrawSurface::TextExtent(const std::wstring& text) const {

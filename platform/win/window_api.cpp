@@ -344,6 +344,10 @@ HWND CreateChildWindow(HWND parent, MessageHandler* handler, bool native) {
     return hwnd;
 }
 
+void SetPaintsWholeClient(HWND hwnd) {
+    if (QWidget* widget = WidgetFromHandle(hwnd)) widget->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 HWND RegisterWidgetWindow(QWidget* widget, MessageHandler* handler) {
     widget->setMouseTracking(true);
     widget->setAcceptDrops(true);

@@ -74,6 +74,9 @@ HWND CreateMessageWindow(MessageHandler* handler);
 // A child window of parent (null: a top-level window). A native child has a window-system id
 // (GetNativeWindowId) that other code may draw into.
 HWND CreateChildWindow(HWND parent, MessageHandler* handler, bool native);
+// For a window whose WM_PAINT covers its whole client area: nothing beneath it is painted first when it
+// updates.
+void SetPaintsWholeClient(HWND hwnd);
 // Sends WM_DESTROY and WM_NCDESTROY to the handler, then frees the window; posted messages still
 // waiting for it are dropped with their payloads.
 void DestroyWindow(HWND hwnd);

@@ -11,6 +11,21 @@ void TimelineRow::Add(const TimelineSegment& segment) {
         largestEnd_.push_back(largestEnd_.empty() ? segment.t1 : std::max(largestEnd_.back(), segment.t1));
 }
 
+void TimelineRow::Reserve(size_t n) {
+    // Growing at least twofold keeps many small batches linear.
+    auto grow = [n](auto& v) {
+        if (v.capacity() < v.size() + n) v.reserve(std::max(v.size() + n, 2 * v.capacity()));
+    };
+    grow(segments_);
+    if (sorted_) grow(largestEnd_);
+}
+
+void TimelineRow::Clear() {
+    segments_.clear();
+    largestEnd_.clear();
+    sorted_ = true;
+}
+
 const std::vector<TimelineSegment>& TimelineRow::Segments() const {
     Sort();
     return segments_;
@@ -37,23 +52,49 @@ void TimelineRow::ForEachRun(const TimelineGeometry& g, int from, int to,
     const int firstTime = g.XToTime(from - kMargin - 2) - 1;
     const int lastTime = g.XToTime(to - kMargin + 2) + 1;
     auto it = std::lower_bound(largestEnd_.begin(), largestEnd_.end(), firstTime);
+    // A run grows in time as long as the next bar starts before the run's latest end: such a bar starts at
+    // or left of the run's right column, so its pixels are needed only for the run's end. Recordings that
+    // follow one another cost no arithmetic. The bars merged that way since the run's right was last
+    // worked out are pending: their right is the column of the latest end, one more when the last of them
+    // is a one-pixel bar in that very column.
     int runLeft = 0, runRight = 0;
+    int runLatestEnd = 0;
     bool inRun = false;
+    bool pending = false;
+    int pendingLatestEnd = 0, pendingLastStart = 0;
+    auto settle = [&] {
+        if (!pending) return;
+        const int right = g.TimeToX(pendingLatestEnd);
+        const bool onePixel = right != kMargin && g.TimeToX(pendingLastStart) == right;
+        runRight = std::max(runRight, onePixel ? right + 1 : right);
+        pending = false;
+    };
     for (size_t i = static_cast<size_t>(it - largestEnd_.begin()); i < segments_.size(); ++i) {
         const TimelineSegment& s = segments_[i];
         if (s.t0 > lastTime) break;
+        if (inRun && s.t0 <= runLatestEnd) {
+            pendingLatestEnd = pending ? std::max(pendingLatestEnd, s.t1) : s.t1;
+            pendingLastStart = s.t0;
+            pending = true;
+            runLatestEnd = std::max(runLatestEnd, s.t1);
+            continue;
+        }
         int left = 0, right = 0;
         SegmentPixels(g, s, left, right);
         if (right <= left || right <= from) continue;
+        settle();
         if (inRun && left <= runRight) {
             runRight = std::max(runRight, right);
+            runLatestEnd = std::max(runLatestEnd, s.t1);
             continue;
         }
         if (inRun) fill(runLeft, runRight);
         runLeft = left;
         runRight = right;
+        runLatestEnd = s.t1;
         inRun = true;
     }
+    settle();
     if (inRun) fill(runLeft, runRight);
 }
 

@@ -21,6 +21,10 @@ class TimelineRow {
 public:
     // Bars come mostly in time order; one out of order is sorted in before the next look.
     void Add(const TimelineSegment& segment);
+    // Room for n more bars, so that a day added bar by bar grows the row once.
+    void Reserve(size_t n);
+    // No bars; the room stays for the next day.
+    void Clear();
     size_t Size() const { return segments_.size(); }
     const std::vector<TimelineSegment>& Segments() const;
 

@@ -13,7 +13,7 @@ public:
 
     // One row per channel up to the day's highest channel (at least 4, 8 up to 8); the cursor on the earliest
     // start of the day.
-    virtual void ShowTimelineWndByFile(DayRecordMap day) = 0;
+    virtual void ShowTimelineWndByFile(const DayRecordMap& day) = 0;
     virtual void ClearSegments() = 0;
     // The rows chosen by the last day shown; 0 before.
     virtual int GetRowCount() = 0;

@@ -26,6 +26,8 @@ CTimelineWnd::~CTimelineWnd() {
 bool CTimelineWnd::Create(HWND parent, RECT rect, int) {
     if (m_hWnd) return false;
     m_hWnd = CreateChildWindow(parent, this, false);
+    // Every paint covers the whole window (three copies of the canvas).
+    SetPaintsWholeClient(m_hWnd);
     SetWindowText(m_hWnd, L"playback_drawtimeline");
     SetWindowPos(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     return m_hWnd != nullptr;
@@ -121,28 +123,44 @@ void CTimelineWnd::SetRowCount(uint8_t n, bool lock) {
     if (n == 0) return;
     std::unique_lock guard(m_locker, std::defer_lock);
     if (lock) guard.lock();
-    m_rows.resize(n);
+    // Rows past the count are emptied, not freed: the next day reuses their room.
+    if (m_rows.size() < n) m_rows.resize(n);
+    for (size_t row = n; row < m_rows.size(); ++row) m_rows[row].Clear();
     m_nRowCount = n;
+}
+
+void CTimelineWnd::AddClipped(uint8_t row, const TimelineSegment& s) {
+    if (row >= m_nRowCount || row >= m_rows.size() || s.t0 >= s.t1 || s.t0 > m_nEndTime ||
+        s.t1 < m_nStartTime)
+        return;
+    m_rows[row].Add(TimelineSegment{std::max(s.t0, m_nStartTime), std::min(s.t1, m_nEndTime), s.value});
 }
 
 void CTimelineWnd::AddSegment(uint8_t row, int t0, int t1, int value, bool redraw) {
     {
         std::lock_guard lock(m_locker);
-        if (row >= m_nRowCount || row >= m_rows.size() || t0 >= t1 || t0 > m_nEndTime || t1 < m_nStartTime)
-            return;
-        m_rows[row].Add(TimelineSegment{std::max(t0, m_nStartTime), std::min(t1, m_nEndTime), value});
+        AddClipped(row, TimelineSegment{t0, t1, value});
     }
     if (redraw) InvalidateScrollBarAndSelf();
 }
 
-void CTimelineWnd::ClearSegments() {
+void CTimelineWnd::AddSegments(uint8_t row, std::span<const TimelineSegment> segments, bool redraw) {
+    {
+        std::lock_guard lock(m_locker);
+        if (row < m_nRowCount && row < m_rows.size()) m_rows[row].Reserve(segments.size());
+        for (const TimelineSegment& s : segments) AddClipped(row, s);
+    }
+    if (redraw) InvalidateScrollBarAndSelf();
+}
+
+void CTimelineWnd::ClearSegments(bool redraw) {
     {
         std::lock_guard lock(m_locker);
         m_strTimePrefix.clear();
-        m_rows.clear();
+        for (zv::timeline::TimelineRow& row : m_rows) row.Clear();
     }
     SetRowCount(4, false);
-    InvalidateScrollBarAndSelf();
+    if (redraw) InvalidateScrollBarAndSelf();
 }
 
 void CTimelineWnd::SetSelectMode(bool on) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,10 @@ public:
     // A bar on the row, clipped to the range; a reversed, empty or outside bar, or a row past the count,
     // is dropped.
     void AddSegment(uint8_t row, int t0, int t1, int value, bool redraw);
-    // Leaves four empty rows.
-    void ClearSegments();
+    // The bars in order on the row under one hold of the lock, each as AddSegment takes it.
+    void AddSegments(uint8_t row, std::span<const TimelineSegment> segments, bool redraw);
+    // Leaves four empty rows; with redraw the scroll bar and the window are painted at once.
+    void ClearSegments(bool redraw = true);
     // On: the markers jump to the cursor.
     void SetSelectMode(bool on);
     // The markers' times on the date, ordered: midnight plus each marker's time when called (a marker at
@@ -77,6 +80,8 @@ private:
     zv::timeline::TimelinePaintState View();
     bool HostReady() const;
     void InvalidateScrollBarAndSelf();
+    // AddSegment's check and clipping; the lock held.
+    void AddClipped(uint8_t row, const TimelineSegment& segment);
     void UpdateScrollBar();
     void OnLButtonDown(int x, int y);
     void OnLButtonUp();

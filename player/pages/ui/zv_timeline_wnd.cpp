@@ -1,6 +1,8 @@
 #include "player/pages/ui/zv_timeline_wnd.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <vector>
 
 #include "platform/debug/log.h"
 #include "player/base/core/record_time.h"
@@ -25,7 +27,6 @@ bool SameTextNoCase(const std::wstring& a, const std::wstring& b) {
 }
 
 void LogRecord(const RecFileInfo& r) {
-    if (!zv::log::Enabled(zv::log::Level::kDebug)) return;
     SYSTEMTIME s{}, e{};
     TimeToSystemTime(r.start_time, s);
     TimeToSystemTime(r.endtime, e);
@@ -68,13 +69,14 @@ CControlUI* CZVTimelineWnd::CreateControl(const wchar_t* className) {
     return control.release();
 }
 
-void CZVTimelineWnd::ShowTimelineWndByFile(DayRecordMap day) {
+void CZVTimelineWnd::ShowTimelineWndByFile(const DayRecordMap& day) {
     CTimelineWnd* timeline = GetTimeline();
     if (!timeline) return;
     ShowWindow(m_pHostWnd->GetHwnd(), SW_SHOWNOACTIVATE);
     const int highest = day.empty() ? 0 : day.rbegin()->first;
     m_nRowCount = zv::timeline::RowsForHighestChannel(highest);
-    timeline->ClearSegments();
+    // The one paint comes at the end, with the day's bars.
+    timeline->ClearSegments(false);
     timeline->SetRowCount(static_cast<uint8_t>(m_nRowCount), true);
     timeline->SetTimeRange(0, zv::timeline::kDaySeconds, false);
     if (day.empty()) {
@@ -82,20 +84,30 @@ void CZVTimelineWnd::ShowTimelineWndByFile(DayRecordMap day) {
         timeline->Redraw(true);
         return;
     }
-    timeline->SetCurTime(zv::timeline::kDaySeconds, false);
+    const bool logRecords = zv::log::Enabled(zv::log::Level::kDebug);
     int earliest = zv::timeline::kDaySeconds;
+    // The bars go to the timeline a row at a time: the records of a channel's list carry its number.
+    std::vector<CTimelineWnd::TimelineSegment> bars;
+    uint8_t row = 0;
     for (const auto& [channel, list] : day) {
+        bars.reserve(list.lstRecFile.size());
         for (const RecFileInfo& record : list.lstRecFile) {
-            LogRecord(record);
+            if (logRecords) LogRecord(record);
+            const auto recordRow = static_cast<uint8_t>(record.chnno - 1);
+            if (recordRow != row && !bars.empty()) {
+                timeline->AddSegments(row, bars, false);
+                bars.clear();
+            }
+            row = recordRow;
             int t0 = 0, t1 = 0;
             zv::timeline::DaySegmentTimes(record.start_time, record.endtime, t0, t1);
-            timeline->AddSegment(static_cast<uint8_t>(record.chnno - 1), t0, t1, 255, false);
-            if (t0 < earliest) {
-                earliest = t0;
-                timeline->SetCurTime(t0, false);
-            }
+            bars.push_back({t0, t1, 255});
+            earliest = std::min(earliest, t0);
         }
     }
+    if (!bars.empty()) timeline->AddSegments(row, bars, false);
+    // The cursor on the day's earliest recording start.
+    timeline->SetCurTime(earliest, false);
     timeline->Redraw(true);
 }
 

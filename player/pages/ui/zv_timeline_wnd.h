@@ -18,7 +18,7 @@ public:
     CControlUI* CreateControl(const wchar_t* className) override;
     // One row per channel (4, 8 or the highest channel), a bar per recording, the cursor on the day's
     // earliest start.
-    void ShowTimelineWndByFile(DayRecordMap day) override;
+    void ShowTimelineWndByFile(const DayRecordMap& day) override;
     void ClearSegments() override;
     int GetRowCount() override { return m_nRowCount; }
     bool GetCursorTime(int* out) override;

@@ -135,39 +135,55 @@ TEST(TimelineLabels, PlacementFollowsTheViewAndStopsAtTheCanvasEnd) {
     }
 }
 
-// The runs a row paints cover exactly the pixel columns its bars cover one by one.
+// The runs a row paints cover exactly the pixel columns its bars cover one by one: scattered bars of any
+// length, and recordings that follow one another (some shorter than a pixel, some overlapping by a second).
 TEST(TimelineRows, RunsCoverTheUnionOfTheBarsInTheWindow) {
     std::mt19937 random(7);
-    for (int zoom : {1, 4, 15}) {
-        const TimelineGeometry g = Day(1920, zoom);
-        TimelineRow row;
-        std::vector<TimelineSegment> all;
+    auto scattered = [&] {
+        std::vector<TimelineSegment> bars;
         for (int i = 0; i < 400; ++i) {
             const int t0 = static_cast<int>(random() % 86400);
             const int length =
                 i % 5 == 0 ? static_cast<int>(random() % 20000) + 1 : static_cast<int>(random() % 90) + 1;
-            const TimelineSegment s{t0, std::min(86400, t0 + length), 255};
-            row.Add(s);
-            all.push_back(s);
+            bars.push_back({t0, std::min(86400, t0 + length), 255});
         }
-        row.Add({0, 1, 0});  // shorter than a pixel at offset 0: not drawn
-        all.push_back({0, 1, 0});
-        for (int from : {0, 20, 1000, g.CanvasWidth() / 2, g.CanvasWidth() - 1900}) {
-            const int to = from + 1900;
-            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " from " << from);
-            std::vector<int> expected(static_cast<size_t>(to - from)), painted(expected.size());
-            for (const TimelineSegment& s : all) {
-                int left = 0, right = 0;
-                SegmentPixels(g, s, left, right);
-                for (int x = std::max(left, from); x < std::min(right, to); ++x) expected[x - from] = 1;
+        return bars;
+    };
+    auto chains = [&] {
+        std::vector<TimelineSegment> bars;
+        for (int chain = 0; chain < 60; ++chain) {
+            int t = static_cast<int>(random() % 86000);
+            for (int i = 0; i < 12 && t < 86400; ++i) {
+                const int length = static_cast<int>(random() % (i % 3 == 0 ? 5 : 120)) + 1;
+                bars.push_back({t, std::min(86400, t + length), 255});
+                t = bars.back().t1 - static_cast<int>(random() % 2);
             }
-            int last = -1;
-            row.ForEachRun(g, from, to, [&](int left, int right) {
-                EXPECT_GT(left, last) << "runs overlap or touch";
-                last = right;
-                for (int x = std::max(left, from); x < std::min(right, to); ++x) ++painted[x - from];
-            });
-            EXPECT_EQ(painted, expected);
+        }
+        return bars;
+    };
+    for (int zoom : {1, 4, 15}) {
+        const TimelineGeometry g = Day(1920, zoom);
+        for (std::vector<TimelineSegment> all : {scattered(), chains()}) {
+            all.push_back({0, 1, 0});  // shorter than a pixel at offset 0: not drawn
+            TimelineRow row;
+            for (const TimelineSegment& s : all) row.Add(s);
+            for (int from : {0, 20, 1000, g.CanvasWidth() / 2, g.CanvasWidth() - 1900}) {
+                const int to = from + 1900;
+                SCOPED_TRACE(testing::Message() << "zoom " << zoom << " from " << from);
+                std::vector<int> expected(static_cast<size_t>(to - from)), painted(expected.size());
+                for (const TimelineSegment& s : all) {
+                    int left = 0, right = 0;
+                    SegmentPixels(g, s, left, right);
+                    for (int x = std::max(left, from); x < std::min(right, to); ++x) expected[x - from] = 1;
+                }
+                int last = -1;
+                row.ForEachRun(g, from, to, [&](int left, int right) {
+                    EXPECT_GT(left, last) << "runs overlap or touch";
+                    last = right;
+                    for (int x = std::max(left, from); x < std::min(right, to); ++x) ++painted[x - from];
+                });
+                EXPECT_EQ(painted, expected);
+            }
         }
     }
 }
