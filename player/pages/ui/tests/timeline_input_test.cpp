@@ -40,10 +40,11 @@ void SaveScreenshot(const std::string& name, int width, int height) {
 // Moves the pointer and lets the windows see it.
 void MoveTo(POINT screen) {
     ASSERT_TRUE(MovePointerTo(screen.x, screen.y));
-    PumpUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         const POINT at = GetCursorPos();
         return at.x == screen.x && at.y == screen.y;
-    });
+    })) << "the pointer did not reach "
+        << screen.x << "," << screen.y;
     PumpMessages();
 }
 
@@ -76,12 +77,13 @@ protected:
     void Press(POINT screen) {
         MoveTo(screen);
         ASSERT_TRUE(PressLeftButton());
-        PumpUntil([] { return IsLeftButtonDown(); });
+        ASSERT_TRUE(PumpUntil([] { return IsLeftButtonDown(); }));
         PumpMessages();
     }
     void Release() {
         ASSERT_TRUE(ReleaseLeftButton());
-        PumpUntil([] { return !IsLeftButtonDown(); });
+        // The windows see the release only over one of them.
+        ASSERT_TRUE(PumpUntil([] { return !IsLeftButtonDown(); }));
         PumpMessages();
     }
     int Offset(HandleKind kind) const { return timeline->Handle(kind).x; }
@@ -164,6 +166,8 @@ TEST_F(TimelineInputTest, DraggingPastTheRightEdgeScrollsUntilTheEndAndStopsWith
     MoveTo(At(-5, kH + 30));
     EXPECT_FALSE(timeline->IsAutoScrolling());
     EXPECT_EQ(timeline->Handle(HandleKind::kCursor).dragging, 0);
+    MoveTo(At(500, 100));
+    EXPECT_EQ(timeline->Handle(HandleKind::kCursor).dragging, 0);
     Release();
 }
 
@@ -195,7 +199,7 @@ TEST_F(TimelineInputTest, TheScrollBarRepeatsItsArrowAndReportsTheThumb) {
     EXPECT_EQ(bar->GetScrollPos(), before);
     // Dragged past the start of the track it stays at 0.
     Press(BarAt((thumb.left + thumb.right) / 2, 5));
-    MoveTo(BarAt(-200, 5));
+    MoveTo(POINT{0, BarAt(0, 5).y});  // the screen's left edge, left of the track's start
     EXPECT_EQ(bar->GetScrollPos(), 0);
     Release();
 }
@@ -297,7 +301,7 @@ TEST_P(PanesScreenTest, CalendarTimelineAndAnOpenPopUp) {
     timelineFrame.pane->SetSelectMode(true);
     const POINT at = ClientToScreen(timelineFrame.Timeline()->GetHwnd(), POINT{600, 100});
     ASSERT_TRUE(ClickAt(at.x, at.y, 1));
-    PumpUntil([&] { return timelineFrame.Timeline()->Handle(HandleKind::kCursor).x == 560; });
+    ASSERT_TRUE(PumpUntil([&] { return timelineFrame.Timeline()->Handle(HandleKind::kCursor).x == 580; }));
     PumpMessages();
     SaveScreenshot("timeline" + suffix, TimelineFrame::kWidth, TimelineFrame::kHeight);
     timelineFrame.Close();
