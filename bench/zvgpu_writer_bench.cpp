@@ -20,29 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_measure.h"
 #include "zvgpu/include/zvgpu.h"
 #include "zvgpu/tests/video_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using zvbench::BestSeconds;
 
 constexpr size_t kVoiceFrameBytes = 320;
-
-double BestSeconds(const std::function<void()>& run) {
-    double best = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-bool Run(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
 
 void WriteAll(const std::vector<zvgpu::test::AccessUnit>& units, const fs::path& out) {
     void* slot = nullptr;
@@ -82,10 +69,11 @@ size_t Transcode(const std::vector<uint8_t>& voice) {
 
 bool BenchWriting(const fs::path& folder) {
     const fs::path stream = folder / "long_720.h264";
-    if (!Run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -frames:v "
-             "3000 "
-             "-pix_fmt yuv420p -c:v libx264 -preset ultrafast -bf 0 -g 50 -f h264 '" +
-             stream.string() + "'")) {
+    if (!zvbench::RunCommand(
+            "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -frames:v "
+            "3000 "
+            "-pix_fmt yuv420p -c:v libx264 -preset ultrafast -bf 0 -g 50 -f h264 '" +
+            stream.string() + "'")) {
         return false;
     }
     std::vector<zvgpu::test::AccessUnit> units;
@@ -96,8 +84,8 @@ bool BenchWriting(const fs::path& folder) {
         const fs::path ours = folder / (std::string("ours.") + container);
         const fs::path theirs = folder / (std::string("ffmpeg.") + container);
         const double reference = BestSeconds([&] {
-            Run("ffmpeg -hide_banner -loglevel error -y -i '" + stream.string() + "' -c copy '" +
-                theirs.string() + "'");
+            zvbench::RunCommand("ffmpeg -hide_banner -loglevel error -y -i '" + stream.string() +
+                                "' -c copy '" + theirs.string() + "'");
         });
         const double written = BestSeconds([&] { WriteAll(units, ours); });
         printf("%s: ffmpeg -c copy %.3f s, writer %.3f s, ratio %.2f, ratio_with_parse %.2f\n", container,
@@ -108,18 +96,20 @@ bool BenchWriting(const fs::path& folder) {
 
 bool BenchTranscoding(const fs::path& folder) {
     const fs::path stream = folder / "voice.alaw";
-    if (!Run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
-             "'aevalsrc=0.4*sin(2*PI*440*t)+0.2*sin(2*PI*1230*t)+0.05*random(0):s=8000:d=600' -ac 1 "
-             "-c:a pcm_alaw -f alaw '" +
-             stream.string() + "'")) {
+    if (!zvbench::RunCommand(
+            "ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
+            "'aevalsrc=0.4*sin(2*PI*440*t)+0.2*sin(2*PI*1230*t)+0.05*random(0):s=8000:d=600' -ac 1 "
+            "-c:a pcm_alaw -f alaw '" +
+            stream.string() + "'")) {
         return false;
     }
     std::ifstream in(stream, std::ios::binary);
     const std::vector<uint8_t> voice{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const fs::path theirs = folder / "ffmpeg.aac";
     const double reference = BestSeconds([&] {
-        Run("ffmpeg -hide_banner -loglevel error -y -f alaw -ar 8000 -ac 1 -i '" + stream.string() +
-            "' -c:a aac -b:a 32k -ar 8000 -ac 1 -f adts '" + theirs.string() + "'");
+        zvbench::RunCommand("ffmpeg -hide_banner -loglevel error -y -f alaw -ar 8000 -ac 1 -i '" +
+                            stream.string() + "' -c:a aac -b:a 32k -ar 8000 -ac 1 -f adts '" +
+                            theirs.string() + "'");
     });
     size_t bytes = 0;
     const double ours = BestSeconds([&] { bytes = Transcode(voice); });
