@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "player/base/core/text_convert.h"
 
@@ -56,6 +58,31 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+std::string Probe(const std::filesystem::path& path, const std::string& select, const std::string& entries) {
+    return CommandOutput("ffprobe -v error -select_streams " + select + " -show_entries " + entries +
+                         " -of default=noprint_wrappers=1:nokey=1 '" + path.string() + "'");
+}
+
+std::vector<std::string> PictureSums(const std::string& input) {
+    std::vector<std::string> sums;
+    std::istringstream lines(CommandOutput("ffmpeg -v error -i " + input + " -map 0:v -f framemd5 - "));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        sums.push_back(line.substr(line.rfind(',') + 2));
+    }
+    return sums;
 }
 
 std::vector<std::string> FilesUnder(const std::filesystem::path& folder) {

@@ -15,6 +15,12 @@ namespace cuttest {
 std::filesystem::path TempFolder(const std::string& name);
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 std::string ReadText(const std::filesystem::path& path);
+// What a shell command wrote on its standard output.
+std::string CommandOutput(const std::string& command);
+// ffprobe's values of the entries of the selected streams, one a line.
+std::string Probe(const std::filesystem::path& path, const std::string& select, const std::string& entries);
+// The checksums of the decoded pictures of the input (a quoted path), in order.
+std::vector<std::string> PictureSums(const std::string& input);
 // Every regular file under the folder, relative to it, sorted.
 std::vector<std::string> FilesUnder(const std::filesystem::path& folder);
 

@@ -17,32 +17,6 @@ namespace {
 
 constexpr uint32_t kStart = 1700000000;
 
-std::string Run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
-std::string Probe(const std::filesystem::path& path, const std::string& select, const std::string& entries) {
-    return Run("ffprobe -v error -select_streams " + select + " -show_entries " + entries +
-               " -of default=noprint_wrappers=1:nokey=1 '" + path.string() + "'");
-}
-
-// The checksums of the decoded pictures, in order.
-std::vector<std::string> PictureSums(const std::string& input) {
-    std::vector<std::string> sums;
-    std::istringstream lines(Run("ffmpeg -v error -i " + input + " -map 0:v -f framemd5 - "));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        sums.push_back(line.substr(line.rfind(',') + 2));
-    }
-    return sums;
-}
-
 std::string FixtureStream(const std::string& name) {
     return "'" + std::string(std::getenv("ZV_BUILD_DIR")) + "/fixtures/play/" + name + "." + name + "'";
 }
@@ -72,11 +46,12 @@ TEST_F(MediaCutTest, Mp4AndAviHoldTheRangesPicturesAndVoice) {
         for (const std::string& file : files) {
             SCOPED_TRACE(file);
             const std::filesystem::path path = cut.out / file;
-            EXPECT_EQ(Probe(path, "v", "stream=codec_name,width,height"), "h264\n320\n240\n");
-            EXPECT_EQ(Probe(path, "a", "stream=codec_name"), removeAudio ? "" : "aac\n");
-            const double seconds = std::stod(Probe(path, "v", "format=duration"));
+            EXPECT_EQ(cuttest::Probe(path, "v", "stream=codec_name,width,height"), "h264\n320\n240\n");
+            EXPECT_EQ(cuttest::Probe(path, "a", "stream=codec_name"), removeAudio ? "" : "aac\n");
+            const double seconds = std::stod(cuttest::Probe(path, "v", "format=duration"));
             EXPECT_NEAR(seconds, 2.0, 1.1);
-            EXPECT_EQ(PictureSums("'" + path.string() + "'"), PictureSums(FixtureStream("h264")));
+            EXPECT_EQ(cuttest::PictureSums("'" + path.string() + "'"),
+                      cuttest::PictureSums(FixtureStream("h264")));
         }
         EXPECT_EQ(cut.grid.grid.FilesFailed(), 0u);
     }
@@ -98,8 +73,9 @@ TEST_F(MediaCutTest, H265IntoAnAviIsTaggedAndARangeWithoutKeyFrameWritesNothing)
         cut.Run({cuttest::CutJob(source, zv::cut::kCutAvi, kStart, kStart + 1, cut.out), keylessJob}));
     const std::vector<std::string> files = cuttest::FilesUnder(cut.out);
     ASSERT_EQ(files, std::vector<std::string>{"car/2023-11-14/AV1_221320_221321_T0C0_221320.avi"});
-    EXPECT_EQ(Probe(cut.out / files[0], "v", "stream=codec_name,codec_tag_string"), "hevc\nhvc1\n");
-    EXPECT_EQ(PictureSums("'" + (cut.out / files[0]).string() + "'"), PictureSums(FixtureStream("hevc")));
+    EXPECT_EQ(cuttest::Probe(cut.out / files[0], "v", "stream=codec_name,codec_tag_string"), "hevc\nhvc1\n");
+    EXPECT_EQ(cuttest::PictureSums("'" + (cut.out / files[0]).string() + "'"),
+              cuttest::PictureSums(FixtureStream("hevc")));
     EXPECT_EQ(cut.grid.grid.FilesFailed(), 1u);
 }
 
@@ -130,11 +106,12 @@ TEST_F(MediaCutTest, APxnFileIsCutFromItsBeginning) {
     const std::filesystem::path avi = cut.out / files[aviFirst ? 0 : 1];
     const std::filesystem::path mp4 = cut.out / files[aviFirst ? 1 : 0];
     ASSERT_TRUE(mp4.string().ends_with(".mp4"));
-    EXPECT_EQ(Probe(mp4, "v", "stream=codec_name,width,height,r_frame_rate"), "h264\n320\n240\n25/1\n");
-    EXPECT_EQ(Probe(mp4, "a", "stream=codec_name"), "aac\n");
-    EXPECT_EQ(PictureSums("'" + mp4.string() + "'"), PictureSums("'" + pxn + "h264.h264'"));
-    EXPECT_EQ(Probe(avi, "v", "stream=codec_name,r_frame_rate"), "hevc\n25/1\n");
-    EXPECT_EQ(PictureSums("'" + avi.string() + "'"), PictureSums("'" + pxn + "hevc.hevc'"));
+    EXPECT_EQ(cuttest::Probe(mp4, "v", "stream=codec_name,width,height,r_frame_rate"),
+              "h264\n320\n240\n25/1\n");
+    EXPECT_EQ(cuttest::Probe(mp4, "a", "stream=codec_name"), "aac\n");
+    EXPECT_EQ(cuttest::PictureSums("'" + mp4.string() + "'"), cuttest::PictureSums("'" + pxn + "h264.h264'"));
+    EXPECT_EQ(cuttest::Probe(avi, "v", "stream=codec_name,r_frame_rate"), "hevc\n25/1\n");
+    EXPECT_EQ(cuttest::PictureSums("'" + avi.string() + "'"), cuttest::PictureSums("'" + pxn + "hevc.hevc'"));
     EXPECT_EQ(cut.grid.grid.FilesFailed(), 0u);
 }
 
