@@ -43,12 +43,14 @@ std::wstring ReencodePathOf(const std::wstring& source) {
 }
 
 std::vector<std::string> ReencodeArguments(const std::wstring& source, const std::wstring& target,
-                                           const std::string& encoder, bool h265, uint32_t seconds) {
+                                           const std::string& encoder, bool h265) {
     std::vector<std::string> args = {"-hwaccel", "auto", "-i", Absolute(source), "-c:v", encoder};
     for (std::string& option : zv::ffmpeg::EncoderSpeedOptions(encoder)) args.push_back(std::move(option));
     if (h265 && LowerExtension(source) == L"avi") args.insert(args.end(), {"-tag:v", "hvc1"});
-    args.insert(args.end(), {"-c:a", "copy", "-threads", "1", "-y", "-max_muxing_queue_size", "9999", "-t",
-                             WStringToString(zv::ffmpeg::FormatDurationHms(seconds)), Absolute(target)});
+    // The whole cut file: it holds the range from the key frame before its start through its last second,
+    // more than the range's end minus its start.
+    args.insert(args.end(),
+                {"-c:a", "copy", "-threads", "1", "-y", "-max_muxing_queue_size", "9999", Absolute(target)});
     return args;
 }
 
@@ -108,8 +110,8 @@ bool ConvertBackupFileToSpecialFormat(CutJobRun& run, const std::wstring& source
     Remove(target);
     const bool h265 = targetCodec == 1;
     const std::string encoder = zv::ffmpeg::SelectBestVideoEncoder(ffmpeg, h265);
-    const ChildOutcome outcome = UseFFmpegToConvertFile(
-        run, ReencodeArguments(source, target, encoder, h265, end - start), start, end, firstTime, limits);
+    const ChildOutcome outcome = UseFFmpegToConvertFile(run, ReencodeArguments(source, target, encoder, h265),
+                                                        start, end, firstTime, limits);
     if (!outcome.Succeeded() || !zv::ffmpeg::HasVideoStream(target)) {
         LogWarnA(ZV_LOG_LOCATION("CPlayVideoWnd::ConvertBackupFileToSpecialFormat"),
                  "re-encode of %ls failed, the source stays\n", source.c_str());

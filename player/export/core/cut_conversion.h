@@ -23,9 +23,9 @@ struct ConversionLimits {
 
 // "<name>new.<ext>" beside the source; empty when the source's file name has no extension.
 std::wstring ReencodePathOf(const std::wstring& source);
-// The arguments of a re-encode of source into target with the encoder, for seconds of recording.
+// The arguments of a re-encode of the whole source into target with the encoder.
 std::vector<std::string> ReencodeArguments(const std::wstring& source, const std::wstring& target,
-                                           const std::string& encoder, bool h265, uint32_t seconds);
+                                           const std::string& encoder, bool h265);
 // The arguments of a remux of the MP4 into the AVI.
 std::vector<std::string> RemuxArguments(const std::wstring& mp4, const std::wstring& avi, bool h265);
 

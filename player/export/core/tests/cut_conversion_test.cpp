@@ -51,18 +51,16 @@ TEST(CutConversion, ArgumentsOfTheCommands) {
     EXPECT_EQ(zv::cut::ReencodePathOf(L"/out/Clips.2024/a.mp4"), L"/out/Clips.2024/anew.mp4");
     using Args = std::vector<std::string>;
     EXPECT_EQ(
-        zv::cut::ReencodeArguments(avi, zv::cut::ReencodePathOf(avi), "hevc_nvenc", true, 600),
+        zv::cut::ReencodeArguments(avi, zv::cut::ReencodePathOf(avi), "hevc_nvenc", true),
         (Args{"-hwaccel", "auto", "-i", "/out/car/2024-03-05/AV1_080000_081000_T0C0_080000.avi", "-c:v",
               "hevc_nvenc", "-tag:v", "hvc1", "-c:a", "copy", "-threads", "1", "-y", "-max_muxing_queue_size",
-              "9999", "-t", "00:10:00", "/out/car/2024-03-05/AV1_080000_081000_T0C0_080000new.avi"}));
-    EXPECT_EQ(
-        zv::cut::ReencodeArguments(L"/o/a.mp4", L"/o/anew.mp4", "libx264", false, 3661),
-        (Args{"-hwaccel", "auto", "-i", "/o/a.mp4", "-c:v", "libx264", "-preset", "fast", "-c:a", "copy",
-              "-threads", "1", "-y", "-max_muxing_queue_size", "9999", "-t", "01:01:01", "/o/anew.mp4"}));
-    EXPECT_EQ(
-        zv::cut::ReencodeArguments(L"/o/a.mp4", L"/o/anew.mp4", "hevc_amf", true, 1),
-        (Args{"-hwaccel", "auto", "-i", "/o/a.mp4", "-c:v", "hevc_amf", "-quality", "speed", "-c:a", "copy",
-              "-threads", "1", "-y", "-max_muxing_queue_size", "9999", "-t", "00:00:01", "/o/anew.mp4"}));
+              "9999", "/out/car/2024-03-05/AV1_080000_081000_T0C0_080000new.avi"}));
+    EXPECT_EQ(zv::cut::ReencodeArguments(L"/o/a.mp4", L"/o/anew.mp4", "libx264", false),
+              (Args{"-hwaccel", "auto", "-i", "/o/a.mp4", "-c:v", "libx264", "-preset", "fast", "-c:a",
+                    "copy", "-threads", "1", "-y", "-max_muxing_queue_size", "9999", "/o/anew.mp4"}));
+    EXPECT_EQ(zv::cut::ReencodeArguments(L"/o/a.mp4", L"/o/anew.mp4", "hevc_amf", true),
+              (Args{"-hwaccel", "auto", "-i", "/o/a.mp4", "-c:v", "hevc_amf", "-quality", "speed", "-c:a",
+                    "copy", "-threads", "1", "-y", "-max_muxing_queue_size", "9999", "/o/anew.mp4"}));
     EXPECT_EQ(zv::cut::RemuxArguments(L"/o/a_tmp.mp4", L"/o/a.avi", false),
               (Args{"-hwaccel", "auto", "-i", "/o/a_tmp.mp4", "-c", "copy", "/o/a.avi"}));
     EXPECT_EQ(zv::cut::RemuxArguments(L"/o/a_tmp.mp4", L"/o/a.avi", true),

@@ -79,6 +79,36 @@ TEST_F(MediaCutTest, H265IntoAnAviIsTaggedAndARangeWithoutKeyFrameWritesNothing)
     EXPECT_EQ(cut.grid.grid.FilesFailed(), 1u);
 }
 
+// With the re-encode on, an H.265 recording becomes H.264 only when the settings ask for H.264; the file's
+// percent stays below 100 until the re-encoded file stands under its name.
+TEST_F(MediaCutTest, TheReencodeTurnsARecordingIntoTheOtherCodecOnly) {
+    playtest::ContainerOptions options;
+    options.codec = "H265";
+    const std::wstring source =
+        playtest::WriteContainer(playtest::SpecOf(playtest::LoadStream("hevc"), options), "reencode.krd");
+    const size_t pictures = cuttest::PictureSums(FixtureStream("hevc")).size();
+    for (const auto& [codec, expected] : {std::pair{1, "hevc\n"}, std::pair{0, "h264\n"}}) {
+        SCOPED_TRACE(codec);
+        g_SysTemInfo.bBackUpConvCompType = 1;
+        g_SysTemInfo.backUpCompType = codec;
+        zv::PublishSystemInfo();
+        cuttest::CutFixture cut(1, &jobs);
+        ASSERT_TRUE(cut.Run({cuttest::CutJob(source, zv::cut::kCutMp4, kStart, kStart + 1, cut.out)}));
+        const std::vector<std::string> files = cuttest::FilesUnder(cut.out);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(cuttest::Probe(cut.out / files[0], "v", "stream=codec_name"), expected);
+        EXPECT_EQ(cuttest::PictureSums("'" + (cut.out / files[0]).string() + "'").size(), pictures);
+        std::vector<int> percents;
+        for (const BatchProgressInfo& report : cut.Reports()) {
+            if (!report.fileName.empty()) percents.push_back(report.filePercent);
+        }
+        ASSERT_FALSE(percents.empty());
+        EXPECT_EQ(percents.back(), 100);
+        for (size_t i = 0; i + 1 < percents.size(); ++i) EXPECT_LE(percents[i], 99) << i;
+        EXPECT_EQ(cut.grid.grid.FilesFailed(), 0u);
+    }
+}
+
 // A PXN file is cut from its first picture even when the range begins later; its A-law voice becomes AAC;
 // a header without a rate takes the rate its pictures' times give.
 TEST_F(MediaCutTest, APxnFileIsCutFromItsBeginning) {
