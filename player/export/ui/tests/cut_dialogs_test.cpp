@@ -212,8 +212,24 @@ TEST_F(CutDialogTest, ScreenshotsInEveryLanguage) {
         report.fileFailed = true;
         progress.ShowProgress(report);
         PumpMessages();
-        SaveShot(progress.GetHWND(), "cut_progress_" + std::to_string(language) + ".png");
-        DestroyWindow(progress.GetHWND());
+        const std::string n = std::to_string(language);
+        SaveShot(progress.GetHWND(), "cut_progress_" + n + ".png");
+        // The question of a cancel, answered with Cancel, and the end with two failed files.
+        bool asked = false;
+        AnswerBox(GetLangString(L"Cut_Msg_Cancel"), "MessageBox_Cancel", &asked, 400,
+                  [n](HWND box) { SaveShot(box, "cut_cancel_question_" + n + ".png"); });
+        ASSERT_TRUE(ClickNamed(progress.GetHWND(), "CutProgress_Btn_Close"));
+        EXPECT_TRUE(asked);
+        std::wstring failed = GetLangString(L"Cut_Msg_FailCount");
+        failed.replace(failed.find(L"%d"), 2, L"2");
+        bool told = false;
+        AnswerBox(failed, "MessageBox_OK", &told, 400,
+                  [n](HWND box) { SaveShot(box, "cut_end_failed_" + n + ".png"); });
+        report = BatchProgressInfo{};
+        report.percent = 100;
+        report.filesFailed = 2;
+        progress.ShowProgress(report);
+        EXPECT_TRUE(told);
         PumpMessages();
     }
     zv::SetLanguageIndex(2);
