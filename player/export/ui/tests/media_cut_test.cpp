@@ -57,6 +57,24 @@ TEST_F(MediaCutTest, Mp4AndAviHoldTheRangesPicturesAndVoice) {
     }
 }
 
+// A range of one second holds that second's pictures: from its key frame, nothing past its end.
+TEST_F(MediaCutTest, ARangeHoldsItsOwnSecondsPictures) {
+    const std::wstring source =
+        playtest::WriteContainer(playtest::SpecOf(playtest::LoadStream("h264")), "seconds.krd");
+    const std::vector<std::string> all = cuttest::PictureSums(FixtureStream("h264"));
+    ASSERT_EQ(all.size(), 50u);  // two seconds, a key frame each
+    for (const uint32_t second : {0u, 1u}) {
+        SCOPED_TRACE(second);
+        cuttest::CutFixture cut(1, &jobs);
+        ASSERT_TRUE(
+            cut.Run({cuttest::CutJob(source, zv::cut::kCutMp4, kStart + second, kStart + second, cut.out)}));
+        const std::vector<std::string> files = cuttest::FilesUnder(cut.out);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(cuttest::PictureSums("'" + (cut.out / files[0]).string() + "'"),
+                  std::vector<std::string>(all.begin() + 25 * second, all.begin() + 25 * (second + 1)));
+    }
+}
+
 TEST_F(MediaCutTest, H265IntoAnAviIsTaggedAndARangeWithoutKeyFrameWritesNothing) {
     cuttest::CutFixture cut(1, &jobs);
     const playtest::Stream stream = playtest::LoadStream("hevc");
