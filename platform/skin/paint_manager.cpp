@@ -157,7 +157,7 @@ void CPaintManagerUI::DeliverNotify(TNotifyUI& msg) {
 
 CControlUI* CPaintManagerUI::FindControl(const std::wstring& name) const {
     auto it = names_.find(name);
-    return it == names_.end() ? nullptr : it->second;
+    return it == names_.end() ? nullptr : it->second.begin()->second;
 }
 
 CControlUI* CPaintManagerUI::FindControl(POINT point) const {
@@ -304,20 +304,29 @@ void CPaintManagerUI::ScheduleLayout(CControlUI* control) {
 
 void CPaintManagerUI::InitControl(CControlUI* control) {
     if (!controls_.insert(control).second) return;
-    if (!control->GetName().empty()) names_.emplace(control->GetName(), control);
+    AddName(control);
 }
 
 void CPaintManagerUI::RenameControl(CControlUI* control, const std::wstring& oldName) {
     if (!controls_.count(control)) return;
     EraseName(control, oldName);
-    if (!control->GetName().empty()) names_.emplace(control->GetName(), control);
+    AddName(control);
+}
+
+void CPaintManagerUI::AddName(CControlUI* control) {
+    if (control->GetName().empty()) return;
+    const uint64_t order = nextNameOrder_++;
+    names_[control->GetName()].emplace(order, control);
+    nameOrder_[control] = order;
 }
 
 void CPaintManagerUI::EraseName(CControlUI* control, const std::wstring& name) {
-    auto range = names_.equal_range(name);
-    for (auto it = range.first; it != range.second;) {
-        it = it->second == control ? names_.erase(it) : std::next(it);
-    }
+    const auto order = nameOrder_.find(control);
+    const auto named = names_.find(name);
+    if (order == nameOrder_.end() || named == names_.end()) return;
+    if (named->second.erase(order->second) == 0) return;
+    nameOrder_.erase(order);
+    if (named->second.empty()) names_.erase(named);
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {

@@ -3,9 +3,11 @@
 // every control in it, lays the tree out, turns the window's mouse and key messages into control
 // events and hands notifications to the window's notifiers.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -96,6 +98,7 @@ public:
 
 private:
     void DeliverNotify(TNotifyUI& msg);
+    void AddName(CControlUI* control);
     void EraseName(CControlUI* control, const std::wstring& name);
     CControlUI* EventTarget(POINT point) const;
 
@@ -104,7 +107,12 @@ private:
     CControlUI* root_ = nullptr;
     std::vector<INotifyUI*> notifiers_;
     std::vector<IMessageFilterUI*> preFilters_;
-    std::multimap<std::wstring, CControlUI*> names_;
+    // Controls by name, each name's in the order they joined (the first is the one found); and the place
+    // of each named control in that order, so that a list of many rows of the same names drops a row's
+    // names without walking all the others.
+    std::map<std::wstring, std::map<uint64_t, CControlUI*>> names_;
+    std::unordered_map<CControlUI*, uint64_t> nameOrder_;
+    uint64_t nextNameOrder_ = 0;
     std::unordered_set<CControlUI*> controls_;
     RECT caption_{};
     SIZE roundCorner_{};

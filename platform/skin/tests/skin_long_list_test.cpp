@@ -172,3 +172,32 @@ TEST_F(LongList, ContainerRowsMakeTheirWidgetsWhenTheyComeIntoViewWithTheStateTh
 
 }  // namespace
 }  // namespace zv::skin::test
+
+namespace zv::skin::test {
+namespace {
+
+TEST_F(LongList, OfRowsWithTheSameNamesTheWindowFindsTheFirstStillInTheList) {
+    for (int i = 0; i < 3; ++i) {
+        CListContainerElementUI* row = MakeContainerRow(i);
+        row->SetName(L"row");
+        row->GetItemAt(3)->SetName(L"open");
+        list->Add(row);
+    }
+    CPaintManagerUI* manager = window.GetPaintManager();
+    CControlUI* first = list->GetItemAt(0);
+    CControlUI* second = list->GetItemAt(1);
+    EXPECT_EQ(manager->FindControl(L"row"), first);
+    list->Remove(first);
+    EXPECT_EQ(manager->FindControl(L"row"), second);
+    EXPECT_EQ(manager->FindControl(L"open"), static_cast<CContainerUI*>(second)->GetItemAt(3));
+    // A renamed row leaves its old name to the next and is found by its new one.
+    second->SetName(L"renamed");
+    EXPECT_EQ(manager->FindControl(L"row"), list->GetItemAt(1));
+    EXPECT_EQ(manager->FindControl(L"renamed"), second);
+    list->RemoveAll();
+    EXPECT_EQ(manager->FindControl(L"row"), nullptr);
+    EXPECT_EQ(manager->FindControl(L"open"), nullptr);
+}
+
+}  // namespace
+}  // namespace zv::skin::test
