@@ -12,7 +12,7 @@
 
 #include "player/base/core/text_convert.h"
 #include "player/export/core/analysis_list_texts.h"
-#include "player/export/ui/tests/analysis_card_fixture.h"
+#include "player/export/core/tests/analysis_card_fixture.h"
 #include "player/export/ui/tests/analysis_page_host.h"
 #include "player/pages/ui/tests/x11_screen.h"
 #include "player/play/ui/tests/program_windows.h"

@@ -11,7 +11,7 @@
 
 #include "platform/skin/text_fit.h"
 #include "player/base/core/text_convert.h"
-#include "player/export/ui/tests/analysis_card_fixture.h"
+#include "player/export/core/tests/analysis_card_fixture.h"
 #include "player/export/ui/tests/analysis_page_host.h"
 #include "player/play/ui/tests/program_windows.h"
 #include "player/search/core/tests/search_test_support.h"
