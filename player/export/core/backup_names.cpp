@@ -93,8 +93,6 @@ std::wstring GetSuitableDownloadPath(volume::VolumeSource* volumes, const std::w
         if (chosen.empty() || chosen.back() != L'/') chosen += L'/';
         chosen += L"BackUpDir/";
     }
-    std::error_code error;
-    fs::create_directories(WStringToString(chosen), error);
     return chosen;
 }
 

@@ -27,7 +27,8 @@ bool MakeOutputFolder(const std::wstring& filePath);
 std::wstring TemporaryMp4Path(const std::wstring& path);
 
 // "BackUpDir/" on the first fixed, writable volume that is no system volume and has more than 10,240,000
-// bytes free, else "<home>/BackUpDir/"; the folder is made. volumes null: this machine's.
+// bytes free, else "<home>/BackUpDir/". The folder is made with the first output written into it. volumes
+// null: this machine's.
 std::wstring GetSuitableDownloadPath(volume::VolumeSource* volumes, const std::wstring& home);
 
 }  // namespace zv::backup

@@ -1,5 +1,6 @@
+#include "player/export/ui/backup_media_file.h"
 #include "player/pages/ui/pane_makers.h"
 
 std::unique_ptr<BackupPage> MakeBackupPage() {
-    return nullptr;
+    return std::make_unique<CBackupMediaFile>();
 }

@@ -84,11 +84,10 @@ TEST(GetSuitableDownloadPath, TakesTheFirstFixedWritableDataVolumeWithRoomElseTh
     add("later", false, volume::kDriveFixed, 1u << 30);
     const std::wstring home = StringToWString((base / "home").string());
     EXPECT_EQ(GetSuitableDownloadPath(&volumes, home), StringToWString((base / "data/BackUpDir/").string()));
-    EXPECT_TRUE(fs::is_directory(base / "data/BackUpDir"));
 
     volumes.volumes.erase(volumes.volumes.begin() + 4, volumes.volumes.end());
     EXPECT_EQ(GetSuitableDownloadPath(&volumes, home), home + L"/BackUpDir/");
-    EXPECT_TRUE(fs::is_directory(base / "home/BackUpDir"));
+    EXPECT_FALSE(fs::exists(base / "home/BackUpDir"));  // made with the first output
     fs::remove_all(base);
 }
 

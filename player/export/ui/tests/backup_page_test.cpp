@@ -1,0 +1,274 @@
+// The backup page offscreen, as the driving-record page holds it: its controls as built, the click table
+// (a click comes before an option changes), the panels, a search through a fake index on the page's own
+// thread that lists its rows, a combine run refused for its length, and the page's texts in every language
+// (screenshots in <build>/screenshots/).
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/skin/text_fit.h"
+#include "platform/win/window_qt.h"
+#include "player/base/core/code_page_string.h"
+#include "player/base/core/program_paths.h"
+#include "player/base/core/text_convert.h"
+#include "player/export/ui/backup_media_file.h"
+#include "player/play/ui/tests/program_windows.h"
+#include "player/search/core/tests/search_test_support.h"
+#include "player/shell/core/system_config.h"
+#include "player/shell/ui/custom_messages.h"
+#include "testing/pump_until.h"
+#include "testing/top_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zv::win;
+using zv::search::test::Record;
+using zv::search::test::Seconds;
+
+// What the index answers: two cars on the card, recordings on channels 1, 2 and 5.
+int FakeCount(char**, int, RecSearchParam*) {
+    return 3;
+}
+int FakeSearch(char**, int, RecSearchParam*, RecFileInfo* records, int capacity) {
+    const uint32_t t = Seconds(2024, 10, 23, 8);
+    const RecFileInfo found[] = {Record("B123456", 1, t, t + 600, 1), Record("B123456", 2, t + 5, t + 900, 2),
+                                 Record(zv::WideToCodePage936(L"粤B77777"), 5, t + 60, t + 7300, 3)};
+    const int written = std::min(capacity, 3);
+    std::copy_n(found, written, records);
+    return written;
+}
+
+// Holds the page as the driving-record page and the main frame do: clicks of the page's controls go to it,
+// and it counts the backup's posts.
+class BackupPageHost : public WindowImplBase {
+public:
+    bool Open(CBackupMediaFile& page) {
+        page_ = &page;
+        Create(nullptr, L"backup", WS_POPUP, 0);
+        SetWindowPos(GetHWND(), 0, 0, 1600, 900);
+        page.SetPageOwner(GetPaintManager(), nullptr);
+        if (!page.LoadSkinXml(L"BackupMedia.xml")) return false;
+        if (!static_cast<CContainerUI*>(GetPaintManager()->FindControl(L"PageHost"))->Add(page.GetRoot()))
+            return false;
+        page.InitWindow();
+        ShowWindow(true, true);
+        PumpMessages();
+        return true;
+    }
+    bool SaveScreenshot(const std::string& name) {
+        return WidgetFromHandle(GetHWND())->grab().save(
+            QString::fromStdString(zv::test::ScreenshotPath(name)));
+    }
+    CControlUI* Control(const wchar_t* name) { return GetPaintManager()->FindControl(name); }
+    const wchar_t* GetWindowClassName() const override { return L"TestBackupHost"; }
+    CDuiString GetSkinFile() override {
+        return LR"(<Window size="1600,900"><Container name="PageHost"/></Window>)";
+    }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_BACKUP_FINISHED) ++finished;
+        if (message == WM_BACKUP_COMBINE_TIMEEXCEED) ++timeExceeded;
+        return WindowImplBase::HandleMessage(message, wParam, lParam);
+    }
+    void Notify(TNotifyUI& msg) override {
+        if (msg.sType == L"click" && msg.pSender && msg.pSender->GetUserData() == L"BackupMedia")
+            page_->OnNotify(msg);
+        WindowImplBase::Notify(msg);
+    }
+    int finished = 0;
+    int timeExceeded = 0;
+
+private:
+    CBackupMediaFile* page_ = nullptr;
+};
+
+class BackupMediaPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zv::play::test::UseProgramSkinsAndTexts(2);
+        backupDir = fs::temp_directory_path() / "backup_dir";
+        fs::create_directories(backupDir);
+        g_SysTemInfo = SystemConfigInfo{};
+        g_SysTemInfo.strMBackupPath = StringToWString(backupDir.string()) + L"/";
+        g_SysTemInfo.nSearchTimeType = searchTimeType;
+        zv::PublishSystemInfo();
+        card = fs::temp_directory_path() / "card";
+        fs::create_directories(card / "ZIVAZAD");
+        std::ofstream(card / "INDEX00.bin") << "0";
+        std::ofstream(card / "INDEX01.bin") << "1";
+        volumes.rows.push_back({"Removable Media", "Card Reader", "SN0001", "1", "32212254720", ""});
+        volumes.Add(card.string(), 1);
+        page =
+            std::make_unique<CBackupMediaFile>(&volumes, zv::search::SearchLibrary{&FakeSearch, &FakeCount});
+    }
+    void TearDown() override {
+        page.reset();
+        if (host.GetHWND()) DestroyWindow(host.GetHWND());
+        PumpMessages();
+    }
+    COptionUI* Option(const wchar_t* name) { return static_cast<COptionUI*>(host.Control(name)); }
+    bool Visible(const wchar_t* name) { return host.Control(name)->IsVisible(); }
+    void Click(const wchar_t* name) {
+        TNotifyUI click{L"click", host.Control(name)};
+        host.Notify(click);
+    }
+    // A click as the operator makes it: the page hears it, then the option changes.
+    void ClickOption(const wchar_t* name) {
+        Click(name);
+        COptionUI* option = Option(name);
+        option->Selected(option->GetGroup().empty() ? !option->IsSelected() : true);
+    }
+    CListUI* List() { return static_cast<CListUI*>(host.Control(L"BackupMediaList")); }
+    std::wstring Cell(int row, int cell) {
+        return static_cast<CContainerUI*>(List()->GetItemAt(row))->GetItemAt(cell)->GetText();
+    }
+    int CurSel(const wchar_t* name) { return static_cast<CComboUI*>(host.Control(name))->GetCurSel(); }
+    void Search() {
+        Click(L"Backup_Search_Btn");
+        ASSERT_TRUE(zv::test::PumpUntil([&] { return !page->IsSearching(); }));
+        PumpMessages();
+    }
+
+    int searchTimeType = 0;
+    fs::path backupDir;
+    fs::path card;
+    zv::search::test::FakeVolumes volumes;
+    std::unique_ptr<CBackupMediaFile> page;
+    BackupPageHost host;
+};
+
+TEST_F(BackupMediaPage, ItsControlsStartAsTheSettingsSay) {
+    ASSERT_TRUE(host.Open(*page));
+    EXPECT_EQ(page->BackupDir(), g_SysTemInfo.strMBackupPath);
+    EXPECT_EQ(host.Control(L"Backup_DirPath_Value")->GetText(), g_SysTemInfo.strMBackupPath);
+    EXPECT_EQ(CurSel(L"Backup_Combo_CombResolution"), 2);
+    EXPECT_EQ(CurSel(L"Backup_Combo_CombEnDec"), 0);
+    EXPECT_EQ(CurSel(L"Backup_Combo_CombFrameRate"), 8);
+    EXPECT_EQ(CurSel(L"Backup_Combo_CombAudio"), 0);
+    EXPECT_TRUE(Option(L"Backup_RemoveDisk_Option")->IsSelected());
+    EXPECT_FALSE(Visible(L"localDirectoryInfo"));
+    EXPECT_TRUE(Option(L"Backup_SearchTimeType_TimeRange")->IsSelected());
+    EXPECT_TRUE(Visible(L"TimeRangeHoriz"));
+    EXPECT_FALSE(Visible(L"TimePointHoriz"));
+    EXPECT_FALSE(Visible(L"Backup_Combine_Config1"));
+    EXPECT_TRUE(Visible(L"Backup_Search_StartBackUp"));
+    EXPECT_FALSE(Visible(L"Backup_Search_EndBackUp"));
+    const SkinDateTime start = static_cast<CDateTimeUI*>(host.Control(L"Backup_DateTime_Start"))->GetTime();
+    const SkinDateTime end = static_cast<CDateTimeUI*>(host.Control(L"Backup_DateTime_End"))->GetTime();
+    EXPECT_EQ(start.year, end.year - 1);
+    EXPECT_EQ(start.hour * 3600 + start.minute * 60 + start.second, 0);
+    EXPECT_EQ(end.hour * 3600 + end.minute * 60 + end.second, 86399);
+}
+
+class BackupMediaPageOtherTimeType : public BackupMediaPage {
+protected:
+    void SetUp() override {
+        searchTimeType = 2;
+        BackupMediaPage::SetUp();
+    }
+};
+
+TEST_F(BackupMediaPageOtherTimeType, SelectsNeitherTimeTypeNorSwitchesItsPanes) {
+    ASSERT_TRUE(host.Open(*page));
+    EXPECT_FALSE(Option(L"Backup_SearchTimeType_TimeRange")->IsSelected());
+    EXPECT_FALSE(Option(L"Backup_SearchTimeType_TimePoint")->IsSelected());
+    EXPECT_TRUE(Visible(L"TimeRangeHoriz"));  // as the skin has it
+}
+
+TEST_F(BackupMediaPage, ClicksComeBeforeTheOptionChangesAndSwitchThePanels) {
+    ASSERT_TRUE(host.Open(*page));
+    ClickOption(L"Backup_Option_SelAll");
+    for (int channel = 1; channel <= 16; ++channel)
+        EXPECT_FALSE(Option((L"Backup_Option_Chn" + std::to_wstring(channel)).c_str())->IsSelected());
+    ClickOption(L"Backup_Option_SelAll");
+    for (int channel = 1; channel <= 16; ++channel)
+        EXPECT_TRUE(Option((L"Backup_Option_Chn" + std::to_wstring(channel)).c_str())->IsSelected());
+
+    ClickOption(L"Backup_Search_Combine");
+    EXPECT_TRUE(Visible(L"Backup_Combine_Config1"));
+    EXPECT_FALSE(Visible(L"Backup_Combine_Config2"));
+    static_cast<CComboUI*>(host.Control(L"Backup_Combo_CombFrameRate"))->SelectItem(1, false, false);
+    ClickOption(L"Backup_F2O_Custom");
+    EXPECT_TRUE(Visible(L"Backup_Combine_Config2"));
+    EXPECT_EQ(CurSel(L"Backup_Combo_CombResolution"), 2);
+    EXPECT_EQ(CurSel(L"Backup_Combo_CombEnDec"), 0);
+    EXPECT_EQ(CurSel(L"Backup_Combo_CombFrameRate"), 6);
+    ClickOption(L"Backup_Search_Combine");
+    EXPECT_FALSE(Visible(L"Backup_Combine_Config1"));
+    EXPECT_FALSE(Visible(L"Backup_Combine_Config2"));
+
+    ClickOption(L"Backup_SearchTimeType_TimePoint");
+    EXPECT_TRUE(Visible(L"TimePointHoriz"));
+    EXPECT_FALSE(Visible(L"TimeRangeHoriz"));
+    ClickOption(L"Backup_SearchType_Batch");
+    EXPECT_FALSE(Visible(L"SingleSearchVertical"));
+    EXPECT_TRUE(Visible(L"BatchSearchHorizon"));
+    ClickOption(L"Backup_LocalDisk_Option");
+    EXPECT_TRUE(Visible(L"localDirectoryInfo"));
+}
+
+TEST_F(BackupMediaPage, ASearchListsOneRowPerCarAndACombineTooLongIsRefused) {
+    ASSERT_TRUE(host.Open(*page));
+    static_cast<CDateTimeUI*>(host.Control(L"Backup_DateTime_Start"))->SetTime({2024, 10, 23, 0, 0, 0});
+    static_cast<CDateTimeUI*>(host.Control(L"Backup_DateTime_End"))->SetTime({2024, 10, 23, 23, 59, 59});
+    Search();
+    ASSERT_EQ(List()->GetCount(), 2);
+    EXPECT_EQ(Cell(0, 4), L"SN0001");
+    EXPECT_EQ(Cell(0, 5), L"card");
+    EXPECT_TRUE(Cell(0, 3).ends_with(L"(30G)"));
+    EXPECT_EQ(Cell(0, 6), L"B123456");
+    EXPECT_EQ(Cell(0, 9), L"1,2");
+    EXPECT_EQ(Cell(0, 7), L"2024-10-23 08:00:00");
+    EXPECT_EQ(Cell(0, 8), L"2024-10-23 08:15:00");
+    EXPECT_EQ(Cell(1, 6), L"粤B77777");
+    EXPECT_EQ(Cell(1, 9), L"5");
+    EXPECT_TRUE(host.SaveScreenshot("backup_page_rows_en.png"));
+
+    // Row 1 spans 7,240 s: one second more than the longest combine.
+    g_SysTemInfo.nMaxFour2OneTime = 7239;
+    zv::PublishSystemInfo();
+    ClickOption(L"Backup_Search_Combine");
+    Click(L"Backup_selectAll");
+    static_cast<COptionUI*>(host.Control(L"Backup_selectAll"))->Selected(true);
+    static_cast<COptionUI*>(static_cast<CContainerUI*>(List()->GetItemAt(0))->FindSubControl(L"BackupSelect"))
+        ->Selected(false);  // only row 1 takes part
+    Click(L"Backup_Search_StartBackUp");
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return host.finished == 1; }));
+    EXPECT_EQ(host.timeExceeded, 1);
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return Visible(L"Backup_Search_StartBackUp"); }));
+    EXPECT_FALSE(fs::exists(backupDir / "粤B77777"));
+}
+
+TEST_F(BackupMediaPage, EveryTextFitsInEveryLanguage) {
+    ASSERT_TRUE(host.Open(*page));
+    static_cast<CDateTimeUI*>(host.Control(L"Backup_DateTime_Start"))->SetTime({2024, 10, 23, 0, 0, 0});
+    static_cast<CDateTimeUI*>(host.Control(L"Backup_DateTime_End"))->SetTime({2024, 10, 23, 23, 59, 59});
+    Search();
+    ClickOption(L"Backup_Search_Combine");
+    ClickOption(L"Backup_F2O_Custom");
+    page->ShowRowProgress(0, 100);
+    page->ShowRowProgress(1, zv::backup::kRowFailed);
+    const char* suffixes[] = {"zh_cn", "zh_tw", "en", "ru", "es"};
+    for (unsigned language = 0; language < 5; ++language) {
+        SCOPED_TRACE(suffixes[language]);
+        zv::SetLanguageIndex(language);
+        page->SetBackupPageText();
+        page->ShowRowProgress(1, zv::backup::kRowFailed);
+        PumpMessages();
+        EXPECT_EQ(host.Control(L"Backup_Search_StartBackUp")->GetText(),
+                  GetLangString(L"Backup_Search_StartBackUp"));
+        EXPECT_EQ(List()->GetHeader()->GetItemAt(6)->GetText(), GetLangString(L"Backup_CarNumber"));
+        // The card's mount point is data, shown cut in its cell; every caption fits.
+        for (const std::wstring& misfit : zv::skin::TextsThatDoNotFit(host.GetPaintManager()->GetRoot()))
+            if (misfit.find(StringToWString(card.string())) == std::wstring::npos)
+                ADD_FAILURE() << WStringToString(misfit);
+        EXPECT_TRUE(host.SaveScreenshot(std::string("backup_page_") + suffixes[language] + ".png"));
+    }
+    zv::SetLanguageIndex(2);
+}
+
+}  // namespace
