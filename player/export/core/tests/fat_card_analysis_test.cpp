@@ -1,9 +1,7 @@
 // The analysis page's search and structure view end to end on a real FAT card: an image made by mkfs.vfat,
 // filled by mcopy and mounted read-only through FUSE, whose listing names every file in upper case.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +9,7 @@
 #include "player/export/core/recorder_card_search.h"
 #include "player/export/core/recording_structure.h"
 #include "player/export/core/tests/analysis_card_fixture.h"
+#include "player/search/core/tests/fat_image.h"
 #include "player/search/core/tests/search_test_support.h"
 
 namespace zv::analysis::test {
@@ -18,10 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using search::test::Seconds;
-
-bool Shell(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // The machine's volumes as the mount table lists them, on a disk list that holds the card's disk: a FUSE
 // volume has no block device, and so disk number 0.
@@ -36,33 +31,21 @@ public:
 class FatCardAnalysis : public ::testing::Test {
 protected:
     void SetUp() override {
-        struct stat st {};
-        if (::stat("/dev/fuse", &st) != 0) GTEST_SKIP() << "no /dev/fuse: a FAT image cannot be mounted here";
-        if (!Shell("command -v mkfs.vfat && command -v mcopy && command -v mmd && command -v fusefat"))
-            GTEST_SKIP() << "dosfstools, mtools and fusefat are needed";
-        const std::string image = dir / "card.img";
-        ASSERT_TRUE(Shell("truncate -s 16M '" + image + "' && mkfs.vfat '" + image + "'"));
+        if (const std::string why = search::test::FatImage::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_TRUE(image.Create());
         const fs::path files = dir / "files";
         WriteCard(files, {{1, Seconds(2024, 3, 1, 8), Seconds(2024, 3, 1, 8, 0, 59), 3 << 20, 3},
                           {2, Seconds(2024, 3, 1, 9), Seconds(2024, 3, 1, 10, 2, 5), 1048575, 0}});
-        const std::string mtools = "MTOOLS_SKIP_CHECK=1 ";
         for (const char* name : {"index00.bin", "index01.bin", "yom00000.krd", "yom00001.krd"})
-            ASSERT_TRUE(
-                Shell(mtools + "mcopy -i '" + image + "' '" + (files / name).string() + "' ::" + name));
-        ASSERT_TRUE(Shell(mtools + "mmd -i '" + image + "' ::ZIVAZAD"));
-        mountPoint = dir / "mnt";
-        fs::create_directories(mountPoint);
-        if (!Shell("fusefat -o ro '" + image + "' '" + mountPoint + "'"))
-            GTEST_SKIP() << "fusefat could not mount the image here";
-        mounted = true;
-    }
-    void TearDown() override {
-        if (mounted) Shell("fusermount -u '" + mountPoint + "'");
+            ASSERT_TRUE(image.Copy((files / name).string(), name));
+        ASSERT_TRUE(image.MakeFolder("ZIVAZAD"));
+        if (!image.Mount()) GTEST_SKIP() << "fusefat could not mount the image here";
+        mountPoint = image.MountPoint();
     }
 
     zvtest::TempDir dir;
+    search::test::FatImage image{dir.path()};
     std::string mountPoint;
-    bool mounted = false;
 };
 
 TEST_F(FatCardAnalysis, TheCardsRecordingsAreFoundAndEachOpensFromItsUpperCaseName) {

@@ -1,11 +1,8 @@
 // A real FAT card: an image made by mkfs.vfat, filled by mcopy and mounted read-only through FUSE, found by
 // the volume layer and searched end to end by its upper-case listing.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +10,7 @@
 
 #include "player/search/core/search_record_file.h"
 #include "player/search/core/tests/event_file_writer.h"
+#include "player/search/core/tests/fat_image.h"
 #include "player/search/core/tests/krd_container.h"
 #include "player/search/core/tests/search_test_support.h"
 #include "searchlib/tests/index_fixture.h"
@@ -21,21 +19,11 @@ namespace zv::search::test {
 namespace {
 namespace fs = std::filesystem;
 
-bool Shell(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class FatCard : public ::testing::Test {
 protected:
     void SetUp() override {
-        struct stat st {};
-        if (::stat("/dev/fuse", &st) != 0) GTEST_SKIP() << "no /dev/fuse: a FAT image cannot be mounted here";
-        if (!Shell("command -v mkfs.vfat && command -v mcopy && command -v mmd && command -v fusefat")) {
-            GTEST_SKIP() << "dosfstools, mtools and fusefat are needed";
-        }
-        const std::string image = dir / "card.img";
-        const std::string mtools = "MTOOLS_SKIP_CHECK=1 ";
-        ASSERT_TRUE(Shell("truncate -s 16M '" + image + "' && mkfs.vfat '" + image + "'"));
+        if (const std::string why = FatImage::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_TRUE(image.Create());
 
         zvtest::IndexImage index;
         index.AddFile(1,
@@ -55,26 +43,16 @@ protected:
         events.blocks = {{0, {{0, {{3, 2, 0, Seconds(2024, 3, 1, 8, 10), Seconds(2024, 3, 1, 8, 10, 30)}}}}}};
         events.Write(dir / "RecordEvent.bin");
         std::ofstream(dir / "yom00000.krd", std::ios::binary) << Container(4, Seconds(2024, 3, 1, 8));
-        for (const char* name :
-             {"index00.bin", "index01.bin", "log.bin", "RecordEvent.bin", "yom00000.krd"}) {
-            ASSERT_TRUE(Shell(mtools + "mcopy -i '" + image + "' '" + (dir / name) + "' ::" + name));
-        }
-        ASSERT_TRUE(Shell(mtools + "mmd -i '" + image + "' ::ZIVAZAD"));
-
-        mountPoint = dir / "mnt";
-        fs::create_directories(mountPoint);
-        if (!Shell("fusefat -o ro '" + image + "' '" + mountPoint + "'")) {
-            GTEST_SKIP() << "fusefat could not mount the image here";
-        }
-        mounted = true;
-    }
-    void TearDown() override {
-        if (mounted) Shell("fusermount -u '" + mountPoint + "'");
+        for (const char* name : {"index00.bin", "index01.bin", "log.bin", "RecordEvent.bin", "yom00000.krd"})
+            ASSERT_TRUE(image.Copy(dir / name, name));
+        ASSERT_TRUE(image.MakeFolder("ZIVAZAD"));
+        if (!image.Mount()) GTEST_SKIP() << "fusefat could not mount the image here";
+        mountPoint = image.MountPoint();
     }
 
     zvtest::TempDir dir;
+    FatImage image{dir.path()};
     std::string mountPoint;
-    bool mounted = false;
 };
 
 TEST_F(FatCard, IsFoundAndSearchedByItsUpperCaseNames) {
