@@ -65,11 +65,10 @@ int RunMessageLoop() {
 }
 
 void PostQuitMessage(int code) {
-    if (gLoopDepth > 0) {
-        QCoreApplication::exit(code);
-    } else {
-        gPendingQuit = code;
-    }
+    // Every loop that runs ends, a modal window's too, also before the program's own loop has started (a
+    // message box of a failed start-up); that loop, when none runs yet, ends as soon as it starts.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(code);
+    if (gLoopDepth == 0) gPendingQuit = code;
 }
 
 void PumpMessages() {

@@ -24,8 +24,8 @@ bool IsUiThread();
 
 // Runs the UI thread's message loop until PostQuitMessage; returns the quit code.
 int RunMessageLoop();
-// Ends every running loop of the UI thread, nested ones included, with the code; with no loop
-// running, the next RunMessageLoop returns the code at once. UI thread only.
+// Ends every running loop of the UI thread, nested ones and modal windows' included, with the code; when
+// RunMessageLoop is not running, its next run returns the code at once. UI thread only.
 void PostQuitMessage(int code);
 // Lets pending messages and posted calls run (the UI thread only).
 void PumpMessages();

@@ -173,7 +173,7 @@ TEST_F(ProgramCopy, FolderInTheLockFilesPlaceIsReported) {
 }
 
 // A main skin that includes itself, nests 200,000 layouts or is cut short: the log names the file and the
-// fault, the program says it can't start (and shows its message box), without a crash.
+// fault, the program says it can't start (and shows its message box) and ends with 1, without a crash.
 TEST_F(ProgramCopy, AMainSkinThatCannotBeBuiltIsReportedAndEndsTheProgram) {
     const std::string original = Read(folder_ / "SKin/MainFrmPlay.xml");
     std::string deep;
@@ -196,8 +196,9 @@ TEST_F(ProgramCopy, AMainSkinThatCannotBeBuiltIsReportedAndEndsTheProgram) {
         EXPECT_TRUE(
             WaitFor([&] { return Read(errors).find("the skin can't be built") != std::string::npos; }));
         EXPECT_NE(Read(errors).find(c.reason), std::string::npos) << Read(errors);
-        ::kill(program, SIGKILL);
-        Wait(program);
+        // The system's end of the session closes the box, and the start-up's failure is the exit code.
+        ::kill(program, SIGTERM);
+        EXPECT_EQ(Wait(program), 1);
         std::error_code noLog;
         for (const auto& entry : fs::directory_iterator(folder_ / "log", noLog))
             EXPECT_FALSE(entry.path().filename().string().starts_with("crash-")) << entry.path();
