@@ -52,6 +52,7 @@ public:
     }
     void PostShowVideoPicture(int) override {}
     void PostMediaInfo(int) override {}
+    void PostPlayFailure(int, std::wstring) override {}
     void ReportBatchDone(int) override {}
 
     std::atomic<int> notices{0};

@@ -159,6 +159,7 @@ public:
     bool PostPlayProgress() override { return true; }
     void PostShowVideoPicture(int) override {}
     void PostMediaInfo(int) override {}
+    void PostPlayFailure(int, std::wstring) override {}
     void ReportBatchDone(int) override {}
 };
 

@@ -62,6 +62,7 @@ int PlayWindowWorker::OpenCommonMediaFileNew(const PlayJobInfo& job) {
     state.m_sEndTime = 0;
     commonFrameSecond_ = 0;
     commonFrames_ = 0;
+    commonMediaInfo_ = false;
     LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenCommonMediaFileNew"), "strFilePath:%s",
              WStringToString(job.strFilePath).c_str());
     if (Stopping() || !commonPlayer_.StartThread([this] { FFPlayCommonFileTread(); })) return 0;
@@ -102,6 +103,7 @@ int PlayWindowWorker::OpenCommonMediaFileNew(const PlayJobInfo& job) {
         if (commonPlayer_.ThreadEnded()) {
             LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenCommonMediaFileNew"),
                      "FFPlayCommonFileTread exited early (drag or error), break monitor loop");
+            if (!commonMediaInfo_) NoteUnplayableFile(job, "the media player could not open it");
             break;
         }
         commonPlayer_.SetVolume(state.m_sVolume);
@@ -195,6 +197,7 @@ void PlayWindowWorker::RecvCommonDataCallBack(uint16_t code, int32_t, const void
 }
 
 void PlayWindowWorker::OnCommonMediaInfo(const CommonPlayMediaInfo& info) {
+    commonMediaInfo_ = true;
     width_ = info.width;
     height_ = info.height;
     SetMediaInfo(info.width, info.height,

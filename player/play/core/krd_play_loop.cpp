@@ -134,6 +134,7 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
     if (!file) {
         LogWarnA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenZVKrdRecordFile"), "ZV_OpenFile2 Fail:%s\n",
                  path.c_str());
+        NoteUnplayableFile(job, "not a recording");
         return 0;
     }
     grid.ClearMapLine();
@@ -146,7 +147,10 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
     const int codecFlag = properties.codecFlag;
     const AudioDecodeParam audio = properties.audio;
 
-    if (!InitH256Dec(width, height, fps, codecFlag, audio, *settings)) return 0;
+    if (!InitH256Dec(width, height, fps, codecFlag, audio, *settings)) {
+        NoteUnplayableFile(job, "no decoder for its video");
+        return 0;
+    }
     ZV_FileSeekToSysTime(file, start);
     const std::wstring audioText = zv::play::AudioCodecDisplayName(audioType);
     SetMediaInfo(width, height, audioText, fps, codecFlag);
@@ -154,6 +158,7 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
     BeginPlayRange(start, end);
     const uint32_t total = end > start ? (end - start) * 1000 : 0;
     bool started = false;
+    bool decoded = false;  // a picture was shown
     int shownWidth = width, shownHeight = height;
     int result = 0;
     int framestarttime = 0;
@@ -218,6 +223,7 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
                                           &decodedHeight, true) != 0) {
                 continue;
             }
+            decoded = true;
             {
                 std::lock_guard lock(wakeLock_);
                 if (m_PlayControl == PLAYCONTROL_STEP) m_PlayControl = PLAYCONTROL_PAUSE;
@@ -231,6 +237,8 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
             }
         }
     }
+    // A key missing or wrong asks for the password instead.
+    if (!decoded && result >= -1) NoteUnplayableFile(job, "no picture in it could be decoded");
 
     int flushWidth = 0, flushHeight = 0;
     if (zv::play::SafeDecodeFrame(*engine_, nullptr, 0, 0, &flushWidth, &flushHeight, true) != 0) {

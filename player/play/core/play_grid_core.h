@@ -39,6 +39,8 @@ public:
     virtual void PostShowVideoPicture(int window) = 0;
     // Window n has new media information (WM_PLAYWND_MEDIAINFO to the window).
     virtual void PostMediaInfo(int window) = 0;
+    // Window n (1-16) went idle after a list in which the file could not be played (the last such file).
+    virtual void PostPlayFailure(int window, std::wstring file) = 0;
     // A list of batch jobs ended on a window (after the grid queued its report).
     virtual void ReportBatchDone(int percent) = 0;
 };

@@ -7,6 +7,7 @@
 #include "platform/debug/log.h"
 #include "player/base/core/child_processes.h"
 #include "player/base/core/log.h"
+#include "player/base/core/text_convert.h"
 #include "player/play/core/play_grid_core.h"
 
 namespace {
@@ -266,6 +267,7 @@ void PlayWindowWorker::RunJobList(PlayJobMap& jobs) {
     const bool logPlayed = services_.playedFiles && zv::play::CurrentPlaySettings()->testServerSetting;
     if (logPlayed) services_.playedFiles->Clear();
     if (!services_.grid) return;
+    unplayableFile_.clear();
     lastPts_ = 0;
     lastTick_ = 0;
     try {
@@ -320,9 +322,11 @@ void PlayWindowWorker::EndJobList() {
         }
     }
     if (idle) {
+        if (!unplayableFile_.empty()) grid.Poster().PostPlayFailure(m_nIndex + 1, unplayableFile_);
         grid.Poster().PostShowVideoPicture(m_nIndex + 1);
         grid.State().NotifyIdle();
     }
+    unplayableFile_.clear();
     lastPts_ = 0;
     lastTick_ = 0;
 }
@@ -358,6 +362,13 @@ int PlayWindowWorker::RunJob(uint32_t key, const PlayJobInfo& job) {
         default:
             return 0;
     }
+}
+
+void PlayWindowWorker::NoteUnplayableFile(const PlayJobInfo& job, const char* reason) {
+    if (Stopping()) return;  // a stop, not the file, ended the play
+    LogWarnA(ZV_LOG_LOCATION("CPlayVideoWnd::NoteUnplayableFile"), "m_nIndex:%d %s can't be played: %s\n",
+             m_nIndex, WStringToString(job.strFilePath).c_str(), reason);
+    unplayableFile_ = job.strFilePath;
 }
 
 int PlayWindowWorker::OpenRecordFileByExt(const PlayJobInfo& job) {

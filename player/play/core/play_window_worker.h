@@ -117,6 +117,8 @@ protected:
 private:
     void RunJobList(PlayJobMap& jobs);
     int RunJob(uint32_t key, const PlayJobInfo& job);
+    // The job's file could not be played (logged with the reason): the window tells so once its list ends.
+    void NoteUnplayableFile(const PlayJobInfo& job, const char* reason);
     void EndJobList();
     int OpenRecordFileByExt(const PlayJobInfo& job);
     // The ".krd" and ".krds" loop; lengthPrefixed: key frames begin with a length in place of a start code.
@@ -212,12 +214,14 @@ private:
     CommonPlayerSlot commonPlayer_;
     std::atomic<uint64_t> commonFrameSecond_{0};
     std::atomic<uint64_t> commonFrames_{0};
+    std::atomic<bool> commonMediaInfo_{false};  // the player told the file's media information
 
     mutable std::mutex currentJobLock_;
     PlayJobInfo currentJob_;
 
     // Worker thread only.
     std::unique_ptr<PlayEngine> engine_;
+    std::wstring unplayableFile_;  // the running list's last file that could not be played
     // False while the embedded player draws a media file's pictures: the engine's last picture, of a
     // recording played before, is not the window's then and is never drawn again over the file.
     bool engineDrawsWindow_ = true;

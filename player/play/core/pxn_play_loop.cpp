@@ -39,6 +39,7 @@ int PlayWindowWorker::OpenPXNRecordFile(const PlayJobInfo& job) {
     CPXNFile file;
     if (file.OpenPXNFile(path) != 0) {
         LogWarnA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenPXNRecordFile"), "OpenPXNFile Fail");
+        NoteUnplayableFile(job, "not a record file");
         return 0;
     }
     PXNFileInfo info{};
@@ -63,6 +64,7 @@ int PlayWindowWorker::OpenPXNRecordFile(const PlayJobInfo& job) {
     if (!InitH256Dec(kInitWidth, kInitHeight, kDefaultFrameRate, codecFlag, audio, *settings)) {
         LogWarnA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenPXNRecordFile"),
                  "InitDec:width:%d,height:%d,vCompress:%d", kInitWidth, kInitHeight, codecFlag);
+        NoteUnplayableFile(job, "no decoder for its video");
         return 0;
     }
     const int fps = info.frameRate != 0 ? info.frameRate : kDefaultFrameRate;
@@ -70,6 +72,7 @@ int PlayWindowWorker::OpenPXNRecordFile(const PlayJobInfo& job) {
 
     BeginPlayRange(start, end);
     bool started = false;
+    bool shown = false;  // a picture was decoded
     uint32_t delay = 0;
     file.SeekPXNBegin();
 
@@ -125,6 +128,7 @@ int PlayWindowWorker::OpenPXNRecordFile(const PlayJobInfo& job) {
                                                       &decodedWidth, &decodedHeight, true);
         SetMediaInfo(decodedWidth, decodedHeight, audioText, fps, codecFlag);
         if (decoded != 0) continue;
+        shown = true;
         {
             std::lock_guard lock(wakeLock_);
             if (m_PlayControl == PLAYCONTROL_STEP) m_PlayControl = PLAYCONTROL_PAUSE;
@@ -132,6 +136,7 @@ int PlayWindowWorker::OpenPXNRecordFile(const PlayJobInfo& job) {
         HoldPause();
     }
 
+    if (!shown) NoteUnplayableFile(job, "no picture in it could be decoded");
     if (m_PlayControl != PLAYCONTROL_CLOSEWND) SetMediaInfo(0, 0, {}, 0, 0);
     grid.AddPlaySlider(0, 0, 0);
     seekTarget_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <filesystem>
 #include <string>
 
 #include "player/base/core/log.h"
@@ -349,6 +350,21 @@ void CPlayWndDlg::PostShowVideoPicture(int window) {
 void CPlayWndDlg::PostMediaInfo(int window) {
     if (CPlayVideoWnd* playWnd = GetPlayVideoWnd(window - 1))
         PostMessage(playWnd->GetHWND(), WM_PLAYWND_MEDIAINFO, 0, 0);
+}
+
+void CPlayWndDlg::PostPlayFailure(int window, std::wstring file) {
+    RunOnUiThread(m_hNotifyWnd, [this, window, file = std::move(file)] {
+        CPlayVideoWnd* playWnd = GetPlayVideoWnd(window - 1);
+        if (!playWnd || !playWnd->Worker().IsIdle()) return;  // it plays again meanwhile
+        const bool anyPlays =
+            std::any_of(m_pPlayVideoWnd.begin(), m_pPlayVideoWnd.end(),
+                        [](const auto& other) { return other && !other->Worker().IsIdle(); });
+        if (!anyPlays) m_buttons.ShowStopped();
+        if (m_bPlayFailureShown) return;
+        m_bPlayFailureShown = true;
+        ShowMessage(L"PlayBack_Msg_PlayError", std::filesystem::path(file).filename().wstring());
+        m_bPlayFailureShown = false;
+    });
 }
 
 void CPlayWndDlg::ReportBatchDone(int percent) {

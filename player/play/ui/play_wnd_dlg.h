@@ -149,7 +149,8 @@ private:
     void OpenRecordFile();
     // The snapshot button: the picture, then a message telling how it went.
     void SnapShot();
-    void ShowMessage(const wchar_t* textKey);
+    // The text of the key (and a line after it), in a box over the play area.
+    void ShowMessage(const wchar_t* textKey, const std::wstring& detail = {});
 
     // CutFlowWindows: UI thread.
     void ShowCutButtons(const CutModeButtons& buttons) override;
@@ -160,6 +161,8 @@ private:
     bool PostPlayProgress() override;
     void PostShowVideoPicture(int window) override;
     void PostMediaInfo(int window) override;
+    // The transport bar stops once no window plays, and a box names the file; one box at a time.
+    void PostPlayFailure(int window, std::wstring file) override;
     void ReportBatchDone(int percent) override;
     LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -181,6 +184,7 @@ private:
     CControlUI* m_pSelectedContainer = nullptr;
     CPlayVideoWnd* m_pSnapWnd = nullptr;
     int m_nSelectedIndex = -1;
+    bool m_bPlayFailureShown = false;  // a box tells of a file that could not be played
     std::array<CVideoPictrue, kPlayWindowCount> m_pictures;
     std::array<CPlayToolWnd, kPlayWindowCount> m_toolWnds;
     std::array<std::unique_ptr<CPlayVideoWnd>, kPlayWindowCount> m_pPlayVideoWnd;

@@ -105,8 +105,9 @@ void CPlayWndDlg::SnapShot() {
     ShowMessage(SnapSelectedWnd() == 0 ? L"PlayBack_Msg_SnapSuc" : L"PlayBack_Msg_SnapError");
 }
 
-void CPlayWndDlg::ShowMessage(const wchar_t* textKey) {
-    const std::wstring text = GetLangString(textKey);
+void CPlayWndDlg::ShowMessage(const wchar_t* textKey, const std::wstring& detail) {
+    std::wstring text = GetLangString(textKey);
+    if (!detail.empty()) text += L"\n" + detail;
     const std::wstring caption = GetLangString(L"Main_Msg_ClueOn");
     ShowMessageDialog(m_pMessageOwner, text.c_str(), caption.c_str(), 0, 48);
 }

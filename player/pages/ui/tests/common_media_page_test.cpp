@@ -18,6 +18,7 @@
 #include "player/pages/ui/tests/driven_play_clock.h"
 #include "player/pages/ui/tests/page_frame.h"
 #include "player/pages/ui/tests/x11_screen.h"
+#include "testing/window_watch.h"
 
 namespace {
 
@@ -143,8 +144,11 @@ TEST_F(CommonMediaPage, AStreamWithoutDurationEndsWhenItsPicturesStop) {
     EXPECT_TRUE(zv::test::PumpUntil([&] { return ShowsOpenFilePicture(); }));
 }
 
-TEST_F(CommonMediaPage, AFileTheEngineRefusesEndsTheJob) {
+TEST_F(CommonMediaPage, AFileTheEngineRefusesEndsTheJobAndABoxSaysSo) {
+    zv::test::WindowWatch box(L"UIMessageDialog", GetLangString(L"PlayBack_Msg_PlayError") + L"\nnomedia.mp4",
+                              [](HWND found) { PostMessage(found, WM_CLOSE, 0, 0); });
     page.PlayOneRecordFile(Media("nomedia.mp4"));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return box.Seen(); }));
     ASSERT_TRUE(zv::test::PumpUntil([&] { return Worker().IsIdle(); }));
     EXPECT_EQ(Worker().Width(), 0);
     EXPECT_TRUE(zv::test::PumpUntil([&] { return ShowsOpenFilePicture(); }));

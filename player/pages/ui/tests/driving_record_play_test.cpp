@@ -2,6 +2,7 @@
 // engine on the X server: what the window shows equals ffmpeg's decode of a frame of the recording. A chosen
 // file reaches the timeline, and the recordings of four channels play in step on the common clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include "player/play/core/play_settings.h"
 #include "player/play/core/tests/play_test_support.h"
 #include "player/shell/ui/custom_messages.h"
+#include "testing/window_watch.h"
 
 namespace {
 
@@ -364,6 +366,55 @@ TEST_F(DrivingRecordPlay, AnEncipheredRecordingWithoutTheVideoKeyAsksTheMainFram
     ASSERT_TRUE(zv::test::PumpUntil([&] { return host.passwordPrompts > 0 && worker.IsIdle(); }));
     PumpMessages();  // what the worker posted before it went idle
     EXPECT_EQ(host.passwordPrompts, 1);
+}
+
+// A pipe, a folder or a device handed to the window: nothing waits on it, the window stays idle with its
+// open-file picture, the transport bar shows it stopped and a box names the file; after the box the window
+// plays a recording as before.
+TEST_F(DrivingRecordPlay, AFileThatCannotBePlayedLeavesTheWindowIdleAndABoxSaysSo) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "unplayable";
+    fs::create_directories(folder / "folder");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    page.InitWindow();
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
+    ASSERT_NE(window, nullptr);
+    CControlUI* picture = host.GetPaintManager()->FindControl(L"VideoPicture_Ver_1");
+    ASSERT_NE(picture, nullptr);
+
+    const struct {
+        fs::path file;
+        const char* screenshot;
+    } cases[] = {{folder / "pipe", "driving_record_play_failure.png"},
+                 {folder / "folder", nullptr},
+                 {"/dev/zero", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const std::wstring text =
+            GetLangString(L"PlayBack_Msg_PlayError") + L"\n" + c.file.filename().wstring();
+        // The box is modal: it is looked at and closed from its own loop.
+        bool idle = false, pictureShown = false, stoppedLook = false;
+        zv::test::WindowWatch box(L"UIMessageDialog", text, [&](HWND found) {
+            idle = window->Worker().IsIdle();
+            pictureShown = picture->IsVisible();
+            stoppedLook = grid.Buttons().play->IsVisible() && !grid.Buttons().pause->IsVisible();
+            PumpMessages();
+            if (c.screenshot) {
+                EXPECT_TRUE(SaveScreenshot(c.screenshot));
+            }
+            PostMessage(found, WM_CLOSE, 0, 0);
+        });
+        page.PlayOneRecordFile(c.file.wstring());
+        ASSERT_TRUE(zv::test::PumpUntil([&] { return box.Seen(); }));
+        EXPECT_TRUE(idle);
+        EXPECT_TRUE(pictureShown);
+        EXPECT_TRUE(stoppedLook);
+    }
+
+    const playtest::Stream stream = playtest::LoadStream("h264");
+    page.PlayOneRecordFile(playtest::WriteContainer(playtest::SpecOf(stream), "after.krd"));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return window->Worker().Width() == 320; }));
 }
 
 TEST_F(DrivingRecordPlay, SettingsAndTheCloseReachAPlayingWindow) {

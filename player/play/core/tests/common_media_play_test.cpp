@@ -11,6 +11,7 @@
 #include "player/base/core/text_convert.h"
 #include "player/play/core/common_player_slot.h"
 #include "player/play/core/tests/play_test_support.h"
+#include "testing/wait_until.h"
 
 namespace {
 
@@ -200,13 +201,17 @@ TEST_F(CommonMediaPlay, PlaysUntilTheEndOfTheVideo) {
     info = window->TakeMediaInfo();
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->resolution.empty());
+    ASSERT_TRUE(zv::test::WaitUntil([&] { return !poster.pictures().empty(); }));
+    EXPECT_TRUE(poster.failures().empty());
 }
 
-TEST_F(CommonMediaPlay, AFileTheEngineRefusesEndsTheJob) {
+TEST_F(CommonMediaPlay, AFileTheEngineRefusesEndsTheJobAndTheWindowTellsSo) {
     player.refuse = true;
     Start();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(player.Calls(), std::vector<std::string>{"play /media/clip.mp4"});
+    ASSERT_TRUE(zv::test::WaitUntil([&] { return !poster.pictures().empty(); }));
+    EXPECT_EQ(poster.failures(), (std::vector<std::pair<int, std::wstring>>{{1, L"/media/clip.mp4"}}));
 }
 
 TEST_F(CommonMediaPlay, NoProgressFor10SecondsEndsThePlayButAPauseDoesNot) {

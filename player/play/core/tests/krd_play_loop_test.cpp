@@ -1,9 +1,15 @@
 // The KRD play loop on containers of real streams, with the engine's calls and the clock recorded.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 
+#include "player/base/core/text_convert.h"
 #include "player/play/core/tests/play_test_support.h"
+#include "testing/wait_until.h"
 
 namespace {
 
@@ -282,6 +288,60 @@ TEST_F(KrdPlayLoop, MissingFileAndFailedSetUpGoOnWithTheNextJob) {
                                      {3, fixture.Job(good, 3)}}));
     EXPECT_EQ(recorder.Count(Event::kDecode), 5u);
     EXPECT_EQ(fixture.played.ended().size(), 3u);
+    // The list played a file at last, but the window tells of the one it could not play (this window has no
+    // media player: the ".mp4" is skipped without a word).
+    ASSERT_TRUE(zv::test::WaitUntil([&] { return !fixture.poster.pictures().empty(); }));
+    EXPECT_EQ(fixture.poster.failures(),
+              (std::vector<std::pair<int, std::wstring>>{{1, L"/nonexistent/a.krd"}}));
+}
+
+// A file that holds no recording, whatever stands in its place: the window returns to idle at once (a pipe is
+// never waited on) and tells which file it could not play. A recording played to its end tells nothing, nor
+// does one that needs the video key (the password is asked for instead).
+TEST_F(KrdPlayLoop, AFileThatCannotBePlayedLeavesTheWindowIdleAndIsTold) {
+    namespace fs = std::filesystem;
+    const Stream stream = LoadStream("h264");
+    const std::string good = WStringToString(WriteContainer(SpecOf(stream, {.frames = 5}), "whole.krd"));
+    const fs::path folder = fs::path(good).parent_path();
+    const fs::path pipe = folder / "pipe.krd";
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directories(folder / "folder.krd");
+    std::string noise(4096, '\0');
+    std::mt19937 random(7);
+    for (char& c : noise) c = static_cast<char>(random());
+    std::ofstream(folder / "noise.krd", std::ios::binary) << noise;
+    std::string whole;
+    {
+        std::ifstream in(good, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream(folder / "cut.krd", std::ios::binary) << whole.substr(0, 300);
+    const std::wstring enciphered = WriteContainer(SpecOf(stream, {.encipherKeys = true}), "locked.krd");
+
+    const struct {
+        std::wstring file;
+        bool told;
+    } cases[] = {
+        {pipe.wstring(), true},
+        {(folder / "folder.krd").wstring(), true},
+        {(folder / "noise.krd").wstring(), true},
+        {(folder / "cut.krd").wstring(), true},
+        {StringToWString(good), false},
+        {enciphered, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WStringToString(c.file));
+        GridFixture local;
+        ASSERT_TRUE(local.PlayAndWait({{1, local.Job(c.file, 1)}}));
+        ASSERT_TRUE(zv::test::WaitUntil([&] { return !local.poster.pictures().empty(); }));
+        EXPECT_TRUE(local.Window().IsIdle());
+        if (c.told) {
+            EXPECT_EQ(local.poster.failures(), (std::vector<std::pair<int, std::wstring>>{{1, c.file}}));
+        } else {
+            EXPECT_TRUE(local.poster.failures().empty());
+        }
+    }
 }
 
 }  // namespace

@@ -247,6 +247,11 @@ void RecordingPoster::PostShowVideoPicture(int window) {
     pictures_.push_back(window);
 }
 
+void RecordingPoster::PostPlayFailure(int window, std::wstring file) {
+    std::lock_guard lock(lock_);
+    failures_.emplace_back(window, std::move(file));
+}
+
 void RecordingPoster::ReportBatchDone(int percent) {
     std::lock_guard lock(lock_);
     batchDone_.push_back(percent);
@@ -260,6 +265,11 @@ std::vector<int> RecordingPoster::pictures() const {
 std::vector<int> RecordingPoster::batchDone() const {
     std::lock_guard lock(lock_);
     return batchDone_;
+}
+
+std::vector<std::pair<int, std::wstring>> RecordingPoster::failures() const {
+    std::lock_guard lock(lock_);
+    return failures_;
 }
 
 void RecordingPage::ShowMediaAttachInfo(const std::wstring&, const uint8_t* record) {

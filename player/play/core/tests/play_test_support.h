@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filelib/tests/fixture_maker/krd_fixture.h"
@@ -165,17 +166,21 @@ public:
     bool PostPlayProgress() override { return ++progressPosts, true; }
     void PostShowVideoPicture(int window) override;
     void PostMediaInfo(int) override { ++mediaInfoPosts; }
+    void PostPlayFailure(int window, std::wstring file) override;
     void ReportBatchDone(int percent) override;
 
     std::atomic<int> progressPosts{0};
     std::atomic<int> mediaInfoPosts{0};
     std::vector<int> pictures() const;
     std::vector<int> batchDone() const;
+    // The windows (1-16) told of a file they could not play, with the file.
+    std::vector<std::pair<int, std::wstring>> failures() const;
 
 private:
     mutable std::mutex lock_;
     std::vector<int> pictures_;
     std::vector<int> batchDone_;
+    std::vector<std::pair<int, std::wstring>> failures_;
 };
 
 class RecordingPage final : public DrivingRecordServices {

@@ -208,6 +208,7 @@ TEST_F(PlayTextFit, EveryTextOfThePlayWindowsFitsItsControlInEveryLanguage) {
             // The play area's boxes, and the close question with its two buttons.
             CheckMessageBox(area, L"PlayBack_Msg_SnapSuc", 0, in, shot("message_box"));
             CheckMessageBox(area, L"PlayBack_Msg_SnapError", 0, in, "");
+            CheckMessageBox(area, L"PlayBack_Msg_PlayError", 0, in, shot("play_error"));
             CheckMessageBox(area, L"Main_Msg_Close", 1, in, shot("question"));
 
             EXPECT_TRUE(grid.StopAllPlay());
