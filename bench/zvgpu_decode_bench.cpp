@@ -232,14 +232,29 @@ double PausedCores(const Stream& stream) {
     return cores;
 }
 
-// Runs the calling thread, and every thread it starts from now on, on the given cores; false when the
-// machine has fewer.
+// The cores the program was started on (taskset chooses them on a shared machine).
+cpu_set_t StartCores() {
+    static const cpu_set_t cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        sched_getaffinity(0, sizeof set, &set);
+        return set;
+    }();
+    return cores;
+}
+
+// Runs the calling thread, and every thread it starts from now on, on the first `count` cores the program was
+// started on; false when it was started on fewer.
 bool UseCores(int count) {
+    const cpu_set_t start = StartCores();
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (int i = 0; i < count; ++i) CPU_SET(i, &set);
-    return static_cast<int>(std::thread::hardware_concurrency()) >= count &&
-           sched_setaffinity(0, sizeof set, &set) == 0;
+    for (int core = 0, chosen = 0; core < CPU_SETSIZE && chosen < count; ++core) {
+        if (!CPU_ISSET(core, &start)) continue;
+        CPU_SET(core, &set);
+        ++chosen;
+    }
+    return CPU_COUNT(&set) == count && sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
 // The grid of one stream: its rows with the renderer of this process.
@@ -275,6 +290,7 @@ struct GridCase {
 
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
+    StartCores();
     if (!std::getenv("DISPLAY")) {
         fprintf(stderr, "needs an X display: run under xvfb-run\n");
         return 1;

@@ -17,7 +17,7 @@ packages=(
     python3 libxml2-utils
     # media
     ffmpeg libavcodec-dev libavformat-dev libavutil-dev libavfilter-dev libavdevice-dev
-    libswscale-dev libswresample-dev libsdl2-dev libsdl2-ttf-dev libx11-dev libxtst-dev fonts-wqy-zenhei
+    libswscale-dev libswresample-dev libsdl2-dev libsdl2-ttf-dev libx11-dev libxcb-shm0-dev libxtst-dev fonts-wqy-zenhei
     # crypto and logging
     libcrypto++-dev libssl-dev libgoogle-glog-dev
     # user interface

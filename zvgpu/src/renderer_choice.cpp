@@ -87,6 +87,13 @@ const RendererChoice& ProcessRendererChoice() {
     return choice;
 }
 
+bool SoftwareRendererChosen() {
+    const RendererChoice& choice = ProcessRendererChoice();
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    return choice.kind == RendererChoice::Kind::kSoftware ||
+           (choice.kind == RendererChoice::Kind::kNamed && named && SDL_strcasecmp(named, "software") == 0);
+}
+
 SDL_Renderer* CreateChosenRenderer(SDL_Window* window) {
     std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
     SDL_Renderer* renderer = nullptr;

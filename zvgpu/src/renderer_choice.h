@@ -27,6 +27,10 @@ RendererChoice ChooseRenderer(const char* renderDriver, bool renderNode,
 // The process's choice: made at the first call, under EngineInitLock, and logged once.
 const RendererChoice& ProcessRendererChoice();
 
+// Whether the process's pictures are drawn with SDL's software renderer: chosen so, or named by
+// SDL_RENDER_DRIVER.
+bool SoftwareRendererChosen();
+
 // A renderer for the window as the process's choice says, without vertical sync (the callers pace their
 // pictures themselves); falls back to any renderer SDL can make. Under EngineInitLock.
 SDL_Renderer* CreateChosenRenderer(SDL_Window* window);

@@ -35,9 +35,16 @@ bool VideoPresenter::Bind(void* hostWindow) {
     if (!m_window) m_window = CreatePlayerWindow(hostWindow);
     if (!m_window) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SoftwareRendererChosen()) {
+        m_output = WindowPixelOutput::Open(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hostWindow)));
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(m_window, &width, &height);
+        if (m_output && !MakeFrameRenderer(width, height)) m_output.reset();
+    }
     // No vertical sync: the play window's worker paces the pictures itself, and a present that waits for the
     // display (SDL imitates that wait on its software renderer) would cap fast play at the display's rate.
-    m_sdlRenderer = CreateChosenRenderer(m_window);
+    if (!m_output) m_sdlRenderer = CreateChosenRenderer(m_window);
     if (!m_sdlRenderer) {
         DestroyRenderObjects();
         return false;
@@ -47,6 +54,35 @@ bool VideoPresenter::Bind(void* hostWindow) {
     return true;
 }
 
+bool VideoPresenter::MakeFrameRenderer(int width, int height) {
+    ReleaseRenderer();
+    uint8_t* pixels = m_output->Resize(width, height);
+    if (!pixels) return false;
+    m_frame = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, m_output->Pitch(),
+                                                 SDL_PIXELFORMAT_RGB888);
+    m_sdlRenderer = m_frame ? SDL_CreateSoftwareRenderer(m_frame) : nullptr;
+    if (!m_sdlRenderer) return false;
+    SDL_SetRenderDrawColor(m_sdlRenderer, 0, 0, 0, 255);
+    return true;
+}
+
+void VideoPresenter::ReleaseRenderer() {
+    m_osd.ReleaseLines();
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
+    if (m_frame) SDL_FreeSurface(m_frame);
+    m_texture = nullptr;
+    m_sdlRenderer = nullptr;
+    m_frame = nullptr;
+    m_textureWidth = 0;
+    m_textureHeight = 0;
+}
+
+std::string VideoPresenter::RendererName() const {
+    SDL_RendererInfo info{};
+    return m_sdlRenderer && SDL_GetRendererInfo(m_sdlRenderer, &info) == 0 ? info.name : "";
+}
+
 uint32_t VideoPresenter::WindowId() const {
     return m_window ? SDL_GetWindowID(m_window) : 0;
 }
@@ -54,15 +90,10 @@ uint32_t VideoPresenter::WindowId() const {
 void VideoPresenter::DestroyRenderObjects() {
     // A renderer watches the window's events: it must not go while another thread reads them.
     std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
-    m_osd.ReleaseLines();
-    if (m_texture) SDL_DestroyTexture(m_texture);
-    if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
+    ReleaseRenderer();
+    m_output.reset();
     if (m_window) DestroyPlayerWindow(m_window);
-    m_texture = nullptr;
-    m_sdlRenderer = nullptr;
     m_window = nullptr;
-    m_textureWidth = 0;
-    m_textureHeight = 0;
     m_renderOwner = {};
     m_shown = false;
 }
@@ -97,6 +128,9 @@ bool VideoPresenter::SDLRender_YUV(const AVFrame& picture, int scale) {
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    if (m_output && (windowWidth != m_output->Width() || windowHeight != m_output->Height()) &&
+        !MakeFrameRenderer(windowWidth, windowHeight))
+        return false;
     const TargetRect target = LetterboxRect(picture.width, picture.height, windowWidth, windowHeight, scale);
     const int w = picture.width;
     const int h = picture.height;
@@ -124,12 +158,15 @@ bool VideoPresenter::SDLRender_YUV(const AVFrame& picture, int scale) {
         uploaded = Upload(y, u, v, w, h, picture.linesize[0], picture.linesize[1]);
     }
     if (!uploaded) return false;
-    std::shared_lock drawing(WindowStateLock());
+    // Drawing into SDL's window surface meets the window's size changes read by another thread; the own
+    // connection's pixels only change here.
+    std::shared_lock drawing(WindowStateLock(), std::defer_lock);
+    if (!m_output) drawing.lock();
     if (SDL_RenderClear(m_sdlRenderer) != 0) return false;
     const SDL_Rect rect{target.x, target.y, target.w, target.h};
     if (SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, &rect) != 0) return false;
     if (m_osdLength > 0) m_osd.Draw(m_sdlRenderer, OsdText(), w, h, target);
-    SDL_RenderPresent(m_sdlRenderer);
+    if (!Present()) return false;
     m_shown = true;
     m_shownScale = scale;
     m_shownWidth = windowWidth;
@@ -137,6 +174,14 @@ bool VideoPresenter::SDLRender_YUV(const AVFrame& picture, int scale) {
     m_osdChanged = false;
     ++m_presents;
     return true;
+}
+
+bool VideoPresenter::Present() {
+    if (!m_output) {
+        SDL_RenderPresent(m_sdlRenderer);
+        return true;
+    }
+    return SDL_RenderFlush(m_sdlRenderer) == 0 && m_output->Put();
 }
 
 void VideoPresenter::SetOsdText(const char* text, int length) {

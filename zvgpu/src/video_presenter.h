@@ -2,20 +2,25 @@
 // The picture output of one player: an SDL window made on the host's native window, its renderer and a
 // streaming YV12 texture. Pictures (planar YUV 4:2:0) are letterboxed or stretched into the window; into a
 // window smaller than the picture, the decoded picture is scaled down in one pass and only the window-sized
-// picture is uploaded. The overlay text is drawn over every picture, a redrawn one included. The
-// render objects belong to the thread that bound the window: only that thread draws and destroys them. Not
-// locked: its owner serialises the calls.
+// picture is uploaded. The overlay text is drawn over every picture, a redrawn one included. Where pictures
+// are drawn in software, SDL's software renderer draws into the pixels of the player's own display
+// connection (window_pixel_output.h), which puts them onto the window: the players' presents do not queue
+// on SDL's one connection. The render objects belong to the thread that bound the window: only that thread
+// draws and destroys them. Not locked: its owner serialises the calls.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "zvgpu/src/osd_drawer.h"
 #include "zvgpu/src/picture_store.h"
+#include "zvgpu/src/window_pixel_output.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 struct SwsContext;
 
 namespace zvgpu {
@@ -45,6 +50,8 @@ public:
     // 25 ms costs nothing while nothing changes. True when the window shows the picture.
     bool RedrawWhenChanged(const AVFrame& picture, int scale, bool asked);
     int Presents() const { return m_presents; }
+    // The name of the SDL renderer that draws the pictures ("software", "opengl", ...), empty when unbound.
+    std::string RendererName() const;
 
     // The overlay text of this window: at most 49 bytes of the text, never the first bytes of a character
     // that does not fit.
@@ -53,6 +60,10 @@ public:
     void ClearOsdText();
 
 private:
+    // The software renderer over the own connection's pixels of the window's size, made anew for a new size.
+    bool MakeFrameRenderer(int width, int height);
+    void ReleaseRenderer();
+    bool Present();
     bool Upload(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height, int yPitch,
                 int chromaPitch);
 
@@ -62,6 +73,9 @@ private:
     int m_textureWidth = 0;
     int m_textureHeight = 0;
     std::thread::id m_renderOwner;
+    // Drawing in software: the own connection and the surface over its pixels that the renderer draws into.
+    std::unique_ptr<WindowPixelOutput> m_output;
+    SDL_Surface* m_frame = nullptr;
 
     SwsContext* m_scaleCtx = nullptr;
     std::vector<uint8_t> m_scaled;

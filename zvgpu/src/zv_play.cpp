@@ -145,6 +145,11 @@ uint32_t CZVPlay::WindowId() {
     return m_presenter.WindowId();
 }
 
+std::string CZVPlay::RendererName() {
+    std::lock_guard<std::recursive_mutex> lock(m_videoLock);
+    return m_presenter.RendererName();
+}
+
 std::string CZVPlay::OsdText() {
     std::lock_guard<std::recursive_mutex> lock(m_videoLock);
     return m_presenter.OsdText();

@@ -85,7 +85,8 @@ public:
     PlanarPicture LastPicture();
     std::string OsdText();
     bool HardwareDecoding() const { return m_videoDecoder.HardwareDecoding(); }
-    uint32_t WindowId();  // SDL's id of the window the player draws, 0 without one
+    uint32_t WindowId();         // SDL's id of the window the player draws, 0 without one
+    std::string RendererName();  // the SDL renderer drawing its pictures, empty without one
 
 private:
     struct FrameOutputs {

@@ -1,6 +1,5 @@
 // The renderer the players draw with, chosen by what the machine's OpenGL driver is, and a paused picture
 // presented again only when something changed.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,20 +41,13 @@ TEST(RendererChoice, SoftwareUnlessOpenGlRunsOnAGraphicsCard) {
     }
 }
 
-std::string RendererName(BoundPlayer& player) {
-    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(player.player()->WindowId()));
-    SDL_RendererInfo info{};
-    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return {};
-    return info.name;
-}
-
 // The X server of the tests has no graphics card behind it: OpenGL is Mesa's software rasteriser.
 TEST(RendererChoice, APlayerOnAMachineWithoutGraphicsCardDrawsWithSdlsSoftwareRenderer) {
     ASSERT_EQ(std::getenv("SDL_RENDER_DRIVER"), nullptr);
     BoundPlayer player(kH264_720.width, kH264_720.height, 0, 320, 180, 1300, 700);
     ASSERT_EQ(player.bind, 0);
     EXPECT_EQ(ProcessRendererChoice().kind, Kind::kSoftware);
-    EXPECT_EQ(RendererName(player), "software");
+    EXPECT_EQ(player.player()->RendererName(), "software");
 }
 
 bool AnyPictureShown(BoundPlayer& player) {
