@@ -6,13 +6,12 @@
 #include <unistd.h>
 
 #include <QWidget>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 
+#include "bench/list_scroll_measure.h"
 #include "player/base/core/code_page_string.h"
 #include "player/base/core/program_paths.h"
 #include "player/pages/core/record_log_rows.h"
@@ -20,12 +19,6 @@
 #include "player/pages/ui/tests/record_log_host.h"
 
 namespace {
-
-double Seconds(const std::function<void()>& work) {
-    const auto begin = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
 
 long ResidentBytes() {
     long pages = 0;
@@ -63,9 +56,9 @@ void Measure(int rows) {
     auto* list = static_cast<CListUI*>(host.GetPaintManager()->FindControl(L"Log_List"));
     QWidget* window = zv::win::WidgetFromHandle(host.GetHWND());
 
-    const double convert = Seconds([&] { (void)zv::pages::DeviceLogRows(day); });
+    const double convert = zvbench::WallSeconds([&] { (void)zv::pages::DeviceLogRows(day); });
     const long before = ResidentBytes();
-    const double fill = Seconds([&] {
+    const double fill = zvbench::WallSeconds([&] {
         log.ShowDeviceLog(day);
         while (list->GetCount() < rows || list->GetItemAt(rows - 1)->GetPos().bottom == 0)
             zv::win::PumpMessages();
@@ -76,22 +69,10 @@ void Measure(int rows) {
         "fill %6d rows: %8.2f ms, converting alone %7.2f ms, ratio %5.1f, %6.2f us a row, %5ld bytes a row\n",
         rows, fill * 1e3, convert * 1e3, fill / convert, fill / rows * 1e6, grown / rows);
 
-    CContainerUI* body = list->GetList();
-    int steps = 0;
-    const double scroll = Seconds([&] {
-        for (;;) {
-            const int y = body->GetScrollPos();
-            body->SetScrollPos(y + body->GetHeight());
-            if (body->GetScrollPos() == y) break;
-            window->repaint();
-            ++steps;
-        }
-    });
-    const double paint = Seconds([&] {
-        for (int i = 0; i < steps; ++i) window->repaint();
-    });
+    const zvbench::ScrollFigures scrolled = zvbench::ScrollInPageSteps(list, window);
     std::printf("scroll %6d rows: %5d page steps, %7.1f us a step, %7.1f us a paint alone, ratio %4.2f\n",
-                rows, steps, scroll / steps * 1e6, paint / steps * 1e6, scroll / paint);
+                rows, scrolled.steps, scrolled.scroll / scrolled.steps * 1e6,
+                scrolled.paint / scrolled.steps * 1e6, scrolled.scroll / scrolled.paint);
     zv::win::DestroyWindow(host.GetHWND());
     zv::win::PumpMessages();
 }
