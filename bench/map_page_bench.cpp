@@ -3,7 +3,8 @@
 //  1. scripts per CPU second (this process and the browser's processes) through the browser map window's
 //     queue into a loaded page, fed by a worker at a 64x time play's rate (three calls per recorded second,
 //     192 a second) and at sixteen windows' (about 3,000 a second), against one runJavaScript of the same
-//     texts joined, in the same run; and whether anything was dropped at the first rate;
+//     texts joined, in the same run, each until the map has drawn the whole track; and whether anything was
+//     dropped at the first rate;
 //  2. a day's track, 86,400 points of one car handed through the queue in the batches a 64x play makes (the
 //     ticks run back to back), against one polyline of the same points made at once in the same page: time
 //     per point early and late, and the whole feed against the polyline.
@@ -100,10 +101,27 @@ public:
         zv::test::PumpUntil([&] { return done; });
         return result;
     }
-    int TrackLength(const std::wstring& car) {
-        return std::stoi("0" + Eval(L"(function(){var c=JSON.parse(mapState()).cars[" +
-                                    zv::maps::JsonStringLiteral(car) +
-                                    L"];return String(c?c.track.length:0);})()"));
+    // The points of the car's track the map has drawn.
+    int DrawnPoints(const std::wstring& car) {
+        return std::stoi("0" +
+                         Eval(L"(function(){var c=JSON.parse(mapState()).cars[" +
+                              zv::maps::JsonStringLiteral(car) + L"];return String(c?c.drawnPoints:0);})()"));
+    }
+    // Waits until the map has drawn n points of the car's track, looking every 50 ms, then lets the last
+    // frame render; the drawn points.
+    int WaitDrawnAndSettle(const std::wstring& car, int n) {
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        int drawn = DrawnPoints(car);
+        while (drawn < n && Clock::now() < end) {
+            Pump(std::chrono::milliseconds(50));
+            drawn = DrawnPoints(car);
+        }
+        Pump(std::chrono::milliseconds(300));
+        return drawn;
+    }
+    static void Pump(std::chrono::milliseconds span) {
+        const auto end = Clock::now() + span;
+        zv::test::PumpUntil([&] { return Clock::now() >= end; }, span + std::chrono::seconds(1));
     }
 
     // The three calls of one recorded second of a car.
@@ -119,19 +137,25 @@ public:
                 zv::maps::HistoryPathScript(car, p.latitude, p.longitude, p.heading)};
     }
 
+    // Both roads are measured from the first call until the map has drawn the whole track and its last
+    // frame had time to render, less the idle cost of that span (the page loaded, the timer ticking).
     void Throughput(int seconds64x, int scriptsPerSecond) {
         const std::wstring car = L"rate" + std::to_wstring(scriptsPerSecond);
         const int total = scriptsPerSecond * 4;
-        // Idle cost of the same span: the page loaded, the timer ticking.
         const double idleStart = TreeCpuSeconds();
-        const auto idleEnd = Clock::now() + std::chrono::seconds(4);
-        zv::test::PumpUntil([&] { return Clock::now() >= idleEnd; }, std::chrono::seconds(10));
-        const double idle = TreeCpuSeconds() - idleStart;
+        const auto idleBegin = Clock::now();
+        Pump(std::chrono::seconds(4));
+        const double idlePerSecond =
+            (TreeCpuSeconds() - idleStart) / std::chrono::duration<double>(Clock::now() - idleBegin).count();
+        auto beyondIdle = [&](double cpuStart, Clock::time_point wallStart) {
+            return TreeCpuSeconds() - cpuStart -
+                   idlePerSecond * std::chrono::duration<double>(Clock::now() - wallStart).count();
+        };
 
         const double start = TreeCpuSeconds();
+        const auto begin = Clock::now();
         std::atomic<bool> fed{false};
         std::thread feeder([&] {
-            const auto begin = Clock::now();
             for (int i = 0; i < total / 3; ++i) {
                 std::this_thread::sleep_until(begin +
                                               std::chrono::microseconds(3'000'000LL * i / scriptsPerSecond));
@@ -141,23 +165,25 @@ public:
         });
         zv::test::PumpUntil([&] { return fed.load(); }, std::chrono::seconds(30));
         feeder.join();
-        zv::test::PumpUntil([&] { return TrackLength(car) >= total / 3; }, std::chrono::seconds(10));
-        const int drawn = TrackLength(car);
-        const double queued = TreeCpuSeconds() - start - idle;
+        const int drawn = WaitDrawnAndSettle(car, total / 3);
+        const double queued = beyondIdle(start, begin);
 
         std::wstring joined;
         for (int i = 0; i < total / 3; ++i) {
             for (auto& s : Second(car + L"-joined", i)) joined += s.text + L";\n";
         }
         const double refStart = TreeCpuSeconds();
+        const auto refBegin = Clock::now();
         Eval(joined + L"'done'");
-        const double reference = TreeCpuSeconds() - refStart;
+        WaitDrawnAndSettle(car + L"-joined", total / 3);
+        const double reference = beyondIdle(refStart, refBegin);
         std::printf(
-            "queue at %d calls/s (%s): %d calls, %.3f CPU s beyond idle (idle %.3f); one joined run: %.3f "
-            "CPU s; "
-            "calls per CPU second, queue against joined: %.2f (goal >= 0.8); track %d of %d points%s\n",
-            scriptsPerSecond, seconds64x ? "64x play" : "sixteen windows", total, queued, idle, reference,
-            queued > 0 ? reference / queued : 0.0, drawn, total / 3,
+            "queue at %d calls/s (%s): %d calls, %.3f CPU s beyond idle (idle %.3f CPU s a second); one "
+            "joined run: %.3f CPU s; calls per CPU second, queue against joined: %.2f (goal >= 0.8); track "
+            "%d "
+            "of %d points drawn%s\n",
+            scriptsPerSecond, seconds64x ? "64x play" : "sixteen windows", total, queued, idlePerSecond,
+            reference, queued > 0 ? reference / queued : 0.0, drawn, total / 3,
             drawn == total / 3 ? ", nothing dropped" : ", points dropped");
         Eval(L"clearHistorylines(' '); 'ok'");
     }

@@ -5,6 +5,10 @@
     'use strict';
 
     var TRACK_CHUNK = 64; // points per polyline piece: adding a point re-projects one piece only
+    // A playing recording sends its cars many times a second, in batches 20 ms apart. A call changes the
+    // page's state at once; what it changes on the map is drawn with the others at most ten times a
+    // second, so that the browser renders a frame per tenth of a second, not one per batch.
+    var DRAW_INTERVAL_MS = 100;
     var CAPTIONS = {
         zh_cn: { title: '\u8f66\u8f86\u4f4d\u7f6e', time: '\u65f6\u95f4', speed: '\u901f\u5ea6', events: '\u4e8b\u4ef6' },
         zh_tw: { title: '\u8eca\u8f1b\u4f4d\u7f6e', time: '\u6642\u9593', speed: '\u901f\u5ea6', events: '\u4e8b\u4ef6' },
@@ -21,6 +25,8 @@
         tiles: readTileTemplate()
     };
     var map = null;
+    var drawTimer = null;
+    var carsToDraw = [];
 
     function text(value) { return value === undefined || value === null ? '' : String(value); }
     function number(value) { var n = Number(value); return isFinite(n) ? n : NaN; }
@@ -42,7 +48,9 @@
         if (!Object.prototype.hasOwnProperty.call(state.cars, name)) {
             state.cars[name] = {
                 name: name, lat: null, lon: null, heading: 0, time: '', speed: '', events: '',
-                infoOpen: false, track: [], marker: null, pieces: [], piece: null
+                infoOpen: false, track: [], marker: null, pieces: [], piece: null,
+                undrawn: [], // track points not drawn yet
+                toDraw: false
             };
             state.order.push(name);
         }
@@ -142,6 +150,31 @@
         c.pieces = [];
         c.piece = null;
         c.track = [];
+        c.undrawn = [];
+    }
+
+    function drawWaitingCars() {
+        drawTimer = null;
+        var cars = carsToDraw;
+        carsToDraw = [];
+        for (var i = 0; i < cars.length; i++) {
+            var c = cars[i];
+            c.toDraw = false;
+            var points = c.undrawn;
+            c.undrawn = [];
+            // Before the map exists its start draws every car and track from the state.
+            if (!map) continue;
+            for (var j = 0; j < points.length; j++) drawTrackPoint(c, points[j]);
+            drawCar(c);
+        }
+    }
+
+    function drawSoon(c) {
+        if (!c.toDraw) {
+            c.toDraw = true;
+            carsToDraw.push(c);
+        }
+        if (drawTimer === null) drawTimer = setTimeout(guarded(drawWaitingCars), DRAW_INTERVAL_MS);
     }
 
     function relabel() {
@@ -174,16 +207,13 @@
         c.time = text(time);
         c.speed = text(speed);
         c.events = text(events);
-        drawCar(c);
+        drawSoon(c);
     });
 
     window.ShowCarInfo = guarded(function (name) {
         var c = car(name);
         c.infoOpen = true;
-        if (c.marker && !c.marker.isPopupOpen()) {
-            c.marker.openPopup();
-            refreshInfo(c);
-        }
+        drawSoon(c);
     });
 
     window.HistoryPath = guarded(function (name, lat, lon) {
@@ -191,7 +221,8 @@
         if (isNaN(la) || isNaN(lo)) return;
         var c = car(name);
         c.track.push([la, lo]);
-        drawTrackPoint(c, [la, lo]);
+        c.undrawn.push([la, lo]);
+        drawSoon(c);
     });
 
     window.clearHistorylines = guarded(function () {
@@ -267,6 +298,7 @@
             var c = state.cars[state.order[i]];
             drawCar(c);
             for (var j = 0; j < c.track.length; j++) drawTrackPoint(c, c.track[j]);
+            c.undrawn = [];
         }
     }
 

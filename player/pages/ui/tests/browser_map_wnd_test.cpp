@@ -152,7 +152,10 @@ TEST_F(BrowserMapWnd, EveryPageTakesCallsInAnyOrderAndShowsValuesOnlyAsText) {
         wnd_.QueueScript(zv::maps::MapLanguageScript(1));
         ASSERT_TRUE(WaitReady());
 
-        const Json state(WaitState([](const Json& s) { return s.Number({"convertFlag"}) == 1; }));
+        // The calls change the state at once; the map draws them a moment later, all in one go.
+        const Json state(WaitState([](const Json& s) {
+            return s.Number({"convertFlag"}) == 1 && s.Number({"cars", "A01", "drawnPoints"}) == 2;
+        }));
         ASSERT_NE(state.root, nullptr);
         EXPECT_EQ(state.Text({"language"}), "zh_tw");
         EXPECT_EQ(state.Text({"key"}), "Key-1");
@@ -318,7 +321,11 @@ TEST_F(BrowserMapWnd, TilesComeFromTheTemplateInTheAddress) {
         Open(zv::maps::MapPageUrl(Chart(L"OpenStreetMap.html"), c.tiles), c.remote);
         wnd_.QueueScript(zv::maps::MoveCarScript(Position(L"A01", lat, lon, 45, L"")));
         ASSERT_TRUE(WaitReady());
-        const Json state(WaitState([](const Json& s) { return s.At({"cars", "A01"}) != nullptr; }));
+        // The car drawn, the map centred on it at street zoom.
+        const Json state(WaitState([](const Json& s) {
+            json_object* marker = s.At({"cars", "A01", "marker"});
+            return marker && json_object_get_boolean(marker);
+        }));
         EXPECT_EQ(state.Text({"tiles"}), c.tiles);
         // The tiles are drawn once the screen shows their colour over most of the map.
         QImage shot;

@@ -48,7 +48,8 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         fs::copy(ZV_CHART_DIR, folder_ / "chart", fs::copy_options::recursive);
-        fs::copy(fs::path(ZV_CHART_DIR).parent_path() / "device", folder_ / "device", fs::copy_options::recursive);
+        fs::copy(fs::path(ZV_CHART_DIR).parent_path() / "device", folder_ / "device",
+                 fs::copy_options::recursive);
         std::ofstream(folder_ / "chart" / "GoogleMapEN.html") << kEnglishPage;
         zv::SetProgramFolder(folder_.wstring());
         g_SysTemInfo = SystemConfigInfo();
@@ -212,7 +213,8 @@ TEST_F(RecordPlayBackTest, ACarAndItsTrackShowOnBothMapKinds) {
                                 });
         zv::test::PumpUntil([&] { return done; });
         return state.find("\"track\":[[22.57613,113.946483],[22.576963,113.947317],[22.577797,113.94815]]") !=
-               std::string::npos;
+                   std::string::npos &&
+               state.find("\"drawnPoints\":3") != std::string::npos;
     })) << state;
     EXPECT_NE(state.find("\"lat\":22.577797,\"lon\":113.94815,\"heading\":90"), std::string::npos) << state;
     zv::test::PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // painted
