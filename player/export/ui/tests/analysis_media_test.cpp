@@ -121,6 +121,10 @@ TEST_F(AnalysisMediaPage, TheCardsRecordingsAreListedAndARowShowsItsOwnCardsReco
     TwoCards();
     ASSERT_TRUE(host.Open(page));
     EXPECT_FALSE(Text(L"Analysis_Edit_EndTime").empty());
+    for (CListUI* list : {List(), static_cast<CListUI*>(Tree())}) {
+        EXPECT_EQ(list->GetVerticalScrollBar()->GetImage(CScrollBarUI::Thumb, CScrollBarUI::Normal),
+                  L"file='scroll.png' source='0,64,16,80' corner='2,2,2,2' mask='#FFFF00FF'");
+    }
     host.Control(L"Analysis_Edit_StartTime")->SetText(L"not a time");  // only allows the search
     Click(L"Analysis_Search_StartAnalysis");
     EXPECT_FALSE(host.Control(L"Analysis_Search_StartAnalysis")->IsVisible());
@@ -244,6 +248,25 @@ TEST_F(AnalysisMediaPage, NoCardLeavesTheListEmptyAndSaysSo) {
     EXPECT_EQ(List()->GetCount(), 0);
     EXPECT_EQ(Text(L"Analysis_LabelTip_ErrorTip"), GetLangString(L"Analysis_Msg_NoRecord"));
     EXPECT_TRUE(host.SaveScreenshot("analysis_page_no_record_en.png"));
+}
+
+TEST_F(AnalysisMediaPage, TheLocalFolderModeShowsItsPaneAndWithoutAFolderListsNothing) {
+    TwoCards();
+    ASSERT_TRUE(host.Open(page));
+    Search();
+    EXPECT_FALSE(host.Control(L"AnalysisLocalDirectoryInfo")->IsVisible());
+    TNotifyUI local{L"selectchanged", host.Control(L"Analysis_LocalDisk_Option")};
+    page.OnNotify(local);
+    EXPECT_TRUE(host.Control(L"AnalysisLocalDirectoryInfo")->IsVisible());
+    Click(L"Analysis_Search_StartAnalysis");
+    EXPECT_FALSE(page.IsSearching());  // no card search in this mode
+    EXPECT_EQ(List()->GetCount(), 0);
+    EXPECT_EQ(Text(L"Analysis_LabelTip_ErrorTip"), GetLangString(L"Analysis_Msg_NoRecord"));
+    TNotifyUI removable{L"selectchanged", host.Control(L"Analysis_RemoveDisk_Option")};
+    page.OnNotify(removable);
+    EXPECT_FALSE(host.Control(L"AnalysisLocalDirectoryInfo")->IsVisible());
+    Search();
+    EXPECT_EQ(List()->GetCount(), 4);
 }
 
 TEST_F(AnalysisMediaPage, TheEndButtonDuringASlowSearchListsNothingAndBringsBackTheStartButton) {
