@@ -23,6 +23,7 @@
 #include "player/play/ui/play_wnd_dlg.h"
 #include "player/play/ui/tests/program_windows.h"
 #include "player/shell/core/system_config.h"
+#include "testing/pump_until.h"
 
 namespace {
 
@@ -49,10 +50,14 @@ public:
         std::filesystem::permissions(folder_ / "xdg-open", std::filesystem::perms::owner_all);
         ::setenv("PATH", (folder_.string() + ":" + std::getenv("PATH")).c_str(), 1);
     }
-    // What was opened, once the opener has run.
+    // What was opened, once the opener has written its whole line.
     std::string Opened() {
-        PumpMessagesUntil([this] { return std::filesystem::exists(folder_ / "opened"); });
-        return cuttest::ReadText(folder_ / "opened");
+        const std::filesystem::path opened = folder_ / "opened";
+        zv::test::PumpUntil([&] {
+            const std::string text = std::filesystem::exists(opened) ? cuttest::ReadText(opened) : "";
+            return !text.empty() && text.back() == '\n';
+        });
+        return cuttest::ReadText(opened);
     }
 
 private:
