@@ -172,6 +172,8 @@ ZVGPU_API int DIRADERU_WriteMp4VideoData(EngineHandleSlot slot, const uint8_t* f
                                          uint32_t frameType, uint64_t pts, int32_t duration);
 ZVGPU_API int DIRADERU_WriteMp4AudioData(EngineHandleSlot slot, const uint8_t* frame, uint32_t length,
                                          uint64_t unused, int32_t unused2);
+// Writes the trailer, closes the file and frees the writer: 0, or negative when the file could not be
+// completed (its trailer or last bytes not written); -1 for an empty slot.
 ZVGPU_API int DIRADERU_CloseMp4File(EngineHandleSlot slot);
 
 // Voice-to-AAC and voice-to-PCM conversion: 1 success, 0 failure (also for an empty slot).
