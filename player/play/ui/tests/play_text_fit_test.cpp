@@ -29,6 +29,7 @@
 #include "player/play/ui/play_wnd_menu.h"
 #include "player/play/ui/tests/grid_page_test_support.h"
 #include "player/play/ui/voice_dlg.h"
+#include "testing/pump_until.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ protected:
         const std::wstring text = GetLangString(key);
         InspectedBox box;
         Later(0, [&] {
-            EXPECT_TRUE(PumpMessagesUntil([&] {
+            EXPECT_TRUE(zv::test::PumpUntil([&] {
                 const HWND hwnd = FindWindow(L"UIMessageDialog", text.c_str());
                 return hwnd && IsWindowVisible(hwnd) && box.Manager();
             }));
@@ -153,7 +154,7 @@ TEST_F(PlayTextFit, EveryTextOfThePlayWindowsFitsItsControlInEveryLanguage) {
             auto* resolution =
                 static_cast<CLabelUI*>(area.GetPaintManager()->FindControl(L"PLAYTOOLWND_Resolving_1"));
             ASSERT_NE(resolution, nullptr);
-            ASSERT_TRUE(PumpMessagesUntil([&] {
+            ASSERT_TRUE(zv::test::PumpUntil([&] {
                 const std::wstring text = resolution->GetText();
                 return resolution->IsVisible() && text.find(L':') != std::wstring::npos &&
                        text.back() != L':';
@@ -171,7 +172,7 @@ TEST_F(PlayTextFit, EveryTextOfThePlayWindowsFitsItsControlInEveryLanguage) {
                                  POINT{20 + picture.left + 200, 20 + picture.top + 160});
             HWND menuWindow = FindWindow(L"DuiToolWindow", nullptr);
             ASSERT_NE(menuWindow, nullptr);
-            ASSERT_TRUE(PumpMessagesUntil([&] { return IsWindowVisible(menuWindow); }));
+            ASSERT_TRUE(zv::test::PumpUntil([&] { return IsWindowVisible(menuWindow); }));
             PumpMessages();
             Check(menu->GetPaintManager()->GetRoot(), in + "menu");
             if (!tag.empty()) {
@@ -192,7 +193,7 @@ TEST_F(PlayTextFit, EveryTextOfThePlayWindowsFitsItsControlInEveryLanguage) {
                 Save(WidgetFromHandle(equalizer->GetHWND())->grab().toImage(), shot("equalizer"));
             const HWND equalizerWindow = equalizer->GetHWND();
             PostMessage(equalizerWindow, WM_CLOSE, 0, 0);
-            ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindow(equalizerWindow); }));
+            ASSERT_TRUE(zv::test::PumpUntil([&] { return !IsWindow(equalizerWindow); }));
 
             auto* volume = new CVoiceDlg;
             const RECT anchor = area.SoundButton();
@@ -203,7 +204,7 @@ TEST_F(PlayTextFit, EveryTextOfThePlayWindowsFitsItsControlInEveryLanguage) {
             if (!tag.empty()) Save(WidgetFromHandle(volume->GetHWND())->grab().toImage(), shot("volume"));
             const HWND volumeWindow = volume->GetHWND();
             PostMessage(volumeWindow, WM_CLOSE, 0, 0);
-            ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindow(volumeWindow); }));
+            ASSERT_TRUE(zv::test::PumpUntil([&] { return !IsWindow(volumeWindow); }));
 
             // The play area's boxes, and the close question with its two buttons.
             CheckMessageBox(area, L"PlayBack_Msg_SnapSuc", 0, in, shot("message_box"));
