@@ -1,21 +1,20 @@
 #include "player/pages/ui/driving_record.h"
 
+#include <ctime>
 #include <functional>
 #include <utility>
 
-#include "player/base/core/log.h"
+#include "player/base/core/gps_correction.h"
+#include "player/base/core/language_text.h"
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
+#include "player/base/ui/message_dialog.h"
+#include "player/pages/core/day_view.h"
 #include "player/pages/ui/pane_makers.h"
 #include "player/shell/core/system_config.h"
-#include "player/shell/ui/custom_messages.h"
 #include "player/shell/ui/main_frame.h"
 
 namespace {
-
-bool IsVideoPicture(const CDuiString& name) {
-    return name.rfind(L"VideoPicture_", 0) == 0;
-}
 
 // Builds the page's skin into the container, hidden, and initialises it once built.
 void AddHiddenPage(CContainerUI* container, CDuiChildDlg& page, const wchar_t* skinFile,
@@ -26,11 +25,68 @@ void AddHiddenPage(CContainerUI* container, CDuiChildDlg& page, const wchar_t* s
     container->Add(page.GetRoot());
 }
 
+// Each captioned control and the language key of its text.
+constexpr std::pair<const wchar_t*, const wchar_t*> kCaptions[] = {
+    {L"Driving_Label_Type", L"Record_Label_PATH"},
+    {L"Driving_Label_CarNumber", L"Record_Label_CarNumber"},
+    {L"Driving_Option_Alarm", L"Record_Label_Alarm"},
+    {L"Driving_Option_Event", L"Record_Label_Event"},
+    {L"Driving_Label_Chn", L"Record_Label_Chn"},
+    {L"Driving_Label_Event", L"Record_Label_Type"},
+    {L"Driving_Label_Disk", L"Main_Combox_MovingDisk2"},
+    {L"Driving_Option_All", L"Record_Label_All"},
+    {L"Driving_Label_Move", L"Record_Label_Move"},
+    {L"Driving_Storage", L"Record_Label_Storage"},
+    {L"Driving_Device", L"Record_Label_DeviceInfo"},
+    {L"Driving_Option_MoveHD", L"Main_Combox_MovingDisk"},
+    {L"Driving_Option_LocalFile", L"Main_Combox_LocalFile"},
+    {L"Driving_Option_RecordInfo", L"Record_Btn_RecordInfo"},
+    {L"Driving_Option_Speed", L"Record_Btn_Speed"},
+    {L"Driving_Option_IOUrgentWarn", L"Driving_Option_IOUrgentWarn"},
+};
+
 }  // namespace
+
+CZVDrivingRecord::CZVDrivingRecord() : m_pSearch(std::make_unique<CSearchRecordFile>()) {}
+
+CZVDrivingRecord::~CZVDrivingRecord() {
+    WaitForSearch();
+    if (m_hMessageWnd) zv::win::DestroyWindow(m_hMessageWnd);
+}
+
+void CZVDrivingRecord::WaitForSearch() {
+    if (m_searchThread.joinable()) m_searchThread.join();
+}
 
 void CZVDrivingRecord::SetMainFrame(CPaintManagerUI* mainManager, CZVMainFrmDlg* mainFrame) {
     m_pMainManager = mainManager;
     m_pMainFrame = mainFrame;
+}
+
+CControlUI* CZVDrivingRecord::Find(const wchar_t* name) const {
+    auto* root = dynamic_cast<CContainerUI*>(m_pRoot);
+    return root ? root->FindSubControl(name) : nullptr;
+}
+
+void CZVDrivingRecord::ShowControl(const wchar_t* name, bool show) const {
+    if (CControlUI* control = Find(name)) control->SetVisible(show);
+}
+
+void CZVDrivingRecord::SetTextColour(const wchar_t* name, DWORD colour) const {
+    if (CControlUI* control = Find(name)) control->SetTextColor(colour);
+}
+
+HWND CZVDrivingRecord::PageWindow() const {
+    return m_pMainManager ? m_pMainManager->GetPaintWindow() : nullptr;
+}
+
+void CZVDrivingRecord::ShowMessage(const wchar_t* textKey) {
+    ShowMessageDialog(m_pMainFrame, GetLangString(textKey).c_str(), GetLangString(L"Main_Msg_ClueOn").c_str(),
+                      0, 48);
+}
+
+zv::pages::SearchTypes CZVDrivingRecord::ChosenTypes() const {
+    return zv::pages::SearchTypes{IsTicked(m_pOptionAll), IsTicked(m_pOptionEvent)};
 }
 
 CControlUI* CZVDrivingRecord::CreateControl(const wchar_t* className) {
@@ -69,14 +125,15 @@ CControlUI* CZVDrivingRecord::CreatePageContainer() {
 CControlUI* CZVDrivingRecord::CreateTimelineContainer() {
     auto* container = new CContainerUI;
     if (!m_pTimeline)
-        m_pTimeline = MakeTimelinePane(&CZVDrivingRecord::OnDbClilcKTimeLine, m_pMainManager, this);
-    if (m_pTimeline && m_pTimeline->LoadSkinXml(L"TimelineWnd.xml")) container->Add(m_pTimeline->GetRoot());
+        m_pTimeline = m_dayPaneMakers.timeline(&CZVDrivingRecord::OnDbClilcKTimeLine, m_pMainManager, this);
+    if (m_pTimeline && !m_pTimeline->GetRoot() && m_pTimeline->LoadSkinXml(L"TimelineWnd.xml"))
+        container->Add(m_pTimeline->GetRoot());
     return container;
 }
 
 CControlUI* CZVDrivingRecord::CreateCalendarContainer() {
     auto* container = new CContainerUI;
-    if (!m_pCalendar) m_pCalendar = MakeCalendarPane(m_pMainManager);
+    if (!m_pCalendar) m_pCalendar = m_dayPaneMakers.calendar(m_pMainManager);
     if (m_pCalendar && m_pCalendar->LoadSkinXml(L"Calendar.xml")) {
         m_pCalendar->InitCalendar();
         container->Add(m_pCalendar->GetRoot());
@@ -84,213 +141,258 @@ CControlUI* CZVDrivingRecord::CreateCalendarContainer() {
     return container;
 }
 
-void CZVDrivingRecord::OnDbClilcKTimeLine(void*) {}
-
 void CZVDrivingRecord::InitWindow() {
-    Note(L"InitWindow");
     auto* page = dynamic_cast<CContainerUI*>(m_pRoot);
+    if (!page || m_bInitialised) return;
+    m_bInitialised = true;
+    m_hMessageWnd = zv::win::CreateMessageWindow(this);
+    m_pTabLayout = FindAs<CTabLayoutUI>(L"Driving_TabLayout");
+    m_pInfoTabs = FindAs<CTabLayoutUI>(L"Driving_TabInfo");
+    for (const wchar_t* hidden : {L"Driving_BtUp", L"Driving_BtLeft", L"Driving_BtRightSearch"})
+        ShowControl(hidden, false);
+    ShowControl(L"Driving_Btn_VisibleTool", false);
     m_bPlayWndBuilt = m_RecordPlayBack.BuildPlayWnd();
-    if (page && m_bPlayWndBuilt) {
+    if (m_bPlayWndBuilt)
         Grid().SetPlayControlUI(
-            PlayControlButtons::Find(page, L"Driving_Slider_Progress", L"Driving_Label_PlayTime"));
+            PlayControlButtons::Find(page, L"Driving_SliderWnd", L"Driving_Label_PlayTime"));
+    m_pOptionAll = FindAs<COptionUI>(L"Driving_Option_All");
+    m_pOptionAlarm = FindAs<COptionUI>(L"Driving_Option_Alarm");
+    m_pOptionEvent = FindAs<COptionUI>(L"Driving_Option_Event");
+    for (COptionUI* option : {m_pOptionAll, m_pOptionAlarm, m_pOptionEvent})
+        if (option) option->Selected(true, false);
+    InitDateOptions();
+    m_RecordPlayBack.InitMapWindow();
+    LoadGpsOffsetTable(kGpsGridPoints);
+    InitInfoPanes();
+    if (m_bPlayWndBuilt) {
         m_RecordPlayBack.GetPlayContainer()->SetVisible(true);
         Grid().InitPlayWnd();
         Grid().StopAllPlay();
     }
-    SetDrivingRecordText();
+    ShowControl(L"Driving_Ver_HDInfo", false);
+    if (CControlUI* fullScreen = Find(L"Driving_Btn_FullScreen"))
+        fullScreen->SetToolTip(GetLangString(L"PlayBack_ToolTip_FullScreen"));
     const std::wstring file = zv::GetCmdLineFile();
     if (!file.empty()) PlayOneRecordFile(file);
+    SetDrivingRecordText();
+    for (const wchar_t* hidden : {L"Driving_Option_Speed", L"Driving_Option_IO", L"Driving_Option_GSensor"})
+        ShowControl(hidden, false);
+    if (CControlUI* warn = Find(L"Driving_Option_IOUrgentWarn")) {
+        warn->SetText(GetLangString(L"Driving_Option_IOUrgentWarn"));
+        warn->SetVisible(false);
+    }
+    ShowMapPane(true);
 }
 
-void CZVDrivingRecord::OnNotify(TNotifyUI& notification) {
-    const CDuiString name = notification.pSender ? notification.pSender->GetName() : CDuiString();
-    Note(L"OnNotify:" + notification.sType + L":" + name);
-    if (notification.sType == L"PlayWnd_Menu_CloseInfo" || notification.sType == L"PlayWnd_Menu_OpenInfo") {
-        OnPlayWndMenu(notification.sType == L"PlayWnd_Menu_OpenInfo");
-        return;
+// The year options show the current year; the months and days wait disabled.
+void CZVDrivingRecord::InitDateOptions() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    for (int i = 1; i <= 5; ++i) {
+        CControlUI* year = Find((L"Driving_Option_Year" + std::to_wstring(i)).c_str());
+        if (!year) continue;
+        year->SetUserData(L"OptionYear");
+        if (i == 1)
+            year->SetText(std::to_wstring(local.tm_year + 1900));
+        else
+            year->SetVisible(false);
     }
-    if (m_pRecordLog && notification.sType == L"click" && notification.pSender &&
-        notification.pSender->GetUserData() == L"logpage") {
-        m_pRecordLog->Notify(notification);
-        return;
+    for (int i = 1; i <= 12; ++i) {
+        if (CControlUI* month = Find((L"Driving_Option_Month" + std::to_wstring(i)).c_str()))
+            month->SetEnabled(false);
     }
-    if (m_bPlayWndBuilt) Grid().Notify(notification);
+    for (int i = 1; i <= 42; ++i) {
+        if (CControlUI* day = Find((L"Driving_Option_Day" + std::to_wstring(i)).c_str())) {
+            day->SetEnabled(false);
+            if (i >= 32) day->SetVisible(false);
+        }
+    }
+}
+
+// The timeline under its tab, the storage and device panes under theirs.
+void CZVDrivingRecord::InitInfoPanes() {
+    if (!m_pTimeline)
+        m_pTimeline = m_dayPaneMakers.timeline(&CZVDrivingRecord::OnDbClilcKTimeLine, m_pMainManager, this);
+    if (m_pTimeline && !m_pTimeline->GetRoot() && m_pTimeline->LoadSkinXml(L"TimelineWnd.xml") &&
+        m_pTabLayout)
+        m_pTabLayout->AddAt(m_pTimeline->GetRoot(), 0);
+    if (m_pTabLayout) m_pTabLayout->SelectItem(0);
+    m_StorageInfo.SetStoragePaintManager(m_pMainManager);
+    if (m_StorageInfo.LoadSkinXml(L"StorageInfo.xml")) {
+        m_StorageInfo.InitStorageControls();
+        if (m_pInfoTabs) m_pInfoTabs->Add(m_StorageInfo.GetRoot());
+    }
+    if (!m_pDeviceInfo) m_pDeviceInfo = MakeDeviceInfoPane();
+    if (m_pDeviceInfo && m_pDeviceInfo->LoadSkinXml(L"DeviceInfo.xml")) {
+        m_pDeviceInfo->SetCaptions();
+        if (m_pInfoTabs) m_pInfoTabs->Add(m_pDeviceInfo->GetRoot());
+    }
+    if (m_pInfoTabs) m_pInfoTabs->SelectItem(0);
 }
 
 void CZVDrivingRecord::SetDrivingRecordText() {
-    Note(L"SetDrivingRecordText");
+    for (const auto& [name, key] : kCaptions) {
+        if (CControlUI* control = Find(name)) control->SetText(GetLangString(key));
+    }
+    m_pDeviceCombo = FindAs<CComboUI>(L"Driving_Combo_Device");
+    m_pDiskCombo = FindAs<CComboUI>(L"Driving_Combo_MoveDisk");
+    ShowControl(L"Login_Label_Schedule", m_searchGate.Running());
+    if (CControlUI* busy = Find(L"Login_Label_Schedule"))
+        busy->SetText(GetLangString(L"Login_Label_Schedule"));
+    m_StorageInfo.SetStorageText();
+    UpdateStorageInfo();
     if (m_bPlayWndBuilt) Grid().SetControlText();
+    if (m_pCalendar) m_pCalendar->SetLanguageTexts();
+    if (m_pRecordLog) m_pRecordLog->SetLogTexts();
+    if (m_pBackupMedia) m_pBackupMedia->SetBackupPageText();
+    if (m_pAnalysisMedia) m_pAnalysisMedia->SetAnalysisPageText();
 }
 
-// The play windows' menu turns the MEDIAINFO setting off or on; the close path writes it back.
-void CZVDrivingRecord::OnPlayWndMenu(bool showMediaInfo) {
-    g_SysTemInfo.bMediaInfo = showMediaInfo ? 1 : 0;
-    zv::PublishSystemInfo();
-    if (m_bPlayWndBuilt) Grid().ShowPlayToolWnd(showMediaInfo);
-}
-
-void CZVDrivingRecord::UpdateMapType(int mapType) {
-    Note(L"UpdateMapType:" + std::to_wstring(mapType));
-}
-
-void CZVDrivingRecord::UpdateMapUserKey() {
-    Note(L"UpdateMapUserKey");
-}
-
-void CZVDrivingRecord::UpdateConvertGps(int convert) {
-    Note(L"UpdateConvertGps:" + std::to_wstring(convert));
-}
-
-void CZVDrivingRecord::UpdateMediaInfoShow(int show) {
-    Note(L"UpdateMediaInfoShow:" + std::to_wstring(show));
-    if (m_bPlayWndBuilt) Grid().ShowPlayToolWnd(show != 0);
-}
-
-void CZVDrivingRecord::UpdateVideoScale(int scale) {
-    Note(L"UpdateVideoScale:" + std::to_wstring(scale));
-    if (m_bPlayWndBuilt) Grid().SetVideoDisplayScale(scale);
-}
-
-void CZVDrivingRecord::UpdatePlayWndTool(int show) {
-    Note(L"UpdatePlayWndTool:" + std::to_wstring(show));
-    if (m_bPlayWndBuilt) Grid().ShowFrameRateLabel(show != 0);
+void CZVDrivingRecord::UpdateStorageInfo() {
+    int totalGB = 0;
+    int freeMB = 0;
+    int driveType = 0;
+    m_pSearch->GetDiskSpaceInfo(totalGB, freeMB, driveType);
+    m_StorageInfo.ShowStorageInfo(totalGB, freeMB, driveType);
 }
 
 void CZVDrivingRecord::ShowDrivingPage(int page) {
-    Note(L"ShowDrivingPage:" + std::to_wstring(page));
+    CControlUI* timeline = Find(L"Driving_Hor_TimeLine");
+    CControlUI* lower = Find(L"Driving_Hor1");
+    CControlUI* car = Find(L"Driving_Ver_Car");
+    CControlUI* left = Find(L"Driving_Ver1");
+    CControlUI* search = Find(L"Driving_Ver_RecordSearch");
+    if (!timeline || !lower || !car || !left || !search) return;
+    if (page != m_nCurrentPage) {
+        EmptyDeviceCombo();
+        ClearTimeline();
+    }
+    if (page < 1 || page > 4) return;
+    m_nCurrentPage = page;
+    CControlUI* roots[] = {m_RecordPlayBack.GetRoot(), m_pRecordLog ? m_pRecordLog->GetRoot() : nullptr,
+                           m_pBackupMedia ? m_pBackupMedia->GetRoot() : nullptr,
+                           m_pAnalysisMedia ? m_pAnalysisMedia->GetRoot() : nullptr};
+    for (int i = 0; i < 4; ++i) {
+        if (roots[i]) roots[i]->SetVisible(i + 1 == page);
+    }
+    const bool driving = page == 1;
+    for (CControlUI* pane : {timeline, car, lower}) pane->SetVisible(driving);
+    ShowControl(L"Driving_Option_Event", driving);
+    left->SetVisible(page <= 2);
+    search->SetVisible(page <= 2);
+    if (driving) RestorePlayWndType();
 }
 
 void CZVDrivingRecord::RefreshPageData() {
-    Note(L"RefreshPageData");
+    StopPlayBack();
+    ClearTimeline();
+    // The switch is drawn first; the search follows from the message loop, for the latest switch only.
+    const int refresh = ++m_nRefreshes;
+    zv::win::RunOnUiThread(m_hMessageWnd, [this, refresh] {
+        if (refresh != m_nRefreshes || !m_pOptionAll || !m_pOptionEvent) return;
+        if (!ChosenTypes().Any()) {
+            EmptyDeviceCombo();
+            ClearTimeline();
+            return;
+        }
+        if (m_nCurrentPage <= 2) StartSearchThread();
+    });
 }
 
 void CZVDrivingRecord::StopPlayBack() {
-    Note(L"StopPlayBack");
+    ClearAttachRecords();
+    m_RecordPlayBack.ClearScriptQueue();
     if (m_bPlayWndBuilt) Grid().StopAllPlay();
 }
 
 void CZVDrivingRecord::ReleasePlayDecoder() {
-    Note(L"ReleasePlayDecoder");
     if (m_bPlayWndBuilt) Grid().ReleaseDecoders();
 }
 
+void CZVDrivingRecord::ShowTimelinePane(bool on) {
+    CControlUI* pane = Find(L"Driving_Hor_TimeLine");
+    if (!pane) return;
+    pane->SetVisible(on);
+    ShowControl(L"Driving_BtDown", on);
+    ShowControl(L"Driving_BtUp", !on);
+}
+
+void CZVDrivingRecord::ShowMapPane(bool on) {
+    CControlUI* browserPane = Find(L"Driving_Ver_Map");
+    CControlUI* vectorPane = Find(L"Driving_Ver_MapInfo");
+    if (!browserPane && !vectorPane) return;
+    ShowControl(L"Driving_BtLeft", !on);
+    ShowControl(L"Driving_BtRight", on);
+    const bool vector = g_SysTemInfo.nMapType == 2;
+    if (browserPane) browserPane->SetVisible(on && !vector);
+    if (vectorPane) vectorPane->SetVisible(on && vector);
+}
+
+void CZVDrivingRecord::ShowSearchPane(bool on) {
+    CControlUI* pane = Find(L"Driving_Ver_RecordSearch");
+    if (!pane) return;
+    pane->SetVisible(on);
+    ShowControl(L"Driving_BtLeftSearch", on);
+    ShowControl(L"Driving_BtRightSearch", !on);
+}
+
 void CZVDrivingRecord::SetFullScreenLayout(bool on) {
-    Note(on ? L"SetFullScreenLayout:1" : L"SetFullScreenLayout:0");
+    if (on) {
+        ShowTimelinePane(false);
+        ShowMapPane(false);
+        ShowSearchPane(false);
+    }
+    for (const wchar_t* name : {L"Driving_Ver1", L"Driving_Ver2", L"Driving_Hor1", L"Driving_PlayControl"})
+        ShowControl(name, !on);
+    if (!on) {
+        ShowTimelinePane(true);
+        ShowMapPane(true);
+        ShowSearchPane(true);
+    }
 }
 
 void CZVDrivingRecord::PlayOrPause() {
-    Note(L"PlayOrPause");
     if (m_bPlayWndBuilt) Grid().SwitchPlayPause();
 }
 
-void CZVDrivingRecord::PlayOneRecordFile(std::wstring path) {
-    LogInfoA(ZV_LOG_LOCATION("CZVDrivingRecord::PlayOneRecordFile"), "play %s",
-             WStringToString(path).c_str());
-    Note(L"PlayOneRecordFile");
-    m_playedFiles.push_back(path);
-    if (!m_bPlayWndBuilt) return;
-    Grid().SetPlayType(kPlayTypeFile);
-    Grid().SetPlayWndLayout(0, true);
-    Grid().SelectPlayWnd(1);
-    Grid().ShowVideoPicture(1, false);
-    Grid().Buttons().ShowPlaying(true);
-    Grid().Core().PlaySingleKrdFile(1, std::move(path));
+void CZVDrivingRecord::SetPlayWndType(int highestChannel) {
+    if (m_bPlayWndBuilt) Grid().SetPlayWndLayout(zv::pages::PlayWndLayoutFor(highestChannel), true);
 }
 
-void CZVDrivingRecord::OnLButtonDownMsg(const CDuiString& controlName) {
-    Note(L"OnLButtonDownMsg:" + controlName);
-    if (m_bPlayWndBuilt && IsVideoPicture(controlName))
-        Grid().SelectPlayWndByName(m_pMainManager->FindControl(controlName));
+void CZVDrivingRecord::SetPlayWndTypeByDay(const DayRecordMap& day) {
+    const int layout = zv::pages::PlayWndLayoutFor(zv::pages::HighestChannel(day));
+    m_nWindowCount = zv::pages::WindowCountOfLayout(layout);
+    if (m_bPlayWndBuilt) Grid().SetPlayWndLayout(layout, true);
 }
 
-void CZVDrivingRecord::OnLButtonDbClickMsg(const CDuiString& controlName) {
-    Note(L"OnLButtonDbClickMsg:" + controlName);
-    if (m_bPlayWndBuilt && IsVideoPicture(controlName))
-        Grid().MaximizePlayWnd(m_pMainManager->FindControl(controlName));
+void CZVDrivingRecord::RestorePlayWndType() {
+    SetPlayWndType(m_nWindowCount);
 }
 
-void CZVDrivingRecord::OnRButtonUpMsg(const CDuiString& controlName) {
-    Note(L"OnRButtonUpMsg:" + controlName);
-    // The sound buttons' right click opens the equalizer.
-    if (m_bPlayWndBuilt && (controlName == L"Driving_Btn_Sound" || controlName == L"Driving_Btn_SoundClose"))
-        Grid().showEqualizeDlg();
+void CZVDrivingRecord::UpdateMapType(int mapType) {
+    m_RecordPlayBack.LoadMapPage(mapType, true);
+    const bool vector = mapType == 2;
+    ShowControl(L"Driving_Ver_MapInfo", vector);
+    ShowControl(L"Driving_Ver_Map", !vector);
 }
 
-void CZVDrivingRecord::OnDropFilesMsg(const std::vector<std::wstring>& files, POINT) {
-    Note(L"OnDropFilesMsg");
-    if (files.empty() || files.front().empty()) return;
-    StopPlayBack();
-    PlayOneRecordFile(files.front());
+void CZVDrivingRecord::UpdateMapUserKey() {
+    m_RecordPlayBack.SendMapUserKey();
 }
 
-void CZVDrivingRecord::OnSetPlaySliderMsg() {
-    Note(L"OnSetPlaySliderMsg");
-    if (m_bPlayWndBuilt) Grid().SetSlider();
+void CZVDrivingRecord::UpdateConvertGps(int convert) {
+    m_RecordPlayBack.SetMapConvertFlag(convert);
 }
 
-void CZVDrivingRecord::OnSetMediaAttachInfo() {
-    Note(L"OnSetMediaAttachInfo");
+void CZVDrivingRecord::UpdateMediaInfoShow(int show) {
+    if (m_bPlayWndBuilt) m_RecordPlayBack.ShowPlayToolWnd(show != 0);
 }
 
-void CZVDrivingRecord::OnBackupProgressMsg() {
-    Note(L"OnBackupProgressMsg");
+void CZVDrivingRecord::UpdateVideoScale(int scale) {
+    if (m_bPlayWndBuilt) m_RecordPlayBack.SetVideoDisplayScale(scale);
 }
 
-void CZVDrivingRecord::OnRecordLogMsg(std::unique_ptr<CControlUI> row) {
-    Note(L"OnRecordLogMsg");
-    if (m_pRecordLog) m_pRecordLog->OnAddRowMsg(std::move(row));
-}
-
-void CZVDrivingRecord::OnGSensorFilterMsg(int mask) {
-    Note(L"OnGSensorFilterMsg:" + std::to_wstring(mask));
-}
-
-void CZVDrivingRecord::OnWarnFilterMsg(int mask) {
-    Note(L"OnWarnFilterMsg:" + std::to_wstring(mask));
-}
-
-void CZVDrivingRecord::ShowMediaAttachInfo(const std::wstring&, const uint8_t*) {}
-
-int CZVDrivingRecord::PostNeedVideoPassword(int code) {
-    LogInfoA(ZV_LOG_LOCATION("CZVDrivingRecord::PostNeedVideoPassword"), "read error %d", code);
-    const HWND frame = m_pMainManager ? m_pMainManager->GetPaintWindow() : nullptr;
-    return zv::win::PostMessage(frame, WM_VIDEO_PASSWORD_PROMPT, 0, 0);
-}
-
-void CZVDrivingRecord::GetEventTextByTime(int, char*, int, int*) {}
-
-void CZVDrivingRecord::ClearMapHistoryLine() {}
-
-void CZVDrivingRecord::ClearAttachRecords() {}
-
-void CZVDrivingRecord::SetTimelineSelectMode(bool) {}
-
-void CZVDrivingRecord::LoadSingleFileToTimeline(const std::wstring& path, uint32_t start, uint32_t end,
-                                                int channel) {
-    Note(L"LoadSingleFileToTimeline:" + path + L"," + std::to_wstring(start) + L"," + std::to_wstring(end) +
-         L"," + std::to_wstring(channel));
-}
-
-void CZVDrivingRecord::ClearTimeline() {
-    Note(L"ClearTimeline");
-}
-
-void CZVDrivingRecord::GetCalendarSelectDate(int& year, int& month, int& day) {
-    Note(L"GetCalendarSelectDate");
-    year = month = day = 0;
-}
-
-void CZVDrivingRecord::GetTimelineSelectTime(uint32_t& start, uint32_t& end) {
-    Note(L"GetTimelineSelectTime");
-    start = end = 0;
-}
-
-int CZVDrivingRecord::GetTimelineChannelCount() {
-    Note(L"GetTimelineChannelCount");
-    return 0;
-}
-
-bool CZVDrivingRecord::SearchCutRecordInfo(const CutRequest&) {
-    Note(L"SearchCutRecordInfo");
-    return false;
+void CZVDrivingRecord::UpdatePlayWndTool(int show) {
+    if (m_bPlayWndBuilt) Grid().ShowFrameRateLabel(show != 0);
 }

@@ -2,6 +2,7 @@
 // The makers of the driving-record page's panes and pages. Each returns null while its pane is not built;
 // the page then works without it.
 
+#include <functional>
 #include <memory>
 
 #include "player/pages/ui/page_panes.h"
@@ -18,3 +19,10 @@ std::unique_ptr<FilterPopup> MakeWarningPopup();
 std::unique_ptr<RecordLogPane> MakeRecordLogPane();
 std::unique_ptr<BackupPage> MakeBackupPage();
 std::unique_ptr<AnalysisPage> MakeAnalysisPage();
+
+// The makers of the timeline and the calendar a page uses: the ones above, or a test's.
+struct DayPaneMakers {
+    std::function<std::unique_ptr<TimelinePane>(TimelineDblClkCallback, CPaintManagerUI*, void*)> timeline =
+        MakeTimelinePane;
+    std::function<std::unique_ptr<CalendarPane>(CPaintManagerUI*)> calendar = MakeCalendarPane;
+};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <filesystem>
 #include <string>
 
 #include "player/base/core/log.h"
@@ -290,6 +289,16 @@ std::vector<int> CPlayWndDlg::AddFileInfo(ChannelPlayJobMap jobs, int control) {
     return windows;
 }
 
+void CPlayWndDlg::ReleasedcaptureSlider() {
+    if (!m_buttons.slider) return;
+    const PlayGridCore::SliderRelease release = m_core.ReleasedcaptureSlider(m_buttons.slider->GetValue());
+    if (!release.timePlayRebuilt) return;
+    SetPlayWndLayout(release.layout, true);
+    for (int n : release.windows) ShowVideoPicture(n, false);
+    if (release.selectedSlot >= 0) SelectPlayWnd(release.selectedSlot + 1);
+    m_buttons.ShowPlaying(true);
+}
+
 bool CPlayWndDlg::StopAllPlay() {
     const bool idle = m_core.StopAllPlay();
     for (int n = 1; n <= kPlayWindowCount; ++n) ShowVideoPicture(n, true);
@@ -362,7 +371,7 @@ void CPlayWndDlg::PostPlayFailure(int window, std::wstring file) {
         if (!anyPlays) m_buttons.ShowStopped();
         if (m_bPlayFailureShown) return;
         m_bPlayFailureShown = true;
-        ShowMessage(L"PlayBack_Msg_PlayError", std::filesystem::path(file).filename().wstring());
+        ShowMessage(L"PlayBack_Msg_PlayError", file.substr(file.rfind(L'/') + 1));
         m_bPlayFailureShown = false;
     });
 }

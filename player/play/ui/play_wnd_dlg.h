@@ -105,6 +105,8 @@ public:
     void ChangePlaySpeed(bool faster);
     // Shows the newest progress record on the slider and the time label.
     void SetSlider();
+    // The slider was dragged: every window seeks to its place, or the time play starts again from there.
+    void ReleasedcaptureSlider();
     // The page's window, or null.
     HWND GetPageWindow() const { return m_pageWindow.load(); }
 

@@ -3,6 +3,8 @@
 // to let the paint manager and the standard handling see it too.
 #include <algorithm>
 
+#include <optional>
+
 #include "platform/skin/message_route.h"
 #include "player/base/core/language_text.h"
 #include "player/base/ui/message_dialog.h"
@@ -80,12 +82,13 @@ LRESULT CZVMainFrmDlg::OnMediaAttachInfo(UINT, WPARAM, LPARAM, BOOL&) {
 
 LRESULT CZVMainFrmDlg::OnFilterMessage(UINT message, WPARAM, LPARAM, BOOL& handled) {
     handled = FALSE;
-    auto mask = TakeMessagePayloadAs<int>();
-    if (!mask) return 0;
+    // A message without its mask only selects the option.
+    auto payload = TakeMessagePayloadAs<int>();
+    const std::optional<int> mask = payload ? std::optional<int>(payload->value) : std::nullopt;
     if (message == WM_GSENSOR_FILTER) {
-        m_DrivingRecord.OnGSensorFilterMsg(mask->value);
+        m_DrivingRecord.OnGSensorFilterMsg(mask);
     } else {
-        m_DrivingRecord.OnWarnFilterMsg(mask->value);
+        m_DrivingRecord.OnWarnFilterMsg(mask);
     }
     return 0;
 }

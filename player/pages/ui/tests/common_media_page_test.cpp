@@ -79,9 +79,7 @@ protected:
         auto* label = static_cast<CLabelUI*>(frame.Control(name));
         return label ? std::wstring(label->GetText()) : std::wstring();
     }
-    int SliderPosition() {
-        return static_cast<CSliderUI*>(frame.Control(L"Driving_Slider_Progress"))->GetValue();
-    }
+    int SliderPosition() { return static_cast<CSliderUI*>(frame.Control(L"Driving_SliderWnd"))->GetValue(); }
     bool ShowsOpenFilePicture() {
         return frame.Control(L"VideoPicture_Ver_1")->IsVisible() && !IsWindowVisible(Window1().GetHWND());
     }
@@ -203,9 +201,16 @@ TEST_F(CommonMediaPage, AStopEndsThePlayerAtOnceAndAFileDroppedLaterPlaysInWindo
     EXPECT_EQ(Text(L"PLAYTOOLWND_Resolving_1"), GetLangString(L"Record_Tool_Resolving") + L"640x360");
 }
 
-TEST_F(CommonMediaPage, ARecordFileNamedOnTheCommandLinePlaysInWindowOne) {
-    zv::SetCmdLineFile(StringToWString(BuildDir() + "/fixtures/pxn/h264.grec"));
-    page.InitWindow();
+// The program's start-up file is named before the page is initialised.
+class CommonMediaPageFromCommandLine : public CommonMediaPage {
+protected:
+    void SetUp() override {
+        zv::SetCmdLineFile(StringToWString(BuildDir() + "/fixtures/pxn/h264.grec"));
+        CommonMediaPage::SetUp();
+    }
+};
+
+TEST_F(CommonMediaPageFromCommandLine, ARecordFileNamedOnTheCommandLinePlaysInWindowOne) {
     EXPECT_EQ(Grid().GetSelectedIndex(), 0);
     const std::wstring resolution = GetLangString(L"Record_Tool_Resolving") + L"320x240";
     ASSERT_TRUE(zv::test::PumpUntil(

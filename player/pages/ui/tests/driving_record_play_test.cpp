@@ -30,6 +30,7 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/pages/ui/driving_record.h"
+#include "player/pages/ui/tests/day_pane_doubles.h"
 #include "player/pages/ui/tests/driven_play_clock.h"
 #include "player/pages/ui/tests/x11_screen.h"
 #include "player/play/core/play_progress.h"
@@ -63,7 +64,7 @@ public:
         return WindowImplBase::HandleMessage(message, wParam, lParam);
     }
     CDuiString GetSkinFile() override {
-        return LR"(<Window size="1280,760"><Container name="PageHost" bkcolor="#FF1B1F27"/></Window>)";
+        return LR"(<Window size="1600,900"><Container name="PageHost" bkcolor="#FF1B1F27"/></Window>)";
     }
 };
 
@@ -121,7 +122,7 @@ std::wstring TempPicture(const char* name) {
 bool SaveScreenshot(const char* name) {
     const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
     QDir().mkpath(dir);
-    return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1280, 760).save(QDir(dir).filePath(name));
+    return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1600, 900).save(QDir(dir).filePath(name));
 }
 
 class DrivingRecordPlay : public ::testing::Test {
@@ -141,9 +142,10 @@ protected:
         });
         host.page = &page;
         host.Create(nullptr, L"host", WS_POPUP, 0);
-        SetWindowPos(host.GetHWND(), 0, 0, 1280, 760);
+        SetWindowPos(host.GetHWND(), 0, 0, 1600, 900);
         page.GetPlayWndDlg().SetPlayClock(&clock);
         page.SetMainFrame(host.GetPaintManager(), nullptr);
+        page.SetDayPaneMakers(pagetest::DoubleMakers(timeline, calendar));
         ASSERT_TRUE(page.LoadSkinXml(L"DrivingRecord.xml"));
         auto* pageHost = static_cast<CContainerUI*>(host.GetPaintManager()->FindControl(L"PageHost"));
         ASSERT_TRUE(pageHost->Add(page.GetRoot()));
@@ -160,6 +162,8 @@ protected:
 
     DrivenPlayClock clock;
     HostWindow host;
+    pagetest::TimelineDouble* timeline = nullptr;
+    pagetest::CalendarDouble* calendar = nullptr;
     CZVDrivingRecord page;
 };
 
@@ -467,22 +471,33 @@ TEST_F(DrivingRecordPlay, AChosenRecordingGoesOntoTheTimelineAndAMediaFileClears
     const auto bars = [&](Rgb c) { return c.r + c.g + c.b > 150 && !blue(c); };
     struct Case {
         std::wstring path;
-        std::wstring timelineCall;
+        bool onTimeline;  // the recording's span shows on the timeline; a media file clears it
+        int playType;
         std::function<bool(Rgb)> shows;
     };
     const Case cases[] = {
-        {StringToWString(PageFixture("clip.mp4")), L"ClearTimeline", blue},
-        {krd, L"LoadSingleFileToTimeline:" + krd + L",1700000000,1700000001,0", bars},
-        {StringToWString(rpo.string()), L"ClearTimeline", blue},
+        {StringToWString(PageFixture("clip.mp4")), false, kPlayTypeFile, blue},
+        {krd, true, kPlayTypeFile, bars},
+        {StringToWString(rpo.string()), false, kPlayTypeRpo, blue},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WStringToString(c.path));
-        const size_t before = page.Calls().size();
+        ASSERT_NE(timeline, nullptr);
+        timeline->shown.clear();
+        const int clearsBefore = timeline->clears;
         page.PlayOneRecordFile(c.path);
-        const std::vector<std::wstring> calls(page.Calls().begin() + static_cast<ptrdiff_t>(before),
-                                              page.Calls().end());
-        EXPECT_EQ(calls, (std::vector<std::wstring>{L"PlayOneRecordFile", c.timelineCall}));
-        EXPECT_EQ(grid.GetPlayType(), kPlayTypeFile);
+        if (c.onTimeline) {
+            ASSERT_EQ(timeline->shown.size(), 1u);
+            const ChannelRecordList& list = timeline->shown.front().at(1);
+            ASSERT_EQ(list.lstRecFile.size(), 1u);
+            EXPECT_EQ(uint32_t{list.lstRecFile.front().start_time}, 1700000000u);
+            EXPECT_EQ(uint32_t{list.lstRecFile.front().endtime}, 1700000001u);
+            EXPECT_EQ(page.GetDeviceKey(), L"Unknow");
+        } else {
+            EXPECT_TRUE(timeline->shown.empty());
+            EXPECT_GT(timeline->clears, clearsBefore);
+        }
+        EXPECT_EQ(grid.GetPlayType(), c.playType);
         EXPECT_EQ(grid.GetPlayWndLayout(), 0);
         EXPECT_EQ(grid.GetSelectedIndex(), 0);
         CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);

@@ -9,11 +9,14 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QTimer>
 
 #include "platform/win/shell_dialogs.h"
 #include "platform/win/tests/file_dialog_driver.h"
 #include "player/base/core/language_text.h"
 #include "player/base/core/program_paths.h"
+#include "player/base/core/text_convert.h"
+#include "player/pages/ui/record_log.h"
 #include "player/shell/ui/about_dlg.h"
 #include "player/shell/ui/custom_messages.h"
 #include "player/shell/ui/main_frame.h"
@@ -33,7 +36,7 @@ protected:
         if (IsSkipped()) return;
         frame_ = std::make_unique<CZVMainFrmDlg>();
         frame_->CreateAndShow(true, SW_SHOWMAXIMIZED, 0x100, nullptr);
-        ASSERT_TRUE(PumpMessagesUntil([this] { return Called(L"InitWindow"); }));
+        ASSERT_TRUE(PumpMessagesUntil([this] { return Page().IsInitialised(); }));
         PumpMessages();
     }
     void TearDown() override {
@@ -43,13 +46,25 @@ protected:
         ShellWindowTest::TearDown();
     }
 
-    bool Called(const std::wstring& call) const {
-        const auto& calls = frame_->GetDrivingRecord().Calls();
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
+    CZVDrivingRecord& Page() const { return frame_->GetDrivingRecord(); }
+    bool Shown(const wchar_t* name) { return Control(name) && Control(name)->IsVisible(); }
     CControlUI* Control(const wchar_t* name) { return frame_->GetPaintManager()->FindControl(name); }
     HWND Hwnd() const { return frame_->GetHWND(); }
+    // Answers every message box with OK from whichever loop runs, until the test and its tear-down end;
+    // counts the boxes that say text.
+    void AnswerBoxes(std::wstring text) {
+        boxText_ = std::move(text);
+        QObject::connect(&boxAnswerer_, &QTimer::timeout, [this] {
+            HWND box = FindWindow(L"UIMessageDialog", nullptr);
+            const bool counted = box && box == FindWindow(L"UIMessageDialog", boxText_.c_str());
+            if (ClickNamed(box, "MessageBox_OK") && counted) ++boxesAnswered_;
+        });
+        boxAnswerer_.start(50);
+    }
 
+    QTimer boxAnswerer_;
+    std::wstring boxText_;
+    int boxesAnswered_ = 0;
     std::unique_ptr<CZVMainFrmDlg> frame_;
 };
 
@@ -66,22 +81,32 @@ TEST_F(MainFrameTest, FillsTheWorkAreaAndRoutesPageButtonsAndKeys) {
     SaveShot(Hwnd(), "main_frame.png");
 
     ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_Btn_Log"));
-    EXPECT_TRUE(Called(L"ShowDrivingPage:2"));
-    EXPECT_TRUE(Called(L"RefreshPageData"));
+    EXPECT_EQ(Page().GetCurrentPage(), 2);
+    EXPECT_FALSE(Shown(L"Driving_Hor_TimeLine"));
+    // The page searches the recorder disk's device log once the switch is drawn.
+    ASSERT_TRUE(PumpMessagesUntil([this] { return Page().SearchesStarted() == 1; }));
+    ASSERT_TRUE(PumpMessagesUntil([this] { return !Page().IsSearchRunning(); }));
     EXPECT_EQ(Control(L"MainFrm_Btn_Log")->GetTextColor(), 0x1E90FFFFu);
     EXPECT_EQ(Control(L"MainFrm_Btn_DrivingRecord")->GetTextColor(), 0xFFFFFFFFu);
     ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_Btn_AnalysisMedia"));
-    EXPECT_TRUE(Called(L"ShowDrivingPage:4"));
+    EXPECT_EQ(Page().GetCurrentPage(), 4);
+    EXPECT_FALSE(Shown(L"Driving_Ver1"));
+    ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_Btn_DrivingRecord"));
+    ASSERT_TRUE(
+        PumpMessagesUntil([this] { return Page().SearchesStarted() == 2 && !Page().IsSearchRunning(); }));
     EXPECT_EQ(Control(L"MainFrm_Btn_Log")->GetTextColor(), 0xFFFFFFFFu);
 
+    // Full screen leaves the play grid alone; Esc brings the panes and rows back.
     ASSERT_TRUE(ClickNamed(Hwnd(), "Driving_Btn_FullScreen"));
-    EXPECT_TRUE(Called(L"OnNotify:click:Driving_Btn_FullScreen"));
-    EXPECT_FALSE(Control(L"Mainfrm_Hor1")->IsVisible());
+    for (const wchar_t* name : {L"Mainfrm_Hor1", L"Driving_Ver1", L"Driving_Ver2", L"Driving_Hor1",
+                                L"Driving_PlayControl", L"Driving_Hor_TimeLine"})
+        EXPECT_FALSE(Shown(name)) << WStringToString(name);
+    SaveShot(Hwnd(), "driving_record_full_screen.png");
     SendMessage(Hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_TRUE(Called(L"SetFullScreenLayout:0"));
-    EXPECT_TRUE(Control(L"Mainfrm_Hor1")->IsVisible());
-    SendMessage(Hwnd(), WM_KEYDOWN, VK_SPACE, 0);
-    EXPECT_TRUE(Called(L"PlayOrPause"));
+    for (const wchar_t* name : {L"Mainfrm_Hor1", L"Driving_Ver1", L"Driving_Ver2", L"Driving_Hor1",
+                                L"Driving_PlayControl", L"Driving_Hor_TimeLine"})
+        EXPECT_TRUE(Shown(name)) << WStringToString(name);
+    EXPECT_FALSE(Shown(L"Driving_BtUp"));
 
     // "Max" shows while the window is maximised and restores it; "Restore" maximises again.
     ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_BtMax"));
@@ -97,37 +122,54 @@ TEST_F(MainFrameTest, FillsTheWorkAreaAndRoutesPageButtonsAndKeys) {
     zv::SetLanguageIndex(0);
     frame_->UpdateLanguageText();
     EXPECT_EQ(Control(L"MainFrm_Btn_Log")->GetText(), L"\x65E5\x5FD7");
-    EXPECT_TRUE(Called(L"SetDrivingRecordText"));
-    EXPECT_TRUE(Called(L"UpdateMapType:0"));
+    EXPECT_EQ(Control(L"Driving_Option_All")->GetText(), L"\x5168\x90E8");
+    EXPECT_TRUE(Shown(L"Driving_Ver_Map"));
+    EXPECT_FALSE(Shown(L"Driving_Ver_MapInfo"));
     PumpMessages();
     SaveShot(Hwnd(), "main_frame_chinese.png");
 }
 
 TEST_F(MainFrameTest, OpenFileMessageCarriesALongPathWhole) {
     const std::wstring path = L"/media/\x8F66/" + std::wstring(600, L'p') + L".krd";
+    CPlayWndDlg& grid = Page().GetPlayWndDlg();
+    // Neither file exists: each says the search found nothing and is handed to the grid all the same (whose
+    // window then says it cannot play it).
+    AnswerBoxes(GetLangString(L"Main_Msg_SearchError"));
     PostMessage(Hwnd(), WM_OPEN_RECORD_FILE, 0, 0, MakePayload<std::wstring>(path));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return grid.Core().PlayPath() == path; }));
     PostMessage(Hwnd(), WM_OPEN_RECORD_FILE, 0, 0);  // no payload: nothing
     PostMessage(Hwnd(), WM_DROPFILES, 0, 0,
                 MakePayload<std::vector<std::wstring>>(std::vector<std::wstring>{L"/d.krd"}));
+    // The record log posts its rows through the main frame; a row it did not make is dropped.
     PostMessage(Hwnd(), WM_RECORDLOG_ADDROW, 0, 0,
                 MakePayload<std::unique_ptr<CControlUI>>(std::make_unique<CListLabelElementUI>()));
+    dynamic_cast<CRecordLog&>(*Page().GetRecordLog())
+        .AddRow(LogRow{L"type", L"text", L"2024-05-02 00:00:00 ", L""});
     PostMessage(Hwnd(), WM_GSENSOR_FILTER, 0, 0, MakePayload<int>(6));
-    ASSERT_TRUE(PumpMessagesUntil([this] { return Called(L"OnGSensorFilterMsg:6"); }));
-    ASSERT_EQ(frame_->GetDrivingRecord().PlayedFiles(), (std::vector<std::wstring>{path, L"/d.krd"}));
-    EXPECT_TRUE(Called(L"OnRecordLogMsg"));
+    auto* gSensor = static_cast<COptionUI*>(Control(L"Driving_Option_GSensor"));
+    gSensor->Selected(false, false);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return gSensor->IsSelected(); }));
+    EXPECT_EQ(grid.Core().PlayPath(), L"/d.krd");
+    EXPECT_EQ(boxesAnswered_, 2);
+    EXPECT_EQ(static_cast<CListUI*>(Control(L"Log_List"))->GetCount(), 1);
+    // A filter message without its mask only selects the option.
+    gSensor->Selected(false, false);
+    PostMessage(Hwnd(), WM_GSENSOR_FILTER, 0, 0);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return gSensor->IsSelected(); }));
 }
 
 TEST_F(MainFrameTest, MouseMessagesNameTheControlUnderTheMouseToThePage) {
-    CControlUI* play = Control(L"Driving_Btn_Play");
-    const RECT pos = play->GetPos();
+    CControlUI* stop = Control(L"Driving_Btn_Stop");
+    const RECT pos = stop->GetPos();
     const LPARAM where = MakeLParam((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
+    // A right click on a sound button opens the equalizer; on another control it does nothing.
     SendMessage(Hwnd(), WM_RBUTTONUP, 0, where);
-    EXPECT_TRUE(Called(L"OnRButtonUpMsg:Driving_Btn_Play"));
-    // The control still gets its own click.
+    EXPECT_FALSE(FindWindow(L"EQUALIZEDLG", nullptr));
+    // The control still gets its own click: the grid's stop puts the common clock back to 0.
+    Page().GetPlayWndDlg().State().m_sStartTime = 5;
     SendMessage(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, where);
     SendMessage(Hwnd(), WM_LBUTTONUP, 0, where);
-    EXPECT_TRUE(Called(L"OnLButtonDownMsg:Driving_Btn_Play"));
-    EXPECT_TRUE(Called(L"OnNotify:click:Driving_Btn_Play"));
+    EXPECT_TRUE(PumpMessagesUntil([this] { return Page().GetPlayWndDlg().State().m_sStartTime == 0; }));
 }
 
 TEST_F(MainFrameTest, SystemCloseRunsTheClosePath) {
@@ -135,7 +177,7 @@ TEST_F(MainFrameTest, SystemCloseRunsTheClosePath) {
     Later(300, [&] { ClickNamed(FindWindow(L"UIMessageDialog", question.c_str()), "MessageBox_Cancel"); });
     SendMessage(Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_TRUE(IsWindow(Hwnd()));
-    EXPECT_FALSE(Called(L"StopPlayBack"));
+    EXPECT_TRUE(Page().GetPlayWndDlg().GetRoot()->IsVisible());
 }
 
 TEST_F(MainFrameTest, PasswordRequestsFromManyThreadsShowOneBox) {
@@ -227,15 +269,16 @@ TEST_F(MainFrameTest, CloseAsksThenWritesTheNineKeysAndEndsTheLoop) {
     ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_BtClose"));
     EXPECT_EQ(ReadBytes(ConfigPath()), before);
     EXPECT_TRUE(IsWindow(Hwnd()));
-    EXPECT_FALSE(Called(L"StopPlayBack"));
+    EXPECT_TRUE(Page().GetPlayWndDlg().GetRoot()->IsVisible());
 
+    // The close stops the play: the common clock goes back to 0.
+    Page().GetPlayWndDlg().State().m_sStartTime = 5;
     Later(300, [&] { ClickNamed(FindWindow(L"UIMessageDialog", question.c_str()), "MessageBox_OK"); });
     Later(100, [&] { ClickNamed(Hwnd(), "MainFrm_BtClose"); });
     Later(5000, [] { PostQuitMessage(99); });  // a safety net: the close path must end the loop first
     EXPECT_EQ(RunMessageLoop(), 0);
     EXPECT_FALSE(IsWindow(Hwnd()));
-    EXPECT_TRUE(Called(L"StopPlayBack"));
-    EXPECT_TRUE(Called(L"ReleasePlayDecoder"));
+    EXPECT_EQ(Page().GetPlayWndDlg().State().m_sStartTime, 0u);
     EXPECT_EQ(
         ReadBytes(ConfigPath()),
         Utf16File(
@@ -295,11 +338,11 @@ TEST_F(MainFrameTest, TermAndInterruptSignalsSaveTheCloseKeysWithoutAsking) {
         g_SysTemInfo.strMBackupPath.clear();
         g_SysTemInfo.nSearchTimeType = g_SysTemInfo.nBeforeTime = g_SysTemInfo.nAfterTime = 0;
         g_SysTemInfo.bBackUpConvCompType = g_SysTemInfo.backUpCompType = 0;
+        Page().GetPlayWndDlg().State().m_sStartTime = 5;
         Later(100, [&] { ::raise(c.signal); });
         Later(5000, [] { PostQuitMessage(99); });  // a safety net: a question would hold the loop
         EXPECT_EQ(RunMessageLoop(), 0);
-        EXPECT_TRUE(Called(L"StopPlayBack"));
-        EXPECT_TRUE(Called(L"ReleasePlayDecoder"));
+        EXPECT_EQ(Page().GetPlayWndDlg().State().m_sStartTime, 0u);
         EXPECT_EQ(ReadBytes(ConfigPath()),
                   Utf16File(L"[CONFIG]\r\nVoice=" + std::to_wstring(c.voice) + L"\r\nEqualize=" + c.equalize +
                             L"\r\nMEDIAINFO=1\r\nSEARCHTIMETYPE=0\r\nBEFORETIME=0\r\nAFTERTIME=0\r\n"

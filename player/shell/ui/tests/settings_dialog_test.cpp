@@ -2,6 +2,10 @@
 // the video password box.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "player/pages/core/map_key_rewrite.h"
+#include "player/pages/core/map_pages.h"
 #include "player/shell/core/video_password.h"
 #include "player/shell/ui/main_frame.h"
 #include "player/shell/ui/main_set_dlg.h"
@@ -30,10 +34,6 @@ protected:
         return static_cast<CCheckBoxUI*>(dialog_->GetPaintManager()->FindControl(name));
     }
     CComboUI* Combo(const wchar_t* name) { return static_cast<CComboUI*>(Control(name)); }
-    bool PageCalled(const std::wstring& call) {
-        const auto& calls = frame_.GetDrivingRecord().Calls();
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
 
     CZVMainFrmDlg frame_;  // never shown: the dialog only reaches its page
     std::unique_ptr<CZVMainSetDlg> dialog_;
@@ -111,19 +111,27 @@ TEST_F(SettingsDialogTest, ShowGeoAloneIsNotTakenAndTheKeyComparesExactly) {
     g_SysTemInfo.nMapType = 1;
     g_SysTemInfo.strGoogleKey = L"Key";
     g_SysTemInfo.bShowGeo = 0;
+    // The page hands a new key to the keyed map page in the program folder.
+    const std::filesystem::path mapPage =
+        folder_ / WStringToString(zv::maps::MapPageFile(1, g_SysTemInfo.nLanguage));
+    const std::string pageWith = std::string(zv::maps::kMapServiceKeyPrefix) + "OLD" +
+                                 std::string(zv::maps::kMapServiceLanguageMark) + "en\n";
+    std::filesystem::create_directories(mapPage.parent_path());
+    WriteBytes(mapPage, pageWith);
     Open();
     ASSERT_TRUE(Control(L"googleKeyHorizon")->IsVisible());
     Box(L"Project_CheckBox_ShowGeo")->SetCheck(true, false);
     std::wstring error;
     ASSERT_TRUE(dialog_->SetCongfigInfo(error));
     EXPECT_EQ(g_SysTemInfo.bShowGeo, 0);
-    EXPECT_FALSE(PageCalled(L"UpdateMapUserKey"));
+    EXPECT_EQ(ReadBytes(mapPage), pageWith);
 
     static_cast<CEditUI*>(Control(L"Project_Edit_GoogleKey"))->SetText(L"KEY");
     ASSERT_TRUE(dialog_->SetCongfigInfo(error));
     EXPECT_EQ(g_SysTemInfo.strGoogleKey, L"KEY");
     EXPECT_EQ(g_SysTemInfo.bShowGeo, 1);
-    EXPECT_TRUE(PageCalled(L"UpdateMapUserKey"));
+    EXPECT_NE(ReadBytes(mapPage).find(std::string(zv::maps::kMapServiceKeyPrefix) + "KEY&"),
+              std::string::npos);
 }
 
 TEST_F(SettingsDialogTest, PasswordBoxSetsSavesAndClearsTheVideoKey) {
