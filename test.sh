@@ -15,7 +15,8 @@ export QT_QUICK_BACKEND=${QT_QUICK_BACKEND:-software}
 [[ $(id -u) -ne 0 ]] || export QTWEBENGINE_DISABLE_SANDBOX=1
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs" || status=1
+# -noreset: a server left without clients would otherwise reset and refuse the next test's connection.
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs" || status=1
 ctest --test-dir build-san --output-on-failure --timeout 300 -j"$jobs" || status=1
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:suppressions=$PWD/scripts/tsan.supp} \
     ctest --test-dir build-tsan -L threads --output-on-failure --timeout 300 -j"$jobs" || status=1
