@@ -12,7 +12,8 @@
 # X_DISPLAY marks a program that shows windows on the run's X display: CTest runs such programs one at a time
 # (a RESOURCE_LOCK), so that under `ctest -j` none moves, covers or takes the focus of another's windows.
 # HOST_MOUNTS marks a program that mounts volumes on the host or compares the host's mount table with another
-# tool's: CTest runs those one at a time, so that a mount of one never appears in another's comparison.
+# tool's: CTest runs those one at a time, so that a mount of one never appears in another's comparison. A
+# program marked with both runs alone.
 # Every test runs with ZV_CHECK_UI_THREAD=1: a skin control in a window touched off the UI thread ends it.
 function(zv_add_test name)
     cmake_parse_arguments(ARG "X_DISPLAY;HOST_MOUNTS" "THREAD_TESTS" "SOURCES;LIBS;FIXTURES;ENV;LABELS" ${ARGN})
@@ -38,12 +39,12 @@ function(zv_add_test name)
         list(APPEND props FIXTURES_REQUIRED ${fixture})
     endif()
     if(ARG_X_DISPLAY AND ARG_HOST_MOUNTS)
-        message(FATAL_ERROR "zv_add_test(${name}): one resource lock at most")
-    endif()
-    if(ARG_X_DISPLAY)
+        # Both locks would be one list value, which the discovered tests' properties cannot carry: such a
+        # program runs alone.
+        list(APPEND props RUN_SERIAL TRUE)
+    elseif(ARG_X_DISPLAY)
         list(APPEND props RESOURCE_LOCK x_display)
-    endif()
-    if(ARG_HOST_MOUNTS)
+    elseif(ARG_HOST_MOUNTS)
         list(APPEND props RESOURCE_LOCK host_mounts)
     endif()
     list(LENGTH ARG_LABELS count)

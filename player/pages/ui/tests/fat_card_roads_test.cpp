@@ -1,0 +1,230 @@
+// The driving-record page in the program's main frame on a recorder's FAT card mounted on the host, with the
+// real pointer on the X server: the card's days on the calendar, a day click filling the timeline, a double
+// click on a bar playing it and its attach records reaching the web map; the record-log page's calendar of
+// the card's device log and a day click filling its list.
+#include <gtest/gtest.h>
+
+// Before Qt's headers, whose "slots" keyword the index writer's member would meet.
+#include "player/pages/ui/tests/fat_card_page.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/browser/map_browser.h"
+#include "platform/win/draw_surface.h"
+#include "player/base/core/language_text.h"
+#include "player/base/core/text_convert.h"
+#include "player/pages/ui/tests/x11_screen.h"
+#include "player/pages/ui/timeline_wnd.h"
+#include "player/pages/ui/zv_timeline_wnd.h"
+#include "player/shell/ui/main_frame.h"
+#include "player/shell/ui/tests/shell_window_test.h"
+#include "testing/pump_until.h"
+
+namespace zv::pages::test {
+namespace {
+
+using namespace zv::win;
+using zv::test::PumpUntil;
+
+class FatCardRoads : public zv::shell::test::ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        if (IsSkipped()) return;
+        card_ = std::make_unique<FatCardPage>(folder_.string());
+        if (const std::string why = card_->Build(); !why.empty()) GTEST_SKIP() << why;
+        // The program's map pages, for the web map the page opens.
+        std::filesystem::copy(ZV_CHART_DIR, folder_ / "chart", std::filesystem::copy_options::recursive);
+        frame_ = std::make_unique<CZVMainFrmDlg>();
+        frame_->CreateAndShow(true, SW_SHOWMAXIMIZED, 0x100, nullptr);
+        ASSERT_TRUE(PumpUntil([this] { return Page().IsInitialised(); }));
+        PumpMessages();
+        // The recorder-disk option searches the host's recorder disks.
+        ASSERT_TRUE(zv::shell::test::ClickNamed(frame_->GetHWND(), "Driving_Option_MoveHD"));
+        ASSERT_TRUE(SearchEnds(1));
+    }
+    void TearDown() override {
+        if (frame_) {
+            Page().StopPlayBack();
+            if (IsWindow(frame_->GetHWND())) DestroyWindow(frame_->GetHWND());
+            frame_.reset();
+            PumpMessages();
+        }
+        card_.reset();
+        ShellWindowTest::TearDown();
+    }
+
+    CZVDrivingRecord& Page() const { return frame_->GetDrivingRecord(); }
+    CControlUI* Control(const std::wstring& name) const {
+        return frame_->GetPaintManager()->FindControl(name.c_str());
+    }
+    bool SearchEnds(int started) {
+        return PumpUntil([&] { return Page().SearchesStarted() >= started && !Page().IsSearchRunning(); });
+    }
+    // The calendar's marked days of the month shown: cell row green and its prompt shown.
+    std::set<int> MarkedDays() const {
+        std::set<int> days;
+        for (int i = 1; i <= 42; ++i) {
+            CControlUI* row = Control(L"Calendar_Day_Hor" + std::to_wstring(i));
+            CControlUI* prompt = Control(L"Calendar_Day_Prompt" + std::to_wstring(i));
+            CControlUI* button = Control(L"Calendar_Day_Bt" + std::to_wstring(i));
+            if (row && prompt && button && button->IsVisible() && row->GetBkColor() == 0xFF00FF00 &&
+                prompt->IsVisible())
+                days.insert(std::stoi(std::wstring(button->GetText())));
+        }
+        return days;
+    }
+    // A real click, through the X server, on the calendar's button of the day.
+    bool ClickDay(int day) {
+        for (int i = 1; i <= 42; ++i) {
+            CControlUI* button = Control(L"Calendar_Day_Bt" + std::to_wstring(i));
+            if (!button || !button->IsVisible() || button->GetText() != std::to_wstring(day)) continue;
+            const RECT pos = button->GetPos();
+            const POINT at = ClientToScreen(frame_->GetHWND(),
+                                            POINT{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2});
+            return ClickAt(at.x, at.y, 1);
+        }
+        return false;
+    }
+    CTimelineWnd* Timeline() const {
+        auto* pane = dynamic_cast<CZVTimelineWnd*>(Page().GetTimeline());
+        return pane ? pane->GetTimeline() : nullptr;
+    }
+    void Screenshot(const char* name) {
+        PumpMessages();
+        const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
+        QDir().mkpath(dir);
+        RECT rect{};
+        GetWindowRect(frame_->GetHWND(), &rect);
+        EXPECT_TRUE(QGuiApplication::primaryScreen()
+                        ->grabWindow(0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
+                        .save(QDir(dir).filePath(name)));
+    }
+
+    std::unique_ptr<FatCardPage> card_;
+    std::unique_ptr<CZVMainFrmDlg> frame_;
+};
+
+TEST_F(FatCardRoads, ADayPickedOnTheCalendarFillsTheTimelineAndADoubleClickPlaysIt) {
+    // The card's car, and its days on the calendar.
+    auto* devices = dynamic_cast<CComboUI*>(Control(L"Driving_Combo_Device"));
+    ASSERT_NE(devices, nullptr);
+    ASSERT_EQ(devices->GetCount(), 1);
+    EXPECT_EQ(devices->GetText(), StringToWString(kFatCardCar));
+    EXPECT_EQ(MarkedDays(), (std::set<int>{1, 5}));
+
+    ASSERT_TRUE(ClickDay(1));
+    ASSERT_TRUE(PumpUntil([this] { return Timeline() && Page().GetTimeline()->GetRowCount() == 4; }));
+    int year = 0, month = 0, day = 0;
+    ASSERT_TRUE(Page().GetCalendar()->GetSelectDate(&year, &month, &day));
+    EXPECT_EQ(year * 10000 + month * 100 + day, 20240301);
+
+    // Channels 1 and 2 record from 08:00:00 for five minutes: at zoom 1 a day spans the window less its
+    // 20-pixel row-number column, so the bars cover canvas x 20 + 28,800 S / 86,400 to 20 + 29,100 S / 86,400
+    // (S = W - 20); the four rows share H - 44 pixels below a 24-pixel band.
+    CTimelineWnd* timeline = Timeline();
+    RECT client{};
+    GetClientRect(timeline->GetHwnd(), &client);
+    const int w = client.right, h = client.bottom;
+    const int span = w - 20;
+    const int left = 20 + 28800 * span / 86400, right = 20 + 29100 * span / 86400;
+    const int rowHeight = (h - 44) / 4;
+    Bitmap shown(w, h);
+    timeline->PaintInto(shown);
+    const int middle = (left + std::max(right, left + 1)) / 2;
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        const int y = 24 + row * rowHeight + rowHeight / 2;
+        EXPECT_EQ(shown.Pixel(middle, y) == RGB(10, 99, 198), row < 2);
+        EXPECT_NE(shown.Pixel(left - 3, y), RGB(10, 99, 198));
+        EXPECT_NE(shown.Pixel(right + 3, y), RGB(10, 99, 198));
+    }
+    Screenshot("fat_card_day_on_timeline.png");
+
+    // A double click on channel 1's bar plays the day from the second under the pointer.
+    const POINT at = ClientToScreen(timeline->GetHwnd(), POINT{middle, 24 + rowHeight / 2});
+    ASSERT_TRUE(ClickAt(at.x, at.y, 2));
+    CPlayWndDlg& grid = Page().GetPlayWndDlg();
+    ASSERT_TRUE(
+        PumpUntil([&] { return grid.GetPlayType() == kPlayTypeTimePlay && grid.State().m_sCurrTime > 0; }));
+    const uint32_t start = kFatCardFirstDay + kFatCardStart;
+    EXPECT_GE(grid.State().m_sCurrTime, start);
+    EXPECT_LE(grid.State().m_sCurrTime, start + kFatCardSeconds);
+    // Window 1 shows the grey pictures of the recording.
+    CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(PumpUntil([&] {
+        const XPixels pixels = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+        if (pixels.bytes.empty()) return false;
+        const size_t at = (static_cast<size_t>(pixels.height / 2) * pixels.width + pixels.width / 2) * 3;
+        const int r = pixels.bytes[at], g = pixels.bytes[at + 1], b = pixels.bytes[at + 2];
+        return r > 8 && std::abs(r - g) < 12 && std::abs(r - b) < 12;
+    }));
+    Screenshot("fat_card_day_playing.png");
+
+    // The played seconds' attach records reach the web map: the car at the card's positions and its track.
+    zv::browser::MapBrowser* browser = Page().GetRecordPlayBack().GetCEFWnd()->GetHandler();
+    ASSERT_NE(browser, nullptr);
+    std::string car;
+    ASSERT_TRUE(PumpUntil([&] {
+        bool done = false;
+        browser->EvaluateScript(L"JSON.stringify(JSON.parse(mapState()).cars['TRUCK7'] || null)",
+                                [&](std::string r) {
+                                    car = std::move(r);
+                                    done = true;
+                                });
+        PumpUntil([&] { return done; });
+        const size_t drawn = car.find("\"drawnPoints\":");
+        return drawn != std::string::npos && std::atoi(car.c_str() + drawn + 14) >= 2;
+    })) << car;
+    // Every point of the track is a position of the card: 22.5 + s / 60,000 and 113.9 + s / 60,000 degrees
+    // for a recording second s.
+    const size_t track = car.find("\"track\":[[");
+    ASSERT_NE(track, std::string::npos) << car;
+    std::istringstream points(car.substr(track + 10));
+    double lat = 0, lon = 0;
+    char comma = 0, close = 0, next = 0;
+    int checked = 0;
+    while (points >> lat >> comma >> lon >> close && close == ']') {
+        const double second = (lat - 22.5) * 60000;
+        EXPECT_NEAR(second, std::round(second), 0.06) << lat;
+        EXPECT_GE(second, -0.06);
+        EXPECT_LE(second, kFatCardSeconds);
+        EXPECT_NEAR(lon - 113.9, lat - 22.5, 2e-6) << lat << "," << lon;
+        ++checked;
+        if (!(points >> next) || next != ',' || !(points >> next) || next != '[') break;
+    }
+    EXPECT_GE(checked, 2);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(1000));  // the map painted
+    Screenshot("fat_card_day_on_map.png");
+}
+
+TEST_F(FatCardRoads, TheRecordLogPageShowsTheDeviceLogsDaysAndADayClickFillsItsList) {
+    ASSERT_TRUE(zv::shell::test::ClickNamed(frame_->GetHWND(), "MainFrm_Btn_Log"));
+    ASSERT_EQ(Page().GetCurrentPage(), 2);
+    ASSERT_TRUE(SearchEnds(2));
+    ASSERT_TRUE(PumpUntil([this] { return MarkedDays() == FatCardLogDays(); }))
+        << MarkedDays().size() << " days marked";
+
+    ASSERT_TRUE(ClickDay(3));
+    auto* list = dynamic_cast<CListUI*>(Control(L"Log_List"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1; }));
+    auto* row = static_cast<CListTextElementUI*>(list->GetItemAt(0));
+    EXPECT_EQ(std::wstring(row->GetText(0)), L"1");
+    EXPECT_EQ(std::wstring(row->GetText(1)), L"2024-03-03 07:00:00 ");
+    EXPECT_EQ(std::wstring(row->GetText(3)), L"power on");
+    PumpUntil([] { return false; }, std::chrono::milliseconds(1000));
+    Screenshot("fat_card_record_log_en.png");
+}
+
+}  // namespace
+}  // namespace zv::pages::test
