@@ -9,12 +9,14 @@
 #include <thread>
 
 #include "platform/debug/log.h"
+#include "platform/win/opengl_setting.h"
 #include "platform/win/window_api.h"
 
 namespace zv::win {
 
 void InitApplication(int argc, char** argv) {
     if (QCoreApplication::instance()) return;
+    ChooseQtGlIntegration();
     static int sArgc = argc;
     auto* app = new QApplication(sArgc, argv);
     // The program ends its loop itself (PostQuitMessage), never because a window closed.

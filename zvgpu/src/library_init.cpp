@@ -15,7 +15,7 @@ namespace {
 bool g_librariesInitialised = false;  // guarded by EngineInitLock
 }
 
-void InitLibrariesOnce() {
+void InitVideoLibrariesOnce() {
     std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
     if (g_librariesInitialised) return;
     // The engine lives inside the host's process: SDL must not take over its signals.
@@ -24,9 +24,14 @@ void InitLibrariesOnce() {
     // second, OpenGL renderer (which is Mesa's software one where there is no graphics card).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_InitSubSystem(SDL_INIT_AUDIO);
     avformat_network_init();  // media files may be URLs; its result does not matter to live play
     g_librariesInitialised = true;
+}
+
+void InitLibrariesOnce() {
+    std::lock_guard<std::recursive_mutex> lock(EngineInitLock());
+    InitVideoLibrariesOnce();
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) SDL_InitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace zvgpu

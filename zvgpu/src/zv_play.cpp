@@ -11,7 +11,7 @@
 namespace zvgpu {
 
 CZVPlay::CZVPlay() {
-    InitLibrariesOnce();
+    InitVideoLibrariesOnce();
 }
 
 CZVPlay::~CZVPlay() {

@@ -1,0 +1,44 @@
+// The toolkit's OpenGL is left out only on a machine without a graphics card, and never against the user's
+// own choice.
+#include "platform/win/opengl_setting.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zv::win {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OpenGlSetting, AGraphicsCardIsARenderNodeInTheDevicesFolder) {
+    const fs::path devices = fs::temp_directory_path() / "opengl_setting_dri";
+    fs::remove_all(devices);
+    EXPECT_FALSE(HasGraphicsCard(devices));  // no folder at all
+    fs::create_directories(devices);
+    std::ofstream(devices / "card0").put('x');  // a display controller alone renders nothing
+    EXPECT_FALSE(HasGraphicsCard(devices));
+    std::ofstream(devices / "renderD128").put('x');
+    EXPECT_TRUE(HasGraphicsCard(devices));
+    fs::remove_all(devices);
+}
+
+TEST(OpenGlSetting, LeftOutWithoutACardUnlessTheVariableNamesOne) {
+    struct Case {
+        bool card;
+        const char* current;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {false, nullptr, "none"},         {false, "", "none"},
+        {false, "xcb_glx", std::nullopt}, {true, nullptr, std::nullopt},
+        {true, "xcb_egl", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.card ? "card, " : "no card, ") + (c.current ? c.current : "unset"));
+        EXPECT_EQ(QtGlIntegration(c.card, c.current), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace zv::win
