@@ -177,6 +177,7 @@ void CContainerUI::SetChildPadding(int padding) {
 
 void CContainerUI::EnableScrollBar(bool vertical) {
     vScroll_ = vertical;
+    if (vScroll_ && Widget() && !scrollBar_) MakeScrollBar();
     SetPos(rcItem_);
 }
 
@@ -229,8 +230,30 @@ void CContainerUI::SetPos(RECT rc) {
 }
 
 void CContainerUI::OnWidgetCreated() {
+    // Most containers never scroll (a list's rows come and go by the page): their bar is made when asked.
+    if (vScroll_) MakeScrollBar();
+}
+
+void CContainerUI::MakeScrollBar() {
     scrollBar_ = new ScrollBarHost(this, Widget());
     scrollBar_->hide();
+}
+
+bool CContainerUI::CanHandWidgetsTo(const CControlUI& other) const {
+    // A scroll bar goes with its own container only (the containers in a list's rows have none).
+    if (scrollBar_ || !OwnWidgetCanGoTo(other, static_cast<int>(items_.size()))) return false;
+    const auto& to = static_cast<const CContainerUI&>(other);
+    if (to.items_.size() != items_.size()) return false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (!items_[i]->CanHandWidgetsTo(*to.items_[i])) return false;
+    }
+    return true;
+}
+
+void CContainerUI::MoveWidgetsTo(CControlUI& other) {
+    CControlUI::MoveWidgetsTo(other);
+    auto& to = static_cast<CContainerUI&>(other);
+    for (size_t i = 0; i < items_.size(); ++i) items_[i]->MoveWidgetsTo(*to.items_[i]);
 }
 
 void CContainerUI::OnWidgetReleased() {

@@ -75,6 +75,8 @@ protected:
     void UpdateScrollBar(int contentHeight);
     void OnWidgetCreated() override;
     void OnWidgetReleased() override;
+    bool CanHandWidgetsTo(const CControlUI& other) const override;
+    void MoveWidgetsTo(CControlUI& other) override;
 
     std::vector<CControlUI*> items_;
     RECT inset_{};
@@ -88,6 +90,7 @@ protected:
 
 private:
     void DeleteItems();
+    void MakeScrollBar();
 
     class ScrollBarHost;
     ScrollBarHost* scrollBar_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cwchar>
+#include <typeinfo>
 
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/skin_widget.h"
@@ -74,6 +75,28 @@ void CControlUI::ForgetWidget() {
 void CControlUI::ReleaseWidget() {
     ExpectUiThread();
     DropWidget();
+}
+
+bool CControlUI::HandWidgetsTo(CControlUI* other) {
+    ExpectUiThread();
+    if (!other || other == this || !CanHandWidgetsTo(*other)) return false;
+    MoveWidgetsTo(*other);
+    return true;
+}
+
+bool CControlUI::CanHandWidgetsTo(const CControlUI& other) const {
+    return OwnWidgetCanGoTo(other, 0);
+}
+
+bool CControlUI::OwnWidgetCanGoTo(const CControlUI& other, int childWidgets) const {
+    return widget_ && !other.widget_ && typeid(*this) == typeid(other) &&
+           widget_->children().size() == childWidgets;
+}
+
+void CControlUI::MoveWidgetsTo(CControlUI& other) {
+    other.widget_ = widget_;
+    other.widget_->Attach(&other);
+    widget_ = nullptr;
 }
 
 bool CControlUI::HoldsWidgetFor(const CControlUI*) const {
@@ -374,7 +397,8 @@ void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
     }
     widget_->setEnabled(enabled_);
     widget_->setObjectName(QString::fromStdWString(name_));
-    if (!toolTip_.empty()) widget_->setToolTip(QString::fromStdWString(toolTip_));
+    if (!toolTip_.empty() || !widget_->toolTip().isEmpty())
+        widget_->setToolTip(QString::fromStdWString(toolTip_));
     UpdateWidgetVisibility();
     manager_->InitControl(this);
 }

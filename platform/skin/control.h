@@ -146,6 +146,11 @@ public:
     // Drops the widget of this control and of every control inside it; the controls keep their
     // state and stay in the window's tree.
     void ReleaseWidget();
+    // Hands the widget of this control, and those of the controls inside it, to a control of the same
+    // kind and shape that has none (a list's row leaving the view to one coming into it, which then
+    // joins its window as usual); false, and nothing handed, when the two differ or a widget carries
+    // toolkit widgets of its own.
+    bool HandWidgetsTo(CControlUI* other);
 
     // For the toolkit side of the library.
     zv::skin::detail::ControlWidget* Widget() const { return widget_; }
@@ -154,6 +159,7 @@ public:
     virtual void Paint(zv::skin::detail::Painter& painter);
 
 protected:
+    friend class CContainerUI;
     // A control in a window belongs to the UI thread: every change of it checks the thread (see
     // zv::win::ExpectUiThread). A control not yet in a window is a plain object that one thread may
     // build and then hand over.
@@ -161,6 +167,11 @@ protected:
     virtual void OnWidgetCreated() {}
     // The widget is gone (with the toolkit widgets made on it).
     virtual void OnWidgetReleased() {}
+    // Parts of HandWidgetsTo: whether this control's widget (with childWidgets toolkit children) and
+    // those inside it may go to other, and moving them there.
+    virtual bool CanHandWidgetsTo(const CControlUI& other) const;
+    bool OwnWidgetCanGoTo(const CControlUI& other, int childWidgets) const;
+    virtual void MoveWidgetsTo(CControlUI& other);
     void PaintBkColor(zv::skin::detail::Painter& painter);
     void PaintBkImage(zv::skin::detail::Painter& painter);
     virtual void PaintStatusImage(zv::skin::detail::Painter& painter);

@@ -31,10 +31,18 @@ bool CLabelUI::TextFits() const {
 
 int CLabelUI::TextWidth() const {
     if (text_.empty() || (textStyle_ & DT_WORDBREAK)) return 0;
-    const RECT rc = TextRect();
-    const QString text = QString::fromStdWString(text_);
-    const QFont font = zv::skin::detail::FittedFont(GetManager(), font_, text, 0);
-    return QFontMetrics(font).horizontalAdvance(text) + (rcItem_.right - rcItem_.left) - (rc.right - rc.left);
+    const CPaintManagerUI* manager = GetManager();
+    const bool same = measured_.advance >= 0 && measured_.text == text_ && measured_.fontIndex == font_ &&
+                      measured_.withManager == (manager != nullptr) &&
+                      (!manager || measured_.font == manager->GetFont(font_));
+    if (!same) {
+        const QString text = QString::fromStdWString(text_);
+        const QFont font = zv::skin::detail::FittedFont(manager, font_, text, 0);
+        measured_ = MeasuredText{text_, font_, manager != nullptr,
+                                 manager ? manager->GetFont(font_) : CPaintManagerUI::FontInfo{},
+                                 QFontMetrics(font).horizontalAdvance(text)};
+    }
+    return measured_.advance + textPadding_.left + textPadding_.right;
 }
 
 void CLabelUI::SetText(const CDuiString& text) {

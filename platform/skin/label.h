@@ -1,7 +1,7 @@
 #pragma once
 // Text controls and the clickable ones: label, multi-line text, button, option and check box.
 
-#include "platform/skin/control.h"
+#include "platform/skin/paint_manager.h"
 
 class CLabelUI : public CControlUI {
 public:
@@ -19,6 +19,18 @@ protected:
     void PaintText(zv::skin::detail::Painter& painter) override;
     // Where the text goes: the control less its text padding.
     virtual RECT TextRect() const;
+
+private:
+    // The text's advance at the fitted font, as last measured, and what it was measured with: rows lay
+    // their labels out each time they come into view, and measuring a text is what such a layout costs.
+    struct MeasuredText {
+        CDuiString text;
+        int fontIndex = -1;
+        bool withManager = false;
+        CPaintManagerUI::FontInfo font;
+        int advance = -1;
+    };
+    mutable MeasuredText measured_;
 };
 
 class CTextUI : public CLabelUI {

@@ -199,6 +199,8 @@ public:
 
 protected:
     int LayoutChildren(RECT content) override;
+    // Which rows hold widgets is this body's own state.
+    bool CanHandWidgetsTo(const CControlUI&) const override { return false; }
 
 private:
     // Every row's place, relative to the content's left and the first row's top.
@@ -314,12 +316,15 @@ int CListBodyUI::LayoutChildren(RECT content) {
         band.push_back(i);
         inBand.insert(items_[i]);
     }
+    // Rows leaving the band hand their widgets to rows coming into it where the two are alike (the
+    // rows of one template are); the rest lose them.
+    std::vector<CControlUI*> leaving;
     for (auto it = held_.begin(); it != held_.end();) {
         if (inBand.count(*it)) {
             ++it;
             continue;
         }
-        const_cast<CControlUI*>(*it)->ReleaseWidget();
+        leaving.push_back(const_cast<CControlUI*>(*it));
         it = held_.erase(it);
     }
     if (full) {
@@ -334,10 +339,16 @@ int CListBodyUI::LayoutChildren(RECT content) {
         CControlUI* row = items_[i];
         if (withWidgets && !row->Widget()) {
             held_.insert(row);
+            for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
+                if (!(*it)->HandWidgetsTo(row)) continue;
+                leaving.erase(std::next(it).base());
+                break;
+            }
             row->SetManager(manager_, this);
         }
         row->SetPos(rectOf(i));
     }
+    for (CControlUI* row : leaving) row->ReleaseWidget();
     return needed_;
 }
 

@@ -22,6 +22,7 @@ public:
         bool bold = false;
         bool underline = false;
         bool italic = false;
+        bool operator==(const FontInfo&) const = default;
     };
 
     CPaintManagerUI();

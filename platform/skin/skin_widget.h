@@ -18,6 +18,10 @@ public:
     ~ControlWidget() override;
     // The control is going away and deletes the widget itself.
     void Detach() { control_ = nullptr; }
+    // Another control of the same kind takes the widget over.
+    void Attach(CControlUI* control) { control_ = control; }
+    // The control it shows.
+    CControlUI* Control() const { return control_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

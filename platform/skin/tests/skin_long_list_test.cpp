@@ -170,6 +170,74 @@ TEST_F(LongList, ContainerRowsMakeTheirWidgetsWhenTheyComeIntoViewWithTheStateTh
     EXPECT_EQ(RowWidgets(), 0);
 }
 
+// Each row's widgets show that row: every widget under a row's widget shows one of the row's controls,
+// where that control stands, as shown or hidden as it is, with its tooltip.
+void ExpectRowWidgetsShowTheirRow(CControlUI* row) {
+    auto* cells = static_cast<CContainerUI*>(row);
+    const auto* rowWidget = row->Widget();
+    ASSERT_EQ(rowWidget->Control(), row);
+    int shown = 0;
+    for (QObject* child : rowWidget->children()) {
+        auto* widget = dynamic_cast<zv::skin::detail::ControlWidget*>(child);
+        ASSERT_NE(widget, nullptr);
+        CControlUI* cell = widget->Control();
+        ASSERT_GE(cells->GetItemIndex(cell), 0) << "a widget of another row's control";
+        ASSERT_EQ(cell->Widget(), widget);
+        EXPECT_EQ(widget->isVisibleTo(rowWidget), cell->IsVisible());
+        EXPECT_EQ(widget->toolTip().toStdWString(), cell->GetToolTip());
+        if (!cell->IsVisible()) continue;
+        const RECT& at = cell->GetPos();
+        EXPECT_EQ(widget->geometry(), QRect(at.left - row->GetPos().left, at.top - row->GetPos().top,
+                                            at.right - at.left, at.bottom - at.top));
+        ++shown;
+    }
+    EXPECT_EQ(static_cast<int>(rowWidget->children().size()), cells->GetCount());
+    EXPECT_GT(shown, 0);
+}
+
+TEST_F(LongList, RowsComingIntoViewTakeOverTheWidgetsOfAlikeRowsLeavingItAndShowTheirOwnState) {
+    for (int i = 0; i < kRows; ++i) {
+        CListContainerElementUI* row = MakeContainerRow(i);
+        // Some rows differ: one more cell, a hidden cell, a tooltip.
+        if (i % 7 == 3) row->Add(new CLabelUI);
+        if (i % 5 == 1) row->GetItemAt(1)->SetVisible(false);
+        if (i % 4 == 0) row->GetItemAt(0)->SetToolTip(L"tip " + std::to_wstring(i));
+        list->Add(row);
+    }
+    PumpMessages();
+    CContainerUI* body = list->GetList();
+    const int page = body->GetHeight();
+    int kept = 0;
+    int made = 0;
+    for (int step = 0; step < 12; ++step) {
+        std::set<CControlUI*> heldBefore;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            if (list->GetItemAt(i)->Widget()) heldBefore.insert(list->GetItemAt(i));
+        }
+        for (QWidget* widget : body->Widget()->findChildren<QWidget*>()) widget->setProperty("earlier", true);
+        body->SetScrollPos(body->GetScrollPos() + page);
+        PumpMessages();
+        for (int i = 0; i < list->GetCount(); ++i) {
+            CControlUI* row = list->GetItemAt(i);
+            if (!row->Widget()) continue;
+            SCOPED_TRACE(i);
+            ExpectRowWidgetsShowTheirRow(row);
+            if (!heldBefore.count(row)) (row->Widget()->property("earlier").isValid() ? kept : made) += 1;
+        }
+    }
+    // Most rows coming into view took widgets over; those unlike the row leaving made their own.
+    EXPECT_GT(kept, 4 * made);
+    EXPECT_GT(made, 0);
+    EXPECT_LE(RowWidgets(), (2 * kPageRows + 2) * 6);
+
+    // A click on a cell of a row in view selects that row.
+    const int middle = (body->GetScrollPos() + page / 2) / kRowHeight;
+    auto* row = static_cast<CContainerUI*>(list->GetItemAt(middle));
+    ASSERT_NE(row->Widget(), nullptr);
+    window.Click(MiddleOf(row->GetItemAt(2)));
+    EXPECT_EQ(list->GetCurSel(), middle);
+}
+
 }  // namespace
 }  // namespace zv::skin::test
 
