@@ -52,6 +52,11 @@ public:
     int passwordPrompts = 0;
 
     const wchar_t* GetWindowClassName() const override { return L"TestPageHost"; }
+    // As the main frame does: the transport row's slider, released, reaches the page.
+    void Notify(TNotifyUI& msg) override {
+        if (page && msg.sType == L"valuechanged") page->OnNotify(msg);
+        WindowImplBase::Notify(msg);
+    }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_PLAY_PROGRESS && page) {
             page->OnSetPlaySliderMsg();
@@ -509,6 +514,37 @@ TEST_F(DrivingRecordPlay, AChosenRecordingGoesOntoTheTimelineAndAMediaFileClears
         // next file still plays in a shown window.
         page.StopPlayBack();
     }
+}
+
+TEST_F(DrivingRecordPlay, ADragOfTheSliderUnderThePointerSeeksTheRecording) {
+    // Twenty seconds of the stream's pictures over again.
+    const playtest::Stream stream = playtest::LoadStream("h264");
+    const std::wstring path = playtest::WriteContainer(playtest::SpecOf(stream, {.frames = 500}), "drag.krd");
+    page.InitWindow();
+    page.PlayOneRecordFile(path);
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    const SharedPlayState& state = grid.State();
+    ASSERT_TRUE(zv::test::PumpUntil([&] {
+        return grid.GetPlayVideoWnd(0)->Worker().Width() == 320 &&
+               state.m_sEndTime >= state.m_sStartTime + 19;
+    }));
+    const uint32_t start = state.m_sStartTime;
+
+    // The operator drags the thumb from the start to three quarters of the track and lets go.
+    auto* slider = static_cast<CSliderUI*>(host.GetPaintManager()->FindControl(L"Driving_SliderWnd"));
+    const RECT track = slider->GetPos();
+    const int y = (track.top + track.bottom) / 2;
+    ASSERT_TRUE(MovePointerTo(track.left + 4, y));
+    ASSERT_TRUE(PressLeftButton());
+    ASSERT_TRUE(MovePointerTo(track.left + (track.right - track.left) * 3 / 4, y));
+    ASSERT_TRUE(ReleaseLeftButton());
+
+    // Forty turns of the play loop later (about a second of play) the window plays on from about fifteen
+    // seconds in, and the slider stays there.
+    ASSERT_TRUE(clock.PumpSleeps(40));
+    EXPECT_GE(state.m_sCurrTime, start + 13);
+    EXPECT_LE(state.m_sCurrTime, start + 18);
+    EXPECT_GE(slider->GetValue(), 65);
 }
 
 // The recording second the grey of a picture tells: the streams' level is 16 + 24 × (second mod 10), which
