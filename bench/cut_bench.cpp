@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_measure.h"
+#include "bench/krd_recording.h"
 #include "filelib/tests/fixture_maker/krd_fixture.h"
 #include "player/base/core/text_convert.h"
 #include "player/export/core/cut_file_path.h"
@@ -33,18 +34,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using zvbench::BestSeconds;
+using zvbench::kStart;
+using zvbench::MakeRecording;
+using zvbench::RawCopy;
 
-constexpr uint32_t kStart = 1700000000;
 constexpr int kSeconds = 120;
-constexpr size_t kVoiceFrame = 320;
-constexpr size_t kBlock = 5242880;
 constexpr uint64_t kOffset = 1 << 20;
 constexpr int kCopyRuns = 9;
-
-std::vector<uint8_t> Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class NoPoster final : public PlayGridPoster {
 public:
@@ -52,6 +48,7 @@ public:
     void PostShowVideoPicture(int) override {}
     void PostMediaInfo(int) override {}
     void ReportBatchDone(int) override {}
+    void PostPlayFailure(int, std::wstring) override {}
 };
 
 // One play window of a grid, running the cut jobs as the program does.
@@ -104,68 +101,6 @@ double CutSeconds(CutWindow& window, const fs::path& source, uint8_t cutType, co
         runs);
 }
 
-// The recording of the streams, and its container bytes.
-krdfix::Built MakeRecording(const fs::path& video, const fs::path& voice, const fs::path& packets) {
-    const std::vector<uint8_t> stream = Slurp(video);
-    const std::vector<uint8_t> sound = Slurp(voice);
-    krdfix::Spec spec;
-    spec.width = 1280;
-    spec.height = 720;
-    spec.compressor = "711A";
-    spec.SetDescribe("This is h.264 file ver 2.1");
-    spec.segments.emplace_back();
-    std::ifstream list(packets);
-    uint32_t frame = 0;
-    for (std::string line; std::getline(list, line);) {
-        uint64_t pos = 0, size = 0;
-        bool key = false;
-        std::istringstream fields(line);
-        for (std::string field; std::getline(fields, field, '|');) {
-            const size_t eq = field.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string name = field.substr(0, eq), value = field.substr(eq + 1);
-            if (name == "pos") pos = std::stoull(value);
-            if (name == "size") size = std::stoull(value);
-            if (name == "flags") key = value.find('K') != std::string::npos;
-        }
-        if (size == 0 || pos + size > stream.size()) continue;
-        const uint32_t t = frame * 40;
-        krdfix::Record video;
-        video.time = t;
-        video.bkey = key ? 5 : 2;
-        video.pts = (uint64_t{kStart} * 1000 + t) * 1000;
-        video.data.assign(stream.begin() + static_cast<ptrdiff_t>(pos),
-                          stream.begin() + static_cast<ptrdiff_t>(pos + size));
-        spec.segments.back().records.push_back(std::move(video));
-        if ((frame + 1) * kVoiceFrame <= sound.size()) {
-            krdfix::Record audio;
-            audio.kind = krdfix::kAudio;
-            audio.time = t;
-            audio.data.assign(sound.begin() + static_cast<ptrdiff_t>(frame * kVoiceFrame),
-                              sound.begin() + static_cast<ptrdiff_t>((frame + 1) * kVoiceFrame));
-            spec.segments.back().records.push_back(std::move(audio));
-        }
-        ++frame;
-    }
-    spec.start_time = kStart;
-    return krdfix::Build(spec, kOffset);
-}
-
-void RawCopy(const fs::path& from, const fs::path& to, uint64_t offset, uint64_t length) {
-    std::FILE* in = std::fopen(from.c_str(), "rb");
-    std::FILE* out = std::fopen(to.c_str(), "wb");
-    std::vector<uint8_t> block(kBlock);
-    fseeko(in, static_cast<off_t>(offset), SEEK_SET);
-    for (uint64_t left = length; left > 0;) {
-        const size_t n = std::fread(block.data(), 1, std::min<uint64_t>(left, kBlock), in);
-        if (n == 0) break;
-        std::fwrite(block.data(), 1, n, out);
-        left -= n;
-    }
-    std::fclose(in);
-    std::fclose(out);
-}
-
 }  // namespace
 
 int main() {
@@ -184,7 +119,7 @@ int main() {
         fprintf(stderr, "cannot make the streams\n");
         return 1;
     }
-    const krdfix::Built built = MakeRecording(video, voice, packets);
+    const krdfix::Built built = MakeRecording(video, voice, packets, kOffset);
     const fs::path recording = folder / "yom00001.krd";
     {
         std::ofstream file(recording, std::ios::binary);

@@ -1,4 +1,4 @@
-// The backup page offscreen, as the driving-record page holds it: its controls as built, the click table
+// The backup page on the X server, as the driving-record page holds it: its controls as built, the click table
 // (a click comes before an option changes), the panels, a search through a fake index on the page's own
 // thread that lists its rows, a combine run refused for its length, and the page's texts in every language
 // (screenshots in <build>/screenshots/).
@@ -209,6 +209,9 @@ TEST_F(BackupMediaPage, ClicksComeBeforeTheOptionChangesAndSwitchThePanels) {
     EXPECT_TRUE(Visible(L"BatchSearchHorizon"));
     ClickOption(L"Backup_LocalDisk_Option");
     EXPECT_TRUE(Visible(L"localDirectoryInfo"));
+    EXPECT_TRUE(host.SaveScreenshot("backup_page_batch_en.png"));
+    ClickOption(L"Backup_SearchType_Single");
+    EXPECT_TRUE(host.SaveScreenshot("backup_page_time_point_en.png"));
 }
 
 TEST_F(BackupMediaPage, ASearchListsOneRowPerCarAndACombineTooLongIsRefused) {
