@@ -163,6 +163,20 @@ void CFFPlayCommonFile::EndPlayCall() {
     Release();
 }
 
+CFFPlayCommonFile* CFFPlayCommonFile::HoldFromSlot(EngineHandleSlot slot) {
+    std::lock_guard lock(PlayerLock());
+    auto* holder = static_cast<CFFPlayCommonFile*>(*slot);
+    if (holder) ++holder->m_owners;
+    return holder;
+}
+
+CFFPlayCommonFile* CFFPlayCommonFile::TakeFromSlot(EngineHandleSlot slot) {
+    std::lock_guard lock(PlayerLock());
+    auto* holder = static_cast<CFFPlayCommonFile*>(*slot);
+    *slot = nullptr;
+    return holder;
+}
+
 void CFFPlayCommonFile::Release() {
     bool last;
     {

@@ -28,7 +28,9 @@ struct EngineHooks {
 };
 
 // The holder in the caller's handle slot. It has two owners, the play call and the slot: whichever of the
-// play call and the stop request is done with it last frees it.
+// play call and the stop request is done with it last frees it. A control request holds it while it runs.
+// The slot is read and written under the player lock only: the play call fills it on its thread while the
+// host's other threads stop, seek or pause.
 class CFFPlayCommonFile {
 public:
     // Makes the holder, stores it in the slot and plays the file into the X11 window until the play ends:
@@ -36,6 +38,12 @@ public:
     // play of the process runs.
     static int PlayMediaFile(const EngineHooks& engine, EngineHandleSlot slot, const char* path, void* window,
                              PlayerEventCallback callback, void* user);
+    // The slot's holder, held until Release; null for an empty slot.
+    static CFFPlayCommonFile* HoldFromSlot(EngineHandleSlot slot);
+    // The slot's holder with the slot's ownership, the slot emptied; null for an empty slot.
+    static CFFPlayCommonFile* TakeFromSlot(EngineHandleSlot slot);
+    // Gives up one ownership or hold; the last frees the holder. Under neither lock.
+    void Release();
 
     // Ends the play and, from another thread than the playing one, waits at most 2 s for the play call to
     // return. Releases the slot's ownership: the holder must not be used afterwards.
@@ -53,7 +61,6 @@ private:
     void Register(FilePlayerState* is);
     void Unregister(FilePlayerState* is);
     void EndPlayCall();
-    void Release();  // under neither lock
     void PushKey(int key);
 
     friend void do_exit(FilePlayerState* is);

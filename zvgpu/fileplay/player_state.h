@@ -55,8 +55,8 @@ struct FilePlayerState {
     std::atomic<int> abort_request{0};
     std::atomic<int> force_refresh{0};
     std::atomic<int> paused{0};
-    int last_paused = 0;
-    int read_pause_return = 0;
+    int last_paused = 0;                    // the read thread's own
+    std::atomic<int> read_pause_return{0};  // set by the read thread, read by the event loop
     int realtime = 0;
     int eof = 0;
     int queue_attachments_req = 0;
@@ -82,7 +82,8 @@ struct FilePlayerState {
     int last_audio_stream = -1;
     int last_subtitle_stream = -1;
     AVStream* video_st = nullptr;
-    AVStream* audio_st = nullptr;
+    // The video decoder's thread picks its master clock by it while the event loop closes the audio.
+    std::atomic<AVStream*> audio_st{nullptr};
     AVStream* subtitle_st = nullptr;
     MediaPacketQueue videoq;
     MediaPacketQueue audioq;

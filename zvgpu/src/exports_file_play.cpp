@@ -4,12 +4,10 @@
 #include "zvgpu/fileplay/file_player.h"
 #include "zvgpu/include/zvgpu.h"
 #include "zvgpu/src/foreign_window.h"
-#include "zvgpu/src/handle_slot.h"
 #include "zvgpu/src/library_init.h"
 #include "zvgpu/src/renderer_choice.h"
 #include "zvgpu/src/window_events.h"
 
-using zvgpu::SlotObject;
 using zvgpu::fileplay::CFFPlayCommonFile;
 
 namespace {
@@ -19,8 +17,17 @@ const zvgpu::fileplay::EngineHooks kEngine{zvgpu::InitLibrariesOnce, zvgpu::Crea
                                            zvgpu::DestroyPlayerWindow, zvgpu::HandOverWindowEvents,
                                            zvgpu::CreateChosenRenderer};
 
-CFFPlayCommonFile* Holder(EngineHandleSlot slot) {
-    return SlotObject<CFFPlayCommonFile>(slot);
+// The request on the slot's holder, held meanwhile: a stop on another thread can't free it under the request.
+// -1 for an empty slot.
+template <class Request>
+int WithHolder(EngineHandleSlot slot, Request request) {
+    CFFPlayCommonFile* holder = CFFPlayCommonFile::HoldFromSlot(slot);
+    if (!holder) return -1;
+    struct Hold {
+        CFFPlayCommonFile* holder;
+        ~Hold() { holder->Release(); }
+    } hold{holder};
+    return request(*holder);
 }
 }  // namespace
 
@@ -32,36 +39,35 @@ int CommonFilePlay_PlayMediaFile(EngineHandleSlot slot, const char* path, void* 
 }
 
 int CommonFilePlay_StopPlayMediaFile(EngineHandleSlot slot) {
-    return zv::GuardExport(kLog, __func__, Holder(slot) != nullptr, -1, [&] {
-        CFFPlayCommonFile* holder = Holder(slot);
-        *slot = nullptr;
-        holder->StopPlayMediaFile();
+    return zv::GuardExport(kLog, __func__, slot != nullptr, -1, [&] {
+        if (CFFPlayCommonFile* holder = CFFPlayCommonFile::TakeFromSlot(slot)) holder->StopPlayMediaFile();
         return -1;
     });
 }
 
 int CommonFilePlay_SeekTimeTo(EngineHandleSlot slot, uint64_t seconds) {
-    return zv::GuardExport(kLog, __func__, Holder(slot) != nullptr, -1, [&] {
-        Holder(slot)->SeekTimeTo(seconds);
+    return zv::GuardExport(kLog, __func__, slot != nullptr, -1, [&] {
+        WithHolder(slot, [&](CFFPlayCommonFile& holder) { return holder.SeekTimeTo(seconds), -1; });
         return -1;
     });
 }
 
 int CommonFilePlay_PauseMediaFile(EngineHandleSlot slot, int32_t) {
-    return zv::GuardExport(kLog, __func__, Holder(slot) != nullptr, -1, [&] {
-        Holder(slot)->PauseMediaFile();
+    return zv::GuardExport(kLog, __func__, slot != nullptr, -1, [&] {
+        WithHolder(slot, [](CFFPlayCommonFile& holder) { return holder.PauseMediaFile(), -1; });
         return -1;
     });
 }
 
 int CommonFilePlay_FrameStep(EngineHandleSlot slot) {
-    return zv::GuardExport(kLog, __func__, Holder(slot) != nullptr, -1, [&] {
-        Holder(slot)->FrameStep();
+    return zv::GuardExport(kLog, __func__, slot != nullptr, -1, [&] {
+        WithHolder(slot, [](CFFPlayCommonFile& holder) { return holder.FrameStep(), -1; });
         return -1;
     });
 }
 
 int DIRADERU_SetCommonAudioVolume(EngineHandleSlot slot, int32_t volume) {
-    return zv::GuardExport(kLog, __func__, Holder(slot) != nullptr, -1,
-                           [&] { return Holder(slot)->SetVolume(volume); });
+    return zv::GuardExport(kLog, __func__, slot != nullptr, -1, [&] {
+        return WithHolder(slot, [&](CFFPlayCommonFile& holder) { return holder.SetVolume(volume); });
+    });
 }

@@ -380,7 +380,7 @@ TEST(FilePlay, AStopRightAfterTheStartEndsThePlay) {
         SCOPED_TRACE(delay_ms);
         PlaySession play(MediaPath("video_only.mp4"), window.handle());
         play.Start();
-        while (!*play.Slot()) std::this_thread::yield();
+        while (!play.HasHolder()) std::this_thread::yield();
         std::this_thread::sleep_for(milliseconds(delay_ms));
         play.Stop();
         EXPECT_TRUE(play.Join());

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zvgpu/fileplay/file_player.h"
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -14,7 +16,9 @@ namespace {
 std::mutex g_statusLock;
 std::vector<StatusLine> g_statusLines;
 
-void CaptureStatusLine(void* avcl, int level, const char* fmt, va_list args) {
+// The media library's log callback: its format comes with its arguments.
+__attribute__((format(printf, 3, 0))) void CaptureStatusLine(void* avcl, int level, const char* fmt,
+                                                             va_list args) {
     if (level == AV_LOG_DEBUG && std::strstr(fmt, "fd=%4d")) {
         char line[256];
         va_list copy;
@@ -94,7 +98,7 @@ PlaySession::PlaySession(std::string path, void* window) : path_(std::move(path)
 
 PlaySession::~PlaySession() {
     if (thread_.joinable()) {
-        if (slot_) Stop();
+        Stop();
         thread_.join();
     }
 }
@@ -109,8 +113,7 @@ void PlaySession::Start() {
 }
 
 bool PlaySession::WaitRegistered(std::chrono::milliseconds timeout) {
-    return zv::test::WaitUntil([this] { return slot_ && DIRADERU_SetCommonAudioVolume(&slot_, 100) == 0; },
-                               timeout);
+    return zv::test::WaitUntil([this] { return DIRADERU_SetCommonAudioVolume(&slot_, 100) == 0; }, timeout);
 }
 
 bool PlaySession::WaitFor(const std::function<bool(const std::vector<HostEvent>&)>& done,
@@ -163,6 +166,12 @@ int64_t LastSeconds(const std::vector<HostEvent>& events, int mediatype) {
 int64_t PlaySession::LastSeconds(int mediatype) {
     std::lock_guard lock(lock_);
     return test::LastSeconds(events_, mediatype);
+}
+
+bool PlaySession::HasHolder() {
+    CFFPlayCommonFile* holder = CFFPlayCommonFile::HoldFromSlot(&slot_);
+    if (holder) holder->Release();
+    return holder != nullptr;
 }
 
 int PlaySession::Stop() {

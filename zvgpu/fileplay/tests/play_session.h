@@ -61,6 +61,8 @@ public:
     int Count(uint16_t code);
     int64_t LastSeconds(int mediatype);
 
+    // The play call has put its holder into the slot (read under the engine's lock, as the engine writes it).
+    bool HasHolder();
     int Stop();
     // Waits for the play call to return; false after the timeout.
     bool Join(std::chrono::milliseconds timeout = zv::test::kWaitBound);
