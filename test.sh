@@ -20,6 +20,6 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir build --output
 ctest --test-dir build-san --output-on-failure --timeout 300 -j"$jobs" || status=1
 # The media engine's thread tests draw into windows: an X server of their own.
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:suppressions=$PWD/scripts/tsan.supp} \
-    xvfb-run -a -s "-screen 0 1920x1080x24" \
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
     ctest --test-dir build-tsan -L threads --output-on-failure --timeout 300 -j"$jobs" || status=1
 exit $status
