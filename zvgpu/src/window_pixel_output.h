@@ -41,7 +41,6 @@ private:
     int m_width = 0;
     int m_height = 0;
     uint32_t m_segment = 0;  // the server's name of the shared memory, 0 without
-    int m_sharedId = -1;
 };
 
 }  // namespace zvgpu
