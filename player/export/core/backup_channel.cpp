@@ -236,7 +236,8 @@ bool BackupRun(const ChannelBackupContext& context, const FileItemMap& recording
     }
     const std::wstring outputName = fs::path(WStringToString(path)).filename().wstring();
     if (!MakeOutputFolder(path)) {
-        if (context.progress) context.progress->AddFailure(MakeBackupFailText(path));
+        // Named by the backup folder: one failure however many channels it stops.
+        if (context.progress) context.progress->AddFailure(MakeBackupFailText(context.backupDir));
         return false;
     }
     if (context.progress) context.progress->SetCurrentFileText({});

@@ -37,7 +37,8 @@ std::wstring BackupProgress::CurrentFileText() const {
 
 void BackupProgress::AddFailure(std::wstring text) {
     std::lock_guard lock(lock_);
-    failures_.push_back(std::move(text));
+    if (std::find(failures_.begin(), failures_.end(), text) == failures_.end())
+        failures_.push_back(std::move(text));
 }
 
 std::vector<std::wstring> BackupProgress::Failures() const {

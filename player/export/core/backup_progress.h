@@ -32,7 +32,7 @@ public:
     void SetCurrentFileText(std::wstring text);
     std::wstring CurrentFileText() const;
 
-    // A failure of the running run, listed when it ends.
+    // A failure of the running run, listed when it ends; a text listed already is not listed again.
     void AddFailure(std::wstring text);
     std::vector<std::wstring> Failures() const;
 

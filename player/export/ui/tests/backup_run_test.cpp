@@ -39,6 +39,10 @@ BackupFileItem Recording(const std::string& stream, uint32_t offset, int channel
     options.audio = audio;
     krdfix::Spec spec = playtest::SpecOf(playtest::LoadStream(stream), options);
     spec.start_time = kStart + offset;
+    if (stream == "h264hd") {
+        spec.width = 1280;
+        spec.height = 720;
+    }
     for (krdfix::Record& record : spec.segments[0].records)
         if (record.kind == krdfix::kVideo) record.pts += uint64_t{offset} * 1000000;
     BackupFileItem item;
@@ -130,6 +134,26 @@ TEST_F(BackupRunTest, ARecordingOfAnotherCodecStartsAFileOfItsOwnAndAnExistingOu
     const std::vector<BackupProgressEvent> events = Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].percent, 100);
+}
+
+TEST_F(BackupRunTest, APictureSizeChangeStartsAFileOfItsOwnAndABlockedFolderFailsOnce) {
+    const FileItemMap channel = Channel({Recording("h264", 0, 3, false), Recording("h264hd", 2, 3, false)});
+    const ChannelBackupResult result = CombinMultibyteKrdToMp4(context, channel, L"", L"car", 0, 1, 1);
+    ASSERT_TRUE(result.done);
+    const std::vector<std::string> files = cuttest::FilesUnder(out);
+    ASSERT_EQ(files, (std::vector<std::string>{"car/2023-11-14/AV3/AV3_20231114221320_20231114221322.mp4",
+                                               "car/2023-11-14/AV3/AV3_20231114221322_20231114221324.mp4"}));
+    EXPECT_EQ(cuttest::Probe(out / files[1], "v", "stream=width,height"), "1280\n720\n");
+    EXPECT_EQ(cuttest::PictureSums("'" + (out / files[1]).string() + "'"), StreamSums("h264hd"));
+
+    fs::remove_all(out);
+    std::ofstream(out) << "a file where the backup folder goes";
+    for (int channel = 1; channel <= 2; ++channel)
+        EXPECT_FALSE(CombinMultibyteKrdToMp4(context, Channel({Recording("h264", 0, channel)}), L"", L"car",
+                                             0, 2, channel)
+                         .done);
+    EXPECT_EQ(progress.Failures().size(), 1u);
+    fs::remove(out);
 }
 
 TEST_F(BackupRunTest, AStopMidChannelAndARefusedWriteLeaveNoFile) {
