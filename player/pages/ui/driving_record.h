@@ -134,6 +134,8 @@ public:
     CPlayWndDlg& GetPlayWndDlg() { return m_RecordPlayBack.GetPlayWndDlg(); }
     CRecordPlayBack& GetRecordPlayBack() { return m_RecordPlayBack; }
     CSearchRecordFile& GetSearch() { return *m_pSearch; }
+    // The search the page runs (tests give one over volumes of their own); before the first search.
+    void SetSearch(std::unique_ptr<CSearchRecordFile> search) { m_pSearch = std::move(search); }
     // The panes; null while absent.
     TimelinePane* GetTimeline() const { return m_pTimeline.get(); }
     CalendarPane* GetCalendar() const { return m_pCalendar.get(); }

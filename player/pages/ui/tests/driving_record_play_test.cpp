@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -545,6 +548,82 @@ TEST_F(DrivingRecordPlay, ADragOfTheSliderUnderThePointerSeeksTheRecording) {
     EXPECT_GE(state.m_sCurrTime, start + 13);
     EXPECT_LE(state.m_sCurrTime, start + 18);
     EXPECT_GE(slider->GetValue(), 65);
+}
+
+// The machine's volumes, whose listing waits until the test lets it go, then lists none or throws.
+class HeldVolumes : public zv::volume::VolumeSource {
+public:
+    std::vector<zv::volume::Volume> MountedVolumes() override {
+        std::unique_lock hold(lock_);
+        ++listings_;
+        changed_.notify_all();
+        changed_.wait(hold, [this] { return released_; });
+        released_ = false;
+        if (throws_) throw std::runtime_error("the volume listing failed");
+        return {};
+    }
+    std::optional<zv::volume::SpaceInfo> Space(const std::string&) override { return std::nullopt; }
+    std::vector<zv::volume::DiskRow> DiskRows() override { return {}; }
+
+    int Listings() {
+        std::lock_guard hold(lock_);
+        return listings_;
+    }
+    // The listing in progress ends; with throws, by a throw.
+    void Release(bool throws) {
+        std::lock_guard hold(lock_);
+        throws_ = throws;
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int listings_ = 0;
+    bool released_ = false;
+    bool throws_ = false;
+};
+
+TEST_F(DrivingRecordPlay, ADiskSearchShowsTheBusyLabelRefusesASecondAndEndsTheSameWayWhenItThrows) {
+    HeldVolumes volumes;
+    // Whatever happens, no search is left waiting on the volumes when they go.
+    struct ReleaseAtEnd {
+        HeldVolumes& volumes;
+        CZVDrivingRecord& page;
+        ~ReleaseAtEnd() {
+            volumes.Release(false);
+            page.WaitForSearch();
+        }
+    } releaseAtEnd{volumes, page};
+    page.SetSearch(std::make_unique<CSearchRecordFile>(&volumes));
+    page.InitWindow();
+    CPaintManagerUI* manager = host.GetPaintManager();
+    CControlUI* busy = manager->FindControl(L"Login_Label_Schedule");
+    TNotifyUI click;
+    click.sType = L"click";
+    click.pSender = manager->FindControl(L"Driving_Option_MoveHD");
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "the search throws" : "the search ends");
+        const int listings = volumes.Listings();
+        page.OnNotify(click);
+        ASSERT_TRUE(zv::test::PumpUntil([&] { return volumes.Listings() == listings + 1; }));
+        // While the search runs the page says so and takes no input; a second search is refused with a box.
+        EXPECT_TRUE(busy->IsVisible());
+        EXPECT_EQ(std::wstring(busy->GetText()), GetLangString(L"Login_Label_Schedule"));
+        EXPECT_FALSE(page.GetRoot()->IsEnabled());
+        zv::test::WindowWatch refused(L"UIMessageDialog", GetLangString(L"Search_Execute"),
+                                      [](HWND found) { PostMessage(found, WM_CLOSE, 0, 0); });
+        page.OnNotify(click);
+        EXPECT_TRUE(refused.Seen());
+        EXPECT_EQ(page.SearchesStarted(), throws ? 2 : 1);
+
+        volumes.Release(throws);
+        ASSERT_TRUE(zv::test::PumpUntil([&] { return !page.IsSearchRunning(); }));
+        PumpMessages();
+        EXPECT_FALSE(busy->IsVisible());
+        EXPECT_TRUE(page.GetRoot()->IsEnabled());
+    }
 }
 
 // The recording second the grey of a picture tells: the streams' level is 16 + 24 × (second mod 10), which
