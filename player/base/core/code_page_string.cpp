@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "player/base/core/text_convert.h"
@@ -84,6 +85,7 @@ std::string WideToCodePage936(std::wstring_view text, size_t maxBytes) {
 std::wstring CodePage936ToWide(std::string_view text, size_t maxChars, size_t* consumed) {
     Cp936Converter& converter = ThreadConverter();
     std::wstring out;
+    out.reserve(std::min(text.size(), maxChars));
     size_t pos = 0;
     while (pos < text.size() && out.size() < maxChars) {
         const size_t length = UnitLength(text, pos);

@@ -59,6 +59,7 @@ TimePlayJobs BuildTimePlayJobs(const DayRecordMap& day, uint32_t pickedTime, con
                                int year, int month, int dayOfMonth) {
     TimePlayJobs result;
     result.highestChannel = HighestChannel(day);
+    const RecordPathMaker pathMaker(paths, year, month, dayOfMonth);
     for (const auto& [channel, list] : day) {
         std::vector<RecFileInfo> records = list.lstRecFile;
         std::stable_sort(records.begin(), records.end(), RecordTimeLess);
@@ -70,7 +71,7 @@ TimePlayJobs BuildTimePlayJobs(const DayRecordMap& day, uint32_t pickedTime, con
             if (!((pickedTime >= start && pickedTime <= end) || start > pickedTime)) continue;
             PlayJobInfo job;
             job.recordfileinfo = record;
-            job.strFilePath = RecordFilePath(record, paths, year, month, dayOfMonth);
+            job.strFilePath = pathMaker.PathOf(record);
             if (IsOpenedFileRecord(record)) job.strDeviceName = L"Unknow";
             job.nJobType = list.bEventList ? kPlayJobTimePlayAlarm : kPlayJobTimePlay;
             jobs.insert_or_assign(start, std::move(job));

@@ -76,21 +76,35 @@ bool IsOpenedFileRecord(const RecFileInfo& record) {
 
 std::wstring RecordFilePath(const RecFileInfo& record, const RecordPathContext& context, int year, int month,
                             int day) {
+    return RecordPathMaker(context, year, month, day).PathOf(record);
+}
+
+RecordPathMaker::RecordPathMaker(const RecordPathContext& context, int year, int month, int day)
+    : context_(context),
+      uploadFolder_(GetRecordDayFolder(RootAt(context, 0), context.deviceText, year, month, day)) {}
+
+std::wstring RecordPathMaker::PathOf(const RecFileInfo& record) const {
+    if (IsOpenedFileRecord(record)) return context_.lastOpenedPath;
     const std::wstring name =
         IsIndexRecord(record) ? std::wstring() : CodePage936ToWide(RecordNameOf(record));
-    if (IsOpenedFileRecord(record)) return context.lastOpenedPath;
     switch (record.source_kind) {
-        case static_cast<uint8_t>(RecordSourceKind::kUploaded):
-            return GetRecordDayFolder(RootAt(context, 0), context.deviceText, year, month, day) + L"/" + name;
+        case static_cast<uint8_t>(RecordSourceKind::kUploaded): {
+            std::wstring path;
+            path.reserve(uploadFolder_.size() + 1 + name.size());
+            path += uploadFolder_;
+            path += L'/';
+            path += name;
+            return path;
+        }
         case static_cast<uint8_t>(RecordSourceKind::kBackup):
-            return GetBackupFilePath(context, RootAt(context, 0), CodePage936ToWide(DeviceKeyOf(record)),
+            return GetBackupFilePath(context_, RootAt(context_, 0), CodePage936ToWide(DeviceKeyOf(record)),
                                      name);
         case kRpoDiskKind:
-            return NumberedFile(RootAt(context, record.ptn_no), L"/fc%05u.rpo", record.fileno);
+            return NumberedFile(RootAt(context_, record.ptn_no), L"/fc%05u.rpo", record.fileno);
         case static_cast<uint8_t>(RecordSourceKind::kDownloaded):
-            return GetZVClientSearchPath(RootAt(context, 0), context.deviceText, name);
+            return GetZVClientSearchPath(RootAt(context_, 0), context_.deviceText, name);
         default:  // the index and its alarm recordings
-            return NumberedFile(RootAt(context, record.ptn_no), L"/yom%05u.krd", record.fileno);
+            return NumberedFile(RootAt(context_, record.ptn_no), L"/yom%05u.krd", record.fileno);
     }
 }
 

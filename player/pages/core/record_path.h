@@ -34,4 +34,15 @@ bool IsOpenedFileRecord(const RecFileInfo& record);
 std::wstring RecordFilePath(const RecFileInfo& record, const RecordPathContext& context, int year, int month,
                             int day);
 
+// The files of many records of one shown day: the day's folder of uploads is made once.
+class RecordPathMaker {
+public:
+    RecordPathMaker(const RecordPathContext& context, int year, int month, int day);
+    std::wstring PathOf(const RecFileInfo& record) const;
+
+private:
+    const RecordPathContext& context_;
+    std::wstring uploadFolder_;
+};
+
 }  // namespace zv::pages
