@@ -15,6 +15,7 @@
 #include "player/play/core/play_settings.h"
 #include "player/play/core/tests/play_test_support.h"
 #include "player/play/ui/tests/program_windows.h"
+#include "testing/pump_until.h"
 
 namespace {
 
@@ -27,26 +28,33 @@ std::vector<uint8_t> Rows(const std::vector<uint8_t>& pixels, int width, int top
             pixels.begin() + static_cast<long>(stride * bottom)};
 }
 
-// ffmpeg's decode of the recording's stream, scaled to the window: the frame closest to what the window
-// shows above row `bottom`, as an RGB24 picture of the window's size.
-std::vector<uint8_t> ClosestFfmpegFrame(const XPixels& shown, int bottom) {
+// ffmpeg's decode of the recording's stream scaled to width x height, as RGB24 pictures.
+std::vector<std::vector<uint8_t>> FfmpegFrames(int width, int height) {
     const std::string stream = std::string(std::getenv("ZV_BUILD_DIR")) + "/fixtures/play/h264.h264";
-    const std::string command = "ffmpeg -v error -i '" + stream +
-                                "' -vf scale=" + std::to_string(shown.width) + ":" +
-                                std::to_string(shown.height) + " -f rawvideo -pix_fmt rgb24 -";
+    const std::string command = "ffmpeg -v error -i '" + stream + "' -vf scale=" + std::to_string(width) +
+                                ":" + std::to_string(height) + " -f rawvideo -pix_fmt rgb24 -";
+    std::vector<std::vector<uint8_t>> frames;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return frames;
+    std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 3);
+    while (std::fread(frame.data(), 1, frame.size(), pipe) == frame.size()) frames.push_back(frame);
+    ::pclose(pipe);
+    return frames;
+}
+
+// Of the frames, the one closest to what the window shows above row `bottom`.
+std::vector<uint8_t> ClosestFrame(const std::vector<std::vector<uint8_t>>& frames, const XPixels& shown,
+                                  int bottom) {
     std::vector<uint8_t> best;
     double bestPsnr = -1;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return best;
     const auto upper = Rows(shown.bytes, shown.width, 0, bottom);
-    std::vector<uint8_t> frame(shown.bytes.size());
-    while (std::fread(frame.data(), 1, frame.size(), pipe) == frame.size()) {
+    for (const std::vector<uint8_t>& frame : frames) {
+        if (frame.size() != shown.bytes.size()) continue;
         if (const double psnr = Psnr(Rows(frame, shown.width, 0, bottom), upper); psnr > bestPsnr) {
             bestPsnr = psnr;
             best = frame;
         }
     }
-    ::pclose(pipe);
     return best;
 }
 
@@ -112,32 +120,47 @@ TEST_P(InfoBarSwitch, TheVideoTakesTheBarsPlaceAndGivesItBack) {
     }
 
     grid.ShowPlayToolWnd(false);
-    Wait(150);
     EXPECT_FALSE(bar->IsVisible());
-    const XPixels without = GrabXWindow(GetNativeWindowId(window->GetHWND()));
-    ASSERT_EQ(without.height, withBar.height + (barPlace.bottom - barPlace.top));
+    // The window grows into the bar's place and draws the picture there: what it shows once it is as high.
     const int stripTop = withBar.height;
-    const auto reference = ClosestFfmpegFrame(without, stripTop);
-    ASSERT_FALSE(reference.empty());
-    EXPECT_GT(
-        Psnr(Rows(reference, without.width, 0, stripTop), Rows(without.bytes, without.width, 0, stripTop)),
-        30.0)
-        << "the window does not show the video";
-    EXPECT_GT(Psnr(Rows(reference, without.width, stripTop, without.height),
-                   Rows(without.bytes, without.width, stripTop, without.height)),
-              30.0)
-        << "the strip the bar left is not the video's";
+    const int taller = withBar.height + (barPlace.bottom - barPlace.top);
+    const auto tallFrames = FfmpegFrames(withBar.width, taller);
+    ASSERT_FALSE(tallFrames.empty());
+    XPixels without;
+    double upper = 0;
+    double strip = 0;
+    zv::test::PumpUntil([&] {
+        without = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+        if (without.height != taller) return false;
+        const auto reference = ClosestFrame(tallFrames, without, stripTop);
+        upper = Psnr(Rows(reference, without.width, 0, stripTop),
+                     Rows(without.bytes, without.width, 0, stripTop));
+        strip = Psnr(Rows(reference, without.width, stripTop, without.height),
+                     Rows(without.bytes, without.width, stripTop, without.height));
+        return upper > 30.0 && strip > 30.0;
+    });
+    ASSERT_EQ(without.height, taller);
+    EXPECT_GT(upper, 30.0) << "the window does not show the video";
+    EXPECT_GT(strip, 30.0) << "the strip the bar left is not the video's";
     PageFrameWindow::SaveScreenshot("play_window_info_bar_hidden_" + state + ".png");
 
     grid.ShowPlayToolWnd(true);
-    Wait(150);
     EXPECT_TRUE(bar->IsVisible());
-    const XPixels back = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+    // The whole picture fits the smaller window, and the bar is as it was, once both are drawn again.
+    const auto frames = FfmpegFrames(withBar.width, withBar.height);
+    XPixels back;
+    double fit = 0;
+    double barAgain = 0;
+    zv::test::PumpUntil([&] {
+        back = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+        if (back.height != withBar.height) return false;
+        fit = Psnr(ClosestFrame(frames, back, back.height), back.bytes);
+        barAgain = Psnr(FrameArea(bar->GetPos()).bytes, barShown.bytes);
+        return fit > 30.0 && barAgain > 40.0;
+    });
     ASSERT_EQ(back.height, withBar.height);
-    // The whole picture fits the smaller window, and the bar is as it was.
-    const auto fitted = ClosestFfmpegFrame(back, back.height);
-    EXPECT_GT(Psnr(fitted, back.bytes), 30.0) << "the video does not fit the window above the bar";
-    EXPECT_GT(Psnr(FrameArea(bar->GetPos()).bytes, barShown.bytes), 40.0) << "the bar is not drawn as before";
+    EXPECT_GT(fit, 30.0) << "the video does not fit the window above the bar";
+    EXPECT_GT(barAgain, 40.0) << "the bar is not drawn as before";
     PageFrameWindow::SaveScreenshot("play_window_info_bar_shown_" + state + ".png");
 }
 
