@@ -9,7 +9,7 @@
 // `ffmpeg -threads 1` program as a whole (start-up and probing included). Needs an X display (run under
 // xvfb-run): every player is bound to a window of its own. One player shows with a three-line overlay text
 // against showing without it. With the argument "grid" only the grids are measured, with "osd" only the
-// overlay text.
+// overlay text, with "paused" only the sixteen paused players (three runs).
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -313,6 +313,14 @@ int main(int argc, char** argv) {
                 GridRows(*g.stream,
                          (std::string("SDL_RENDER_DRIVER=") + std::getenv("SDL_RENDER_DRIVER")).c_str());
         }
+        fs::remove_all(folder);
+        return 0;
+    }
+
+    if (only == "paused") {
+        for (int run = 0; run < 3; ++run)
+            printf("%s 16 paused, last picture asked every 25 ms: %.2f %% of a core\n", hd.label.c_str(),
+                   100 * PausedCores(hd));
         fs::remove_all(folder);
         return 0;
     }
