@@ -238,6 +238,8 @@ void CZVDrivingRecord::FillMoveDiskCombo(const DiskVolumeMap& disks) {
 
 void CZVDrivingRecord::PlayOneRecordFile(std::wstring path) {
     if (!m_bPlayWndBuilt) return;
+    LogInfoA(ZV_LOG_LOCATION("CZVDrivingRecord::PlayOneRecordFile"), "play %s",
+             WStringToString(path).c_str());
     SetSingleFileGUIInfo(1, path);
     if (IsRpoPath(path)) {
         LogInfoA(ZV_LOG_LOCATION("CZVDrivingRecord::PlayOneRecordFile"), "SetPlayType");
