@@ -342,8 +342,13 @@ TEST_P(PanesScreenTest, CalendarTimelineAndAnOpenPopUp) {
     PumpMessages();
     SaveScreenshot("gsensor_popup" + suffix, 400, 300);
     frame.filters.clear();
-    frame.ShowWindow(true, true);  // the frame takes the focus
-    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(popup.GetHWND()); }));
+    // The frame takes the focus; asked again while the pop-up shows, since the pop-up's own request for the
+    // focus may reach the server after the frame's on a busy machine.
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!IsWindowVisible(popup.GetHWND())) return true;
+        frame.ShowWindow(true, true);
+        return false;
+    }));
     PumpMessages();
     EXPECT_TRUE(frame.filters.empty());
     frame.notify = nullptr;
