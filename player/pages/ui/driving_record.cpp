@@ -10,6 +10,7 @@
 #include "player/base/core/text_convert.h"
 #include "player/base/ui/message_dialog.h"
 #include "player/pages/core/day_view.h"
+#include "player/pages/ui/my_image.h"
 #include "player/pages/ui/pane_makers.h"
 #include "player/shell/core/system_config.h"
 #include "player/shell/ui/main_frame.h"
@@ -94,6 +95,7 @@ CControlUI* CZVDrivingRecord::CreateControl(const wchar_t* className) {
     if (name == L"PageWnd") return CreatePageContainer();
     if (zv::EqualsNoCase(name, L"TimelineWnd")) return CreateTimelineContainer();
     if (zv::EqualsNoCase(name, L"ZVCalendar")) return CreateCalendarContainer();
+    if (zv::EqualsNoCase(name, L"MyImage")) return new CMyImageUI;
     return nullptr;
 }
 

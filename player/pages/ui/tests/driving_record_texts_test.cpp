@@ -8,6 +8,7 @@
 #include "player/base/core/language_text.h"
 #include "player/base/core/text_convert.h"
 #include "player/pages/ui/driving_record.h"
+#include "player/pages/ui/my_image.h"
 #include "player/pages/ui/tests/page_frame.h"
 #include "player/play/core/play_settings.h"
 #include "player/play/ui/tests/grid_page_test_support.h"
@@ -87,3 +88,17 @@ TEST_F(DrivingRecordTextsTest, TheSettingsDialogsFrameRateButtonShowsEveryBarsFr
 }
 
 }  // namespace
+
+TEST_F(DrivingRecordTextsTest, AMyImageShowsItsPictureAtItsOwnSizeAndNothingWithout) {
+    std::unique_ptr<CControlUI> made(page->CreateControl(L"myimage"));
+    auto* image = dynamic_cast<CMyImageUI*>(made.get());
+    ASSERT_NE(image, nullptr);
+    image->SetBitmap(nullptr, 4, 4);
+    EXPECT_FALSE(image->HasImage());
+    const unsigned char red[3 * 2 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                          255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    image->SetBitmap(red, 3, 2);
+    EXPECT_TRUE(image->HasImage());
+    EXPECT_EQ(image->GetFixedWidth(), 3);
+    EXPECT_EQ(image->GetFixedHeight(), 2);
+}
