@@ -243,7 +243,8 @@ void CZVDrivingRecord::SetDrivingRecordText() {
     if (CControlUI* busy = Find(L"Login_Label_Schedule"))
         busy->SetText(GetLangString(L"Login_Label_Schedule"));
     m_StorageInfo.SetStorageText();
-    UpdateStorageInfo();
+    // A running search writes the disk's figures and shows them when it ends.
+    if (!m_searchGate.Running()) UpdateStorageInfo();
     if (m_bPlayWndBuilt) Grid().SetControlText();
     if (m_pCalendar) m_pCalendar->SetLanguageTexts();
     if (m_pRecordLog) m_pRecordLog->SetLogTexts();

@@ -612,6 +612,9 @@ TEST_F(DrivingRecordPlay, ADiskSearchShowsTheBusyLabelRefusesASecondAndEndsTheSa
         EXPECT_TRUE(busy->IsVisible());
         EXPECT_EQ(std::wstring(busy->GetText()), GetLangString(L"Login_Label_Schedule"));
         EXPECT_FALSE(page.GetRoot()->IsEnabled());
+        // A language change meanwhile keeps the label and leaves the disk's figures to the search.
+        page.SetDrivingRecordText();
+        EXPECT_TRUE(busy->IsVisible());
         zv::test::WindowWatch refused(L"UIMessageDialog", GetLangString(L"Search_Execute"),
                                       [](HWND found) { PostMessage(found, WM_CLOSE, 0, 0); });
         page.OnNotify(click);
