@@ -87,6 +87,8 @@ double SecondsToFirstPicture(RootGrab& grab, const std::vector<std::string>& com
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
+        // As run.sh starts the program: the web map's browser refuses its sandbox to root.
+        if (getuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
         std::vector<char*> argv;
         for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);

@@ -1,6 +1,7 @@
 #include "platform/win/opengl_setting.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace zv::win {
 
@@ -12,15 +13,19 @@ bool HasGraphicsCard(const std::filesystem::path& devices) {
     return false;
 }
 
-std::optional<std::string> QtGlIntegration(bool graphicsCard, const char* current) {
-    if (graphicsCard || (current && *current)) return std::nullopt;
-    return "none";
+bool LeaveOutQtGl(bool graphicsCard, const char* glIntegration, const char* quickBackend) {
+    const bool integrationNamed = glIntegration && *glIntegration;
+    const bool otherSceneGraph =
+        quickBackend && *quickBackend && std::string_view(quickBackend) != "software";
+    return !graphicsCard && !integrationNamed && !otherSceneGraph;
 }
 
 void ChooseQtGlIntegration() {
-    const char* variable = "QT_XCB_GL_INTEGRATION";
-    if (const auto value = QtGlIntegration(HasGraphicsCard(), std::getenv(variable)))
-        setenv(variable, value->c_str(), 1);
+    if (!LeaveOutQtGl(HasGraphicsCard(), std::getenv("QT_XCB_GL_INTEGRATION"),
+                      std::getenv("QT_QUICK_BACKEND")))
+        return;
+    setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+    setenv("QT_QUICK_BACKEND", "software", 1);
 }
 
 }  // namespace zv::win

@@ -23,20 +23,24 @@ TEST(OpenGlSetting, AGraphicsCardIsARenderNodeInTheDevicesFolder) {
     fs::remove_all(devices);
 }
 
-TEST(OpenGlSetting, LeftOutWithoutACardUnlessTheVariableNamesOne) {
+TEST(OpenGlSetting, LeftOutWithoutACardUnlessAVariableAsksForIt) {
     struct Case {
         bool card;
-        const char* current;
-        std::optional<std::string> expected;
+        const char* glIntegration;
+        const char* quickBackend;
+        bool leftOut;
     };
     const Case cases[] = {
-        {false, nullptr, "none"},         {false, "", "none"},
-        {false, "xcb_glx", std::nullopt}, {true, nullptr, std::nullopt},
-        {true, "xcb_egl", std::nullopt},
+        {false, nullptr, nullptr, true},    {false, "", "", true},
+        {false, nullptr, "software", true}, {false, "xcb_glx", nullptr, false},
+        {false, nullptr, "opengl", false},  {true, nullptr, nullptr, false},
+        {true, nullptr, "software", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.card ? "card, " : "no card, ") + (c.current ? c.current : "unset"));
-        EXPECT_EQ(QtGlIntegration(c.card, c.current), c.expected);
+        SCOPED_TRACE(std::string(c.card ? "card, " : "no card, ") +
+                     (c.glIntegration ? c.glIntegration : "unset") + ", " +
+                     (c.quickBackend ? c.quickBackend : "unset"));
+        EXPECT_EQ(LeaveOutQtGl(c.card, c.glIntegration, c.quickBackend), c.leftOut);
     }
 }
 
