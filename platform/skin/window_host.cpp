@@ -11,7 +11,6 @@ CControlUI* CWindowHostUI::GetInterface(const std::wstring& name) {
 bool CWindowHostUI::Attach(HWND window) {
     if (!IsWindow(window)) return false;
     hosted_ = window;
-    RaiseWindow(hosted_);
     ShowHosted();
     return true;
 }
@@ -32,5 +31,10 @@ void CWindowHostUI::SetVisible(bool visible) {
 }
 
 void CWindowHostUI::ShowHosted() {
-    if (hosted_) ShowWindow(hosted_, IsVisible() ? SW_SHOWNORMAL : SW_HIDE);
+    if (!hosted_) return;
+    const bool visible = IsVisible();
+    ShowWindow(hosted_, visible ? SW_SHOWNORMAL : SW_HIDE);
+    // The skin's controls share the hosted window's parent, and one made or moved there after the window was
+    // attached lies above it and paints its background over the window's drawing: a shown window goes on top.
+    if (visible) RaiseWindow(hosted_);
 }

@@ -203,7 +203,17 @@ TEST_F(FatCardRoads, ADayPickedOnTheCalendarFillsTheTimelineAndADoubleClickPlays
         if (!(points >> next) || next != ',' || !(points >> next) || next != '[') break;
     }
     EXPECT_GE(checked, 2);
-    PumpUntil([] { return false; }, std::chrono::milliseconds(1000));  // the map painted
+    // And the map's drawing reaches the screen inside the frame: the car's red marker among the map's pixels.
+    HWND mapWindow = Page().GetRecordPlayBack().GetCEFWnd()->GetHwnd();
+    EXPECT_TRUE(PumpUntil([&] {
+        const XPixels pixels = GrabXWindow(GetNativeWindowId(mapWindow));
+        for (size_t at = 0; at + 2 < pixels.bytes.size(); at += 3) {
+            if (std::abs(pixels.bytes[at] - 0xd7) < 16 && std::abs(pixels.bytes[at + 1] - 0x26) < 16 &&
+                std::abs(pixels.bytes[at + 2] - 0x2b) < 16)
+                return true;
+        }
+        return false;
+    })) << "the web map is not drawn on the screen";
     Screenshot("fat_card_day_on_map.png");
 }
 
