@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
@@ -18,6 +19,21 @@ namespace {
 
 // SDL's display connection, known once the first window is made on X11.
 std::atomic<Display*> g_display{nullptr};
+
+// Looking for waiting events on the connection costs a read on its socket. Sixteen paused windows each ask
+// every 25 ms; one look for them all every few milliseconds is enough, as what it reads is held for every
+// window. Drawing looks every time: a picture drawn right after a resize takes the new size.
+constexpr std::chrono::milliseconds kLookInterval{8};
+std::atomic<int64_t> g_lastLook{0};
+
+bool TimeToLook() {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    int64_t last = g_lastLook.load(std::memory_order_relaxed);
+    return now - last >= kLookInterval.count() &&
+           g_lastLook.compare_exchange_strong(last, now, std::memory_order_relaxed);
+}
 
 // Nobody reads a live player's window events once its renderer has taken them.
 int DropEventsOfWindow(void* windowId, SDL_Event* event) {
@@ -55,11 +71,11 @@ void DestroyPlayerWindow(SDL_Window* window) {
     SDL_DestroyWindow(window);
 }
 
-bool PumpWindowEvents(SDL_Window* drawn) {
+bool PumpWindowEvents(SDL_Window* drawn, bool sharedLook) {
     Uint32 id = SDL_GetWindowID(drawn);
     // Xlib is thread-safe on SDL's connection (SDL starts Xlib's threads); asking it costs no engine lock.
     Display* display = g_display.load();
-    const bool waiting = !display || XPending(display) > 0;
+    const bool waiting = !display || ((!sharedLook || TimeToLook()) && XPending(display) > 0);
     if (!waiting && !HasHeldBackWindowEvents(id)) return false;
     // SDL's window list is not guarded: reading the events must not meet a window being made or destroyed.
     std::unique_lock<std::recursive_mutex> lock(EngineInitLock(), std::try_to_lock);

@@ -19,9 +19,11 @@ void DestroyPlayerWindow(SDL_Window* window);
 // Called by the thread that draws a live player's window, before it draws: lets SDL read the events waiting
 // on its display connection (sizes of foreign windows) unless a window is being drawn, hands the drawn
 // window's held-back events to its renderer and drops them, as nobody else reads them. The events of any
-// other window stay held back or queued for their owner. Does nothing when no event is waiting, or when
+// other window stay held back or queued for their owner. With sharedLook (a paused window's redraw), the
+// connection is looked at only when no such caller looked in the last few milliseconds. Does nothing when no
+// event is waiting, or when
 // another thread holds EngineInitLock (it is reading them, or making or destroying a window): a caller never
 // waits for the events. True when events of the drawn window were handed over.
-bool PumpWindowEvents(SDL_Window* drawn);
+bool PumpWindowEvents(SDL_Window* drawn, bool sharedLook = false);
 
 }  // namespace zvgpu

@@ -113,7 +113,7 @@ bool VideoPresenter::Upload(const uint8_t* y, const uint8_t* u, const uint8_t* v
 
 bool VideoPresenter::RedrawWhenChanged(const AVFrame& picture, int scale, bool asked) {
     if (!m_window || !m_sdlRenderer || !picture.data[0]) return false;
-    const bool windowEvents = PumpWindowEvents(m_window);
+    const bool windowEvents = PumpWindowEvents(m_window, true);
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
