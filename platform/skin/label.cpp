@@ -42,7 +42,9 @@ int CLabelUI::TextWidth() const {
                                  manager ? manager->GetFont(font_) : CPaintManagerUI::FontInfo{},
                                  QFontMetrics(font).horizontalAdvance(text)};
     }
-    return measured_.advance + textPadding_.left + textPadding_.right;
+    // What the control keeps beside its text: the padding, and a check box's or option's box.
+    const RECT rc = TextRect();
+    return measured_.advance + (rcItem_.right - rcItem_.left) - (rc.right - rc.left);
 }
 
 void CLabelUI::SetText(const CDuiString& text) {
