@@ -173,10 +173,15 @@ CControlUI* CreateStandardControl(const std::wstring& className) {
 
 CControlUI* CDialogBuilder::Create(const wchar_t* xml, const wchar_t*, IDialogBuilderCallback* callback,
                                    CPaintManagerUI* manager, CControlUI* parent) {
-    std::unique_ptr<Element> top = LoadSkin(xml);
-    if (!top) return nullptr;
+    tree_ = LoadSkin(xml);
+    return Create(callback, manager, parent);
+}
+
+CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
+                                   CControlUI* parent) {
+    if (!tree_) return nullptr;
     Builder builder(callback, manager);
-    CControlUI* root = builder.BuildRoot(*top);
+    CControlUI* root = builder.BuildRoot(*tree_);
     if (root && parent) {
         auto* container = static_cast<CContainerUI*>(parent->GetInterface(L"Container"));
         if (!container || !container->Add(root)) {

@@ -1,9 +1,14 @@
 #pragma once
 // Builds a control tree from a skin XML file (format in SKIN_FORMAT.md).
 
+#include <memory>
+
 #include "platform/skin/control.h"
 
 class CPaintManagerUI;
+namespace zv::skin {
+struct SkinElement;
+}
 
 class CDialogBuilder {
 public:
@@ -15,6 +20,13 @@ public:
     CControlUI* Create(const wchar_t* xml, const wchar_t* type = nullptr,
                        IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
                        CControlUI* parent = nullptr);
+    // Builds the skin the last Create read once more, without reading and parsing it again (the rows of
+    // a list built from one row skin); null when that read built nothing.
+    CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
+                       CControlUI* parent = nullptr);
+
+private:
+    std::shared_ptr<const zv::skin::SkinElement> tree_;
 };
 
 // Builds the skin file into the manager (its window attributes, fonts and the tree, which the

@@ -37,7 +37,9 @@ int CLabelUI::TextWidth() const {
                       (!manager || measured_.font == manager->GetFont(font_));
     if (!same) {
         const QString text = QString::fromStdWString(text_);
-        const QFont font = zv::skin::detail::FittedFont(manager, font_, text, 0);
+        // The font fitted to no room at all: one size smaller (what FittedFont gives for a width of 0).
+        QFont font = zv::skin::detail::ManagerFont(manager, font_);
+        if (font.pixelSize() > 1) font.setPixelSize(font.pixelSize() - 1);
         measured_ = MeasuredText{text_, font_, manager != nullptr,
                                  manager ? manager->GetFont(font_) : CPaintManagerUI::FontInfo{},
                                  QFontMetrics(font).horizontalAdvance(text)};
@@ -50,6 +52,8 @@ int CLabelUI::TextWidth() const {
 void CLabelUI::SetText(const CDuiString& text) {
     if (text == text_) return;
     CControlUI::SetText(text);
+    // Without a widget (not in a window, or in a list's row out of view) it is laid out when it gets one.
+    if (!Widget()) return;
     const int fixed = EstimateSize(SIZE{}).cx;
     if (fixed > 0 && TextWidth() > 0 && (rcItem_.right - rcItem_.left != fixed || !TextFits()))
         NeedParentUpdate();

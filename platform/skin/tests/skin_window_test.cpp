@@ -563,6 +563,50 @@ TEST(SkinBuilder, MissingOrBrokenSkinsBuildNothing) {
     EXPECT_EQ(root->GetName(), L"found");
 }
 
+// A row skin read once builds every row of a list: the file is not read again (it may be gone), each tree
+// is a tree of its own with the skin's attributes, and the callback's own elements are made for each.
+TEST(SkinBuilder, ASkinReadOnceBuildsItsTreeAgainWithoutReadingIt) {
+    zv::win::EnsureApplication();
+    QTemporaryDir dir;
+    QFile file(dir.filePath("row.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "<ListContainerElement height=\"40\"><Label name=\"cell\" width=\"50\" text=\"a\"/>"
+        "<Mark name=\"mark\"/></ListContainerElement>");
+    file.close();
+    CPaintManagerUI::SetResourcePath(dir.path().toStdWString() + L"/");
+    struct Marks : IDialogBuilderCallback {
+        CControlUI* CreateControl(const wchar_t* name) override {
+            ++made;
+            return std::wstring(name) == L"Mark" ? new CControlUI : nullptr;
+        }
+        int made = 0;
+    } marks;
+
+    CDialogBuilder builder;
+    EXPECT_EQ(builder.Create(&marks), nullptr);  // nothing read yet
+    std::unique_ptr<CControlUI> first(builder.Create(L"row.xml", nullptr, &marks));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(QFile::remove(dir.filePath("row.xml")));
+    std::unique_ptr<CControlUI> second(builder.Create(&marks));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    for (CControlUI* row : {first.get(), second.get()}) {
+        auto* container = static_cast<CContainerUI*>(row);
+        ASSERT_EQ(container->GetCount(), 2);
+        EXPECT_EQ(row->GetFixedHeight(), 40);
+        EXPECT_EQ(container->GetItemAt(0)->GetName(), L"cell");
+        EXPECT_EQ(container->GetItemAt(0)->GetText(), L"a");
+        EXPECT_EQ(container->GetItemAt(1)->GetName(), L"mark");
+    }
+    EXPECT_NE(static_cast<CContainerUI*>(first.get())->GetItemAt(0),
+              static_cast<CContainerUI*>(second.get())->GetItemAt(0));
+    EXPECT_EQ(marks.made, 2);
+    // A read that fails leaves nothing to build again.
+    EXPECT_EQ(builder.Create(L"row.xml", nullptr, &marks), nullptr);
+    EXPECT_EQ(builder.Create(&marks), nullptr);
+}
+
 // Skins are outside data: a file that includes itself, layouts nested 200,000 deep, a chain of includes
 // deeper than the limit and a file cut short build nothing, and the log says which file failed and why.
 TEST(SkinBuilder, IncludeCyclesDeepNestingAndCutSkinsFailWithTheReasonLogged) {

@@ -235,10 +235,12 @@ bool CAnalysisMedia::SearchAnalysisFolder() {
 void CAnalysisMedia::FillAnalysisList() {
     if (!m_pList) return;
     SetText(L"Analysis_LabelTip_ErrorTip", L"");
+    // The row skin is read once; each row is built from what it holds.
+    CDialogBuilder rowSkin;
     for (size_t i = 0; i < m_results.size(); ++i) {
         const int position = static_cast<int>(i);
-        CDialogBuilder builder;
-        CControlUI* row = builder.Create(L"AnalysisMediaItem.xml", nullptr, this, nullptr, nullptr);
+        CControlUI* row =
+            i == 0 ? rowSkin.Create(L"AnalysisMediaItem.xml", nullptr, this) : rowSkin.Create(this);
         if (AddListItemAt(m_pList, position, kRowHeight, row) < 0) continue;
         row->SetVisible(true);
         row->SetUserData(L"AnalysisMedia");
