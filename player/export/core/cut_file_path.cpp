@@ -61,8 +61,9 @@ std::wstring SetCutFilePath(const PlayJobInfo& job) {
         deviceFolder + Format(L"/%04d-%02d-%02d", start.wYear, start.wMonth, start.wDay);
     std::error_code error;
     const std::filesystem::path day(WStringToString(dayFolder));
-    if (!std::filesystem::is_directory(day, error) && !std::filesystem::create_directory(day, error))
-        return {};
+    // Another channel's job may make the same day folder at the same moment: what counts is that it is there.
+    std::filesystem::create_directory(day, error);
+    if (!std::filesystem::is_directory(day, error)) return {};
 
     const std::wstring prefix = job.nCutType == zv::cut::kCutGps ? device + L"_" : std::wstring();
     std::wstring path;

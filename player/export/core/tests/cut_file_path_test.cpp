@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <latch>
+#include <thread>
 
 #include "player/base/core/text_convert.h"
 #include "player/export/core/cut_file_path.h"
@@ -56,6 +58,29 @@ TEST(SetCutFilePath, ADayFolderBlockedByAFileGivesNoPath) {
     std::filesystem::create_directories(out / "car");
     std::ofstream(out / "car" / "2024-03-05") << "not a folder";
     EXPECT_EQ(SetCutFilePath(cuttest::CutJob(L"/rec/a.krd", 1, At(8, 0, 0), At(9, 0, 0), out)), L"");
+}
+
+// The windows of a grid cut at once: each channel's job of the same day gets its path, whichever of them
+// makes the day folder.
+TEST(SetCutFilePath, ChannelsCuttingTheSameDayAtOnceEachGetTheirPath) {
+    for (int round = 0; round < 50; ++round) {
+        const std::filesystem::path out = cuttest::TempFolder("together" + std::to_string(round));
+        constexpr int kChannels = 4;
+        std::latch start(kChannels);
+        std::vector<std::wstring> paths(kChannels);
+        std::vector<std::thread> channels;
+        for (int c = 0; c < kChannels; ++c) {
+            channels.emplace_back([&, c] {
+                PlayJobInfo job = cuttest::CutJob(L"/rec/a.krd", 1, At(8, 0, 0), At(9, 0, 0), out);
+                job.recordfileinfo.chnno = static_cast<uint8_t>(c);
+                start.arrive_and_wait();
+                paths[c] = SetCutFilePath(job);
+            });
+        }
+        for (std::thread& channel : channels) channel.join();
+        for (int c = 0; c < kChannels; ++c)
+            EXPECT_FALSE(paths[c].empty()) << "round " << round << ", channel " << c;
+    }
 }
 
 }  // namespace
