@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 
 #include "player/base/core/log.h"
@@ -35,6 +36,15 @@ int LayoutSide(int layout) {
         default:
             return 4;
     }
+}
+
+// A recorder's ".rpo" file that could not be played has a text of its own.
+const wchar_t* PlayFailureTextKey(const std::wstring& file) {
+    const size_t dot = file.rfind(L'.');
+    if (dot == std::wstring::npos) return L"PlayBack_Msg_PlayError";
+    std::wstring extension = file.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::towlower);
+    return extension == L".rpo" ? L"PlayBack_Msg_CannotPlay" : L"PlayBack_Msg_PlayError";
 }
 
 }  // namespace
@@ -371,7 +381,7 @@ void CPlayWndDlg::PostPlayFailure(int window, std::wstring file) {
         if (!anyPlays) m_buttons.ShowStopped();
         if (m_bPlayFailureShown) return;
         m_bPlayFailureShown = true;
-        ShowMessage(L"PlayBack_Msg_PlayError", file.substr(file.rfind(L'/') + 1));
+        ShowMessage(PlayFailureTextKey(file), file.substr(file.rfind(L'/') + 1));
         m_bPlayFailureShown = false;
     });
 }

@@ -395,16 +395,18 @@ TEST_F(DrivingRecordPlay, AFileThatCannotBePlayedLeavesTheWindowIdleAndABoxSaysS
     CControlUI* picture = host.GetPaintManager()->FindControl(L"VideoPicture_Ver_1");
     ASSERT_NE(picture, nullptr);
 
+    std::ofstream(folder / "order.rpo") << "not a recording";
     const struct {
         fs::path file;
+        const wchar_t* textKey;
         const char* screenshot;
-    } cases[] = {{folder / "pipe", "driving_record_play_failure.png"},
-                 {folder / "folder", nullptr},
-                 {"/dev/zero", nullptr}};
+    } cases[] = {{folder / "pipe", L"PlayBack_Msg_PlayError", "driving_record_play_failure.png"},
+                 {folder / "folder", L"PlayBack_Msg_PlayError", nullptr},
+                 {"/dev/zero", L"PlayBack_Msg_PlayError", nullptr},
+                 {folder / "order.rpo", L"PlayBack_Msg_CannotPlay", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.string());
-        const std::wstring text =
-            GetLangString(L"PlayBack_Msg_PlayError") + L"\n" + c.file.filename().wstring();
+        const std::wstring text = GetLangString(c.textKey) + L"\n" + c.file.filename().wstring();
         // The box is modal: it is looked at and closed from its own loop.
         bool idle = false, pictureShown = false, stoppedLook = false;
         zv::test::WindowWatch box(L"UIMessageDialog", text, [&](HWND found) {
