@@ -1,7 +1,7 @@
 // The driving-record page in the program's main frame on a recorder's FAT card mounted on the host, with the
 // real pointer on the X server: the card's days on the calendar, a day click filling the timeline, a double
-// click on a bar playing it and its attach records reaching the web map; the record-log page's calendar of
-// the card's device log and a day click filling its list.
+// click on a bar playing it and its attach records reaching the web map or the drawn map; the record-log
+// page's calendar of the card's device log and a day click filling its list.
 #include <gtest/gtest.h>
 
 // Before Qt's headers, whose "slots" keyword the index writer's member would meet.
@@ -21,6 +21,7 @@
 #include "platform/win/draw_surface.h"
 #include "player/base/core/language_text.h"
 #include "player/base/core/text_convert.h"
+#include "player/pages/ui/mapx_map_wnd.h"
 #include "player/pages/ui/tests/x11_screen.h"
 #include "player/pages/ui/timeline_wnd.h"
 #include "player/pages/ui/zv_timeline_wnd.h"
@@ -43,6 +44,7 @@ protected:
         if (const std::string why = card_->Build(); !why.empty()) GTEST_SKIP() << why;
         // The program's map pages, for the web map the page opens.
         std::filesystem::copy(ZV_CHART_DIR, folder_ / "chart", std::filesystem::copy_options::recursive);
+        BeforeTheFrame();
         frame_ = std::make_unique<CZVMainFrmDlg>();
         frame_->CreateAndShow(true, SW_SHOWMAXIMIZED, 0x100, nullptr);
         ASSERT_TRUE(PumpUntil([this] { return Page().IsInitialised(); }));
@@ -61,6 +63,9 @@ protected:
         card_.reset();
         ShellWindowTest::TearDown();
     }
+
+    // Settings a test wants the main frame to start with.
+    virtual void BeforeTheFrame() {}
 
     CZVDrivingRecord& Page() const { return frame_->GetDrivingRecord(); }
     CControlUI* Control(const std::wstring& name) const {
@@ -98,6 +103,30 @@ protected:
         auto* pane = dynamic_cast<CZVTimelineWnd*>(Page().GetTimeline());
         return pane ? pane->GetTimeline() : nullptr;
     }
+    // Channels 1 and 2 record from 08:00:00 for five minutes: at zoom 1 a day spans the window less its
+    // 20-pixel row-number column, so the bars cover canvas x 20 + 28,800 S / 86,400 to 20 + 29,100 S / 86,400
+    // (S = W - 20); the four rows share H - 44 pixels below a 24-pixel band.
+    struct Bars {
+        int width = 0, height = 0, left = 0, right = 0, rowHeight = 0;
+        int Middle() const { return (left + std::max(right, left + 1)) / 2; }
+        int RowMiddle(int row) const { return 24 + row * rowHeight + rowHeight / 2; }
+    };
+    Bars TimelineBars() const {
+        RECT client{};
+        GetClientRect(Timeline()->GetHwnd(), &client);
+        const int span = client.right - 20;
+        return {client.right, client.bottom, 20 + 28800 * span / 86400, 20 + 29100 * span / 86400,
+                (client.bottom - 44) / 4};
+    }
+    // A real double click on channel 1's bar of the day shown; true once the day plays.
+    bool DoubleClickChannelOne() {
+        const Bars bars = TimelineBars();
+        const POINT at = ClientToScreen(Timeline()->GetHwnd(), POINT{bars.Middle(), bars.RowMiddle(0)});
+        if (!ClickAt(at.x, at.y, 2)) return false;
+        CPlayWndDlg& grid = Page().GetPlayWndDlg();
+        return PumpUntil(
+            [&] { return grid.GetPlayType() == kPlayTypeTimePlay && grid.State().m_sCurrTime > 0; });
+    }
     void Screenshot(const char* name) {
         PumpMessages();
         const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
@@ -127,34 +156,22 @@ TEST_F(FatCardRoads, ADayPickedOnTheCalendarFillsTheTimelineAndADoubleClickPlays
     ASSERT_TRUE(Page().GetCalendar()->GetSelectDate(&year, &month, &day));
     EXPECT_EQ(year * 10000 + month * 100 + day, 20240301);
 
-    // Channels 1 and 2 record from 08:00:00 for five minutes: at zoom 1 a day spans the window less its
-    // 20-pixel row-number column, so the bars cover canvas x 20 + 28,800 S / 86,400 to 20 + 29,100 S / 86,400
-    // (S = W - 20); the four rows share H - 44 pixels below a 24-pixel band.
     CTimelineWnd* timeline = Timeline();
-    RECT client{};
-    GetClientRect(timeline->GetHwnd(), &client);
-    const int w = client.right, h = client.bottom;
-    const int span = w - 20;
-    const int left = 20 + 28800 * span / 86400, right = 20 + 29100 * span / 86400;
-    const int rowHeight = (h - 44) / 4;
-    Bitmap shown(w, h);
+    const Bars bars = TimelineBars();
+    Bitmap shown(bars.width, bars.height);
     timeline->PaintInto(shown);
-    const int middle = (left + std::max(right, left + 1)) / 2;
     for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(row);
-        const int y = 24 + row * rowHeight + rowHeight / 2;
-        EXPECT_EQ(shown.Pixel(middle, y) == RGB(10, 99, 198), row < 2);
-        EXPECT_NE(shown.Pixel(left - 3, y), RGB(10, 99, 198));
-        EXPECT_NE(shown.Pixel(right + 3, y), RGB(10, 99, 198));
+        const int y = bars.RowMiddle(row);
+        EXPECT_EQ(shown.Pixel(bars.Middle(), y) == RGB(10, 99, 198), row < 2);
+        EXPECT_NE(shown.Pixel(bars.left - 3, y), RGB(10, 99, 198));
+        EXPECT_NE(shown.Pixel(bars.right + 3, y), RGB(10, 99, 198));
     }
     Screenshot("fat_card_day_on_timeline.png");
 
     // A double click on channel 1's bar plays the day from the second under the pointer.
-    const POINT at = ClientToScreen(timeline->GetHwnd(), POINT{middle, 24 + rowHeight / 2});
-    ASSERT_TRUE(ClickAt(at.x, at.y, 2));
+    ASSERT_TRUE(DoubleClickChannelOne());
     CPlayWndDlg& grid = Page().GetPlayWndDlg();
-    ASSERT_TRUE(
-        PumpUntil([&] { return grid.GetPlayType() == kPlayTypeTimePlay && grid.State().m_sCurrTime > 0; }));
     const uint32_t start = kFatCardFirstDay + kFatCardStart;
     EXPECT_GE(grid.State().m_sCurrTime, start);
     EXPECT_LE(grid.State().m_sCurrTime, start + kFatCardSeconds);
@@ -215,6 +232,92 @@ TEST_F(FatCardRoads, ADayPickedOnTheCalendarFillsTheTimelineAndADoubleClickPlays
         return false;
     })) << "the web map is not drawn on the screen";
     Screenshot("fat_card_day_on_map.png");
+}
+
+// The page with the drawn map (map type 2) chosen before the main frame is made.
+class FatCardRoadsOnTheDrawnMap : public FatCardRoads {
+protected:
+    void BeforeTheFrame() override {
+        // The program's car symbols.
+        std::filesystem::copy(std::filesystem::path(ZV_CHART_DIR).parent_path() / "device",
+                              folder_ / "device", std::filesystem::copy_options::recursive);
+        savedMapType_ = g_SysTemInfo.nMapType;
+        g_SysTemInfo.nMapType = 2;
+    }
+    void TearDown() override {
+        FatCardRoads::TearDown();
+        g_SysTemInfo.nMapType = savedMapType_;
+    }
+
+    int savedMapType_ = 0;
+};
+
+TEST_F(FatCardRoadsOnTheDrawnMap, APlayedDayShowsTheCarAndItsTrackOnTheDrawnMap) {
+    CMapInfoWnd* map = Page().GetRecordPlayBack().GetMapInfoWnd();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->GetMapView(), nullptr) << "the map type makes the drawn map";
+    CControlUI* pane = Control(L"Driving_Ver_MapInfo");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->IsVisible());
+    EXPECT_FALSE(Control(L"Driving_Ver_Map")->IsVisible()) << "the web map's pane is hidden";
+    // Streets' scale, where a second of the recording moves the car about 3.3 pixels north and east.
+    map->GetMapView()->SetScale(200000);
+
+    ASSERT_TRUE(ClickDay(1));
+    ASSERT_TRUE(PumpUntil([this] { return Timeline() && Page().GetTimeline()->GetRowCount() == 4; }));
+    ASSERT_TRUE(DoubleClickChannelOne());
+
+    // The played seconds' attach records place the card's car and extend its own track.
+    const std::wstring car = StringToWString(kFatCardCar);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto* shown = map->GetCars().Find(car);
+        return shown && shown->placed && shown->track.size() >= 3;
+    })) << "the car never reached the drawn map";
+    const zv::maps::MapXCarModel::Car& shown = *map->GetCars().Find(car);
+    EXPECT_EQ(map->GetCars().LayerOrder(), std::vector<std::wstring>{car});
+    // Every point is a position of the card: 22.5 + s / 60,000 and 113.9 + s / 60,000 degrees for a
+    // recording second s, and the car stands at the track's last point.
+    for (const zv::maps::GeoPosition& p : shown.track) {
+        const double second = (p.lat - 22.5) * 60000;
+        EXPECT_NEAR(second, std::round(second), 0.06) << p.lat;
+        EXPECT_GE(second, -0.06);
+        EXPECT_LE(second, kFatCardSeconds);
+        EXPECT_NEAR(p.lon - 113.9, p.lat - 22.5, 2e-6) << p.lat << "," << p.lon;
+    }
+    EXPECT_EQ(shown.position, shown.track.back());
+    EXPECT_GT(shown.track.back().lat, shown.track.front().lat) << "the track follows the play";
+    // Heading north-east or north: symbol 1 or 2.
+    EXPECT_GE(shown.symbol, 1);
+    EXPECT_LE(shown.symbol, 2);
+
+    // And the drawing reaches the screen inside the frame: in an X grab of the map window, the symbol's red
+    // around the car and the track's red at its first point, which the car has left by then.
+    bool symbol = false, track = false;
+    EXPECT_TRUE(PumpUntil([&] {
+        const zv::maps::MapXCarModel::Car* now = map->GetCars().Find(car);
+        if (!now || now->track.size() < 8) return false;
+        const XPixels pixels = GrabXWindow(GetNativeWindowId(map->GetHwnd()));
+        if (pixels.bytes.empty()) return false;
+        const zv::mapx::GeoPoint centre = map->GetMapView()->Center();
+        const double scale = map->GetMapView()->Scale();
+        const auto colourNear = [&](zv::maps::GeoPosition p, int radius, int r, int g, int b) {
+            const int x0 = static_cast<int>(pixels.width / 2 + (p.lon - centre.lon) * scale);
+            const int y0 = static_cast<int>(pixels.height / 2 + (centre.lat - p.lat) * scale);
+            for (int y = std::max(0, y0 - radius); y <= std::min(pixels.height - 1, y0 + radius); ++y) {
+                for (int x = std::max(0, x0 - radius); x <= std::min(pixels.width - 1, x0 + radius); ++x) {
+                    const uint8_t* c = &pixels.bytes[(static_cast<size_t>(y) * pixels.width + x) * 3];
+                    if (std::abs(c[0] - r) < 12 && std::abs(c[1] - g) < 12 && std::abs(c[2] - b) < 12)
+                        return true;
+                }
+            }
+            return false;
+        };
+        symbol = colourNear(now->position, 16, 215, 40, 30);
+        track = colourNear(now->track.front(), 2, 255, 0, 0);
+        return symbol && track;
+    })) << "symbol "
+        << symbol << ", track " << track;
+    Screenshot("fat_card_day_on_drawn_map.png");
 }
 
 TEST_F(FatCardRoads, TheRecordLogPageShowsTheDeviceLogsDaysAndADayClickFillsItsList) {
