@@ -53,8 +53,9 @@ bool RecorderCardSearch::SearchAllHarewareRecord(const CardSearchRange& range,
         return false;
     }
     int rootsDone = 0;
+    // A card without a block device (one mounted through FUSE) has no entry in the disk list: its volumes
+    // are searched all the same.
     for (const auto& [disk, wideRoots] : cards) {
-        if (!disks.contains(disk)) continue;
         if (stopped && stopped()) break;
         std::vector<std::string> roots;
         for (const std::wstring& root : wideRoots) {

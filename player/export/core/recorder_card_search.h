@@ -34,7 +34,7 @@ public:
     // Told the number of card roots searched so far after each disk.
     using Progress = std::function<void(int rootsDone)>;
 
-    // Searches the cards of every physical disk in ascending disk number; results in search order. True
+    // Searches every recorder card, disk by disk in ascending disk number; results in search order. True
     // when anything was found.
     bool SearchAllHarewareRecord(const CardSearchRange& range, std::vector<AnalysisResult>& results,
                                  const StopCheck& stopped = {}, const Progress& progress = {});

@@ -66,24 +66,27 @@ protected:
     std::vector<int> progress;
 };
 
-TEST_F(RecorderCardSearchTest, EveryCardOfAListedDiskIsSearchedInDiskOrderAndEachRecordKeepsItsRoot) {
+TEST_F(RecorderCardSearchTest, EveryCardIsSearchedInDiskOrderAndEachRecordKeepsItsRoot) {
     AddDisk(1);
     AddDisk(2);
     const std::string second = AddCard("second", 2);
     const std::string first = AddCard("first", 1);
-    AddCard("unlisted", 3);  // a disk the disk list lacks
+    // A card mounted through FUSE: no block device, so disk 0, which the disk list lacks.
+    const std::string fuse = AddCard("fuse", 0);
 
     std::vector<AnalysisResult> results;
     ASSERT_TRUE(Search(results));
-    ASSERT_EQ(g_index.rootsSeen.size(), 2u);
-    EXPECT_EQ(g_index.rootsSeen[0], std::vector<std::string>{first});
-    EXPECT_EQ(g_index.rootsSeen[1], std::vector<std::string>{second});
-    ASSERT_EQ(results.size(), 4u);
-    EXPECT_EQ(results[0].root, first);
-    EXPECT_EQ(int{results[0].record.fileno}, 10);
-    EXPECT_EQ(results[3].root, second);
-    EXPECT_EQ(int{results[3].record.fileno}, 21);
-    EXPECT_EQ(progress, (std::vector<int>{1, 2}));
+    ASSERT_EQ(g_index.rootsSeen.size(), 3u);
+    EXPECT_EQ(g_index.rootsSeen[0], std::vector<std::string>{fuse});
+    EXPECT_EQ(g_index.rootsSeen[1], std::vector<std::string>{first});
+    EXPECT_EQ(g_index.rootsSeen[2], std::vector<std::string>{second});
+    ASSERT_EQ(results.size(), 6u);
+    EXPECT_EQ(results[0].root, fuse);
+    EXPECT_EQ(results[2].root, first);
+    EXPECT_EQ(int{results[2].record.fileno}, 20);
+    EXPECT_EQ(results[5].root, second);
+    EXPECT_EQ(int{results[5].record.fileno}, 31);
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
 
     const RecSearchParam& param = g_index.paramsSeen[0];
     EXPECT_EQ(int{param.channel_mask}, 0xFFFF);

@@ -5,11 +5,8 @@
 #include <gtest/gtest.h>
 
 // Before Qt's headers, whose "slots" keyword the index writer's member would meet.
-#include "player/pages/ui/tests/fat_card_page.h"
+#include "player/pages/ui/tests/fat_card_frame.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -35,42 +32,16 @@ namespace {
 using namespace zv::win;
 using zv::test::PumpUntil;
 
-class FatCardRoads : public zv::shell::test::ShellWindowTest {
+class FatCardRoads : public FatCardFrameTest {
 protected:
     void SetUp() override {
-        ShellWindowTest::SetUp();
-        if (IsSkipped()) return;
-        card_ = std::make_unique<FatCardPage>(folder_.string());
-        if (const std::string why = card_->Build(); !why.empty()) GTEST_SKIP() << why;
-        // The program's map pages, for the web map the page opens.
-        std::filesystem::copy(ZV_CHART_DIR, folder_ / "chart", std::filesystem::copy_options::recursive);
-        BeforeTheFrame();
-        frame_ = std::make_unique<CZVMainFrmDlg>();
-        frame_->CreateAndShow(true, SW_SHOWMAXIMIZED, 0x100, nullptr);
-        ASSERT_TRUE(PumpUntil([this] { return Page().IsInitialised(); }));
-        PumpMessages();
+        FatCardFrameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // The recorder-disk option searches the host's recorder disks.
         ASSERT_TRUE(zv::shell::test::ClickNamed(frame_->GetHWND(), "Driving_Option_MoveHD"));
         ASSERT_TRUE(SearchEnds(1));
     }
-    void TearDown() override {
-        if (frame_) {
-            Page().StopPlayBack();
-            if (IsWindow(frame_->GetHWND())) DestroyWindow(frame_->GetHWND());
-            frame_.reset();
-            PumpMessages();
-        }
-        card_.reset();
-        ShellWindowTest::TearDown();
-    }
 
-    // Settings a test wants the main frame to start with.
-    virtual void BeforeTheFrame() {}
-
-    CZVDrivingRecord& Page() const { return frame_->GetDrivingRecord(); }
-    CControlUI* Control(const std::wstring& name) const {
-        return frame_->GetPaintManager()->FindControl(name.c_str());
-    }
     bool SearchEnds(int started) {
         return PumpUntil([&] { return Page().SearchesStarted() >= started && !Page().IsSearchRunning(); });
     }
@@ -127,19 +98,6 @@ protected:
         return PumpUntil(
             [&] { return grid.GetPlayType() == kPlayTypeTimePlay && grid.State().m_sCurrTime > 0; });
     }
-    void Screenshot(const char* name) {
-        PumpMessages();
-        const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
-        QDir().mkpath(dir);
-        RECT rect{};
-        GetWindowRect(frame_->GetHWND(), &rect);
-        EXPECT_TRUE(QGuiApplication::primaryScreen()
-                        ->grabWindow(0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
-                        .save(QDir(dir).filePath(name)));
-    }
-
-    std::unique_ptr<FatCardPage> card_;
-    std::unique_ptr<CZVMainFrmDlg> frame_;
 };
 
 TEST_F(FatCardRoads, ADayPickedOnTheCalendarFillsTheTimelineAndADoubleClickPlaysIt) {
