@@ -3,6 +3,7 @@
 // them; every picture goes into a picture store, the form it is kept in for redraws and snapshots.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     AVCodecParserContext* splitter = av_parser_init(videoType ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
     AVCodecContext* context = avcodec_alloc_context3(nullptr);
-    const uint8_t* rest = data + 1;
+    // The splitter reads ahead of what it is given, as much as the padding FFmpeg asks input buffers to
+    // carry.
+    std::vector<uint8_t> stream(data + 1, data + size);
+    stream.resize(stream.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    const uint8_t* rest = stream.data();
     int remaining = static_cast<int>(size - 1);
     for (;;) {
         uint8_t* unit = nullptr;
