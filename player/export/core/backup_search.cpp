@@ -36,17 +36,8 @@ BackupSearch::BackupSearch(std::vector<BackupSearchCondition> conditions, Search
 bool BackupSearch::SearchAllHarewareRecord() {
     const char* method = "CBackupMediaFile::SearchAllHarewareRecord";
     std::map<int, HardDiskInfo> disks;
-    int diskCount = 0;
-    WmiGetHardDiskInfo(disks, diskCount, 0, volumes_);
-    if (disks.empty()) {
-        LogInfoA(ZV_LOG_LOCATION(method), "GetHD INFO ERROR");
-        return false;
-    }
     DiskVolumeMap cards;
-    if (!CSearchRecordFile(volumes_, library_).GetRecorderDiskVolumes(cards)) {
-        LogInfoA(ZV_LOG_LOCATION(method), "FindHareware Error");
-        return false;
-    }
+    if (!analysis::ListDisksAndCards(volumes_, library_, 0, method, disks, cards)) return false;
     int rowIndex = 0;
     for (const auto& [diskNumber, mountPoints] : cards) {
         // A card without a block device has no entry in the disk list; it is searched as a disk without

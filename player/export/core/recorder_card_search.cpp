@@ -32,6 +32,21 @@ CardSearchRange DefaultSearchRange(const SYSTEMTIME& now) {
     return range;
 }
 
+bool ListDisksAndCards(volume::VolumeSource* volumes, search::SearchLibrary library, int diskFilter,
+                       const char* method, std::map<int, HardDiskInfo>& disks, DiskVolumeMap& cards) {
+    int diskCount = 0;
+    WmiGetHardDiskInfo(disks, diskCount, diskFilter, volumes);
+    if (disks.empty()) {
+        LogInfoA(ZV_LOG_LOCATION(method), "GetHD INFO ERROR");
+        return false;
+    }
+    if (!CSearchRecordFile(volumes, library).GetRecorderDiskVolumes(cards)) {
+        LogInfoA(ZV_LOG_LOCATION(method), "FindHareware Error");
+        return false;
+    }
+    return true;
+}
+
 RecorderCardSearch::RecorderCardSearch(volume::VolumeSource* volumes, search::SearchLibrary library)
     : volumes_(volumes), library_(library) {}
 
@@ -41,17 +56,8 @@ bool RecorderCardSearch::SearchAllHarewareRecord(const CardSearchRange& range,
     const char* method = "CAnalysisMedia::SearchAllHarewareRecord";
     results.clear();
     std::map<int, HardDiskInfo> disks;
-    int diskCount = 0;
-    WmiGetHardDiskInfo(disks, diskCount, -1, volumes_);
-    if (disks.empty()) {
-        LogInfoA(ZV_LOG_LOCATION(method), "GetHD INFO ERROR");
-        return false;
-    }
     DiskVolumeMap cards;
-    if (!CSearchRecordFile(volumes_, library_).GetRecorderDiskVolumes(cards)) {
-        LogInfoA(ZV_LOG_LOCATION(method), "FindHareware Error");
-        return false;
-    }
+    if (!ListDisksAndCards(volumes_, library_, -1, method, disks, cards)) return false;
     int rootsDone = 0;
     // A card without a block device (one mounted through FUSE) has no entry in the disk list: its volumes
     // are searched all the same.

@@ -2,11 +2,14 @@
 // The analysis page's search: every recording in the index of every recorder card attached, card by card,
 // each result with the root of its own card.
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/volume/volume_source.h"
 #include "player/base/core/record_time.h"
 #include "player/export/core/analysis_result.h"
+#include "player/search/core/hard_disk_info.h"
+#include "player/search/core/record_map.h"
 #include "player/search/core/search_library.h"
 
 namespace zv::analysis {
@@ -20,6 +23,11 @@ struct CardSearchRange {
 
 // 2000-01-01 00:00:00 to now, every channel.
 CardSearchRange DefaultSearchRange(const SYSTEMTIME& now);
+
+// The machine's disks (diskFilter as `WmiGetHardDiskInfo` takes it) and the recorder cards on them, where
+// every card search starts; false, logged under method, when there is no disk or no card list.
+bool ListDisksAndCards(volume::VolumeSource* volumes, search::SearchLibrary library, int diskFilter,
+                       const char* method, std::map<int, HardDiskInfo>& disks, DiskVolumeMap& cards);
 
 class RecorderCardSearch {
 public:
