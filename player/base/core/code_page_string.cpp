@@ -82,18 +82,43 @@ std::string WideToCodePage936(std::wstring_view text, size_t maxBytes) {
     return out;
 }
 
-std::wstring CodePage936ToWide(std::string_view text, size_t maxChars, size_t* consumed) {
+namespace {
+
+// Widens at most maxChars characters of text onto out; returns the bytes they took. ASCII, the usual text,
+// needs no converter.
+size_t WidenOnto(std::string_view text, size_t maxChars, std::wstring& out) {
+    const size_t start = out.size();
+    const size_t ascii = static_cast<size_t>(
+        std::find_if(text.begin(), text.begin() + static_cast<ptrdiff_t>(std::min(text.size(), maxChars)),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+        text.begin());
+    out.resize(start + ascii);
+    std::copy(text.begin(), text.begin() + static_cast<ptrdiff_t>(ascii),
+              out.begin() + static_cast<ptrdiff_t>(start));
+    size_t pos = ascii;
+    if (pos == text.size() || out.size() - start == maxChars) return pos;
     Cp936Converter& converter = ThreadConverter();
-    std::wstring out;
-    out.reserve(std::min(text.size(), maxChars));
-    size_t pos = 0;
-    while (pos < text.size() && out.size() < maxChars) {
+    while (pos < text.size() && out.size() - start < maxChars) {
         const size_t length = UnitLength(text, pos);
         out += converter.Widen(text.substr(pos, length));
         pos += length;
     }
+    return pos;
+}
+
+}  // namespace
+
+std::wstring CodePage936ToWide(std::string_view text, size_t maxChars, size_t* consumed) {
+    std::wstring out;
+    out.reserve(std::min(text.size(), maxChars));
+    const size_t pos = WidenOnto(text, maxChars, out);
     if (consumed != nullptr) *consumed = pos;
     return out;
+}
+
+void AppendCodePage936ToWide(std::string_view text, std::wstring& out) {
+    out.reserve(out.size() + text.size());
+    WidenOnto(text, std::wstring::npos, out);
 }
 
 }  // namespace zv

@@ -14,6 +14,8 @@ std::string WideToCodePage936(std::wstring_view text, size_t maxBytes = std::str
 // bytes that those characters took.
 std::wstring CodePage936ToWide(std::string_view text, size_t maxChars = std::wstring::npos,
                                size_t* consumed = nullptr);
+// Code page 936 text widened onto the end of out.
+void AppendCodePage936ToWide(std::string_view text, std::wstring& out);
 
 }  // namespace zv
 

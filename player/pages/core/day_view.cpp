@@ -1,12 +1,33 @@
 #include "player/pages/core/day_view.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zv::pages {
 
 namespace {
 
 constexpr int kHighestTypeBit = 16;
+
+// Whether time play from the picked second plays the recording: it covers that second or starts after it.
+bool PlaysFrom(const RecFileInfo& record, uint32_t pickedTime) {
+    const uint32_t start = record.start_time;
+    const uint32_t end = record.endtime;
+    return (pickedTime >= start && pickedTime <= end) || start > pickedTime;
+}
+
+// Stable time order (RecordTimeLess). A search files a channel newest first, which turned round is that
+// order when no two recordings are alike in start and end.
+void InTimeOrder(std::vector<const RecFileInfo*>& records) {
+    const auto less = [](const RecFileInfo* a, const RecFileInfo* b) { return RecordTimeLess(*a, *b); };
+    const auto notNewer = [&](const RecFileInfo* a, const RecFileInfo* b) { return !less(b, a); };
+    if (std::adjacent_find(records.begin(), records.end(), notNewer) == records.end()) {
+        std::reverse(records.begin(), records.end());
+        return;
+    }
+    if (!std::is_sorted(records.begin(), records.end(), less))
+        std::stable_sort(records.begin(), records.end(), less);
+}
 
 }  // namespace
 
@@ -60,25 +81,29 @@ TimePlayJobs BuildTimePlayJobs(const DayRecordMap& day, uint32_t pickedTime, con
     TimePlayJobs result;
     result.highestChannel = HighestChannel(day);
     const RecordPathMaker pathMaker(paths, year, month, dayOfMonth);
+    std::vector<const RecFileInfo*> records;
     for (const auto& [channel, list] : day) {
-        std::vector<RecFileInfo> records = list.lstRecFile;
-        std::stable_sort(records.begin(), records.end(), RecordTimeLess);
+        records.clear();
+        for (const RecFileInfo& record : list.lstRecFile) {
+            if (PlaysFrom(record, pickedTime)) records.push_back(&record);
+        }
+        InTimeOrder(records);
         PlayJobMap jobs;
-        for (const RecFileInfo& record : records) {
-            const uint32_t start = record.start_time;
-            const uint32_t end = record.endtime;
-            if (start < pickedTime && end < pickedTime) continue;
-            if (!((pickedTime >= start && pickedTime <= end) || start > pickedTime)) continue;
-            PlayJobInfo job;
-            job.recordfileinfo = record;
-            job.strFilePath = pathMaker.PathOf(record);
-            if (IsOpenedFileRecord(record)) job.strDeviceName = L"Unknow";
+        for (const RecFileInfo* record : records) {
+            const uint32_t start = record->start_time;
+            const uint32_t end = record->endtime;
+            // In time order a recording of the same start is the last job so far, and a new start goes last.
+            PlayJobInfo& job = !jobs.empty() && jobs.rbegin()->first == start
+                                   ? jobs.rbegin()->second = PlayJobInfo{}
+                                   : jobs.try_emplace(jobs.end(), start)->second;
+            job.recordfileinfo = *record;
+            job.strFilePath = pathMaker.PathOf(*record);
+            if (IsOpenedFileRecord(*record)) job.strDeviceName = L"Unknow";
             job.nJobType = list.bEventList ? kPlayJobTimePlayAlarm : kPlayJobTimePlay;
-            jobs.insert_or_assign(start, std::move(job));
             if (result.startTime == 0 || result.startTime > start) result.startTime = start;
             if (result.endTime == 0 || result.endTime < end) result.endTime = end;
         }
-        if (!jobs.empty()) result.jobs.emplace(channel, std::move(jobs));
+        if (!jobs.empty()) result.jobs.emplace_hint(result.jobs.end(), channel, std::move(jobs));
     }
     if (result.jobs.empty()) return TimePlayJobs{{}, 0, 0, 0, result.highestChannel};
     result.currTime = pickedTime;

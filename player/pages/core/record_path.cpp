@@ -1,7 +1,9 @@
 #include "player/pages/core/record_path.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "player/base/core/code_page_string.h"
 #include "player/base/core/log.h"
@@ -18,21 +20,25 @@ namespace {
 constexpr uint8_t kRpoDiskKind = 4;
 constexpr uint8_t kRpoFileKind = 5;
 
-// Index records hold index fields where the other searches keep a file name.
-bool IsIndexRecord(const RecFileInfo& record) {
-    return record.source_kind == static_cast<uint8_t>(RecordSourceKind::kIndexDisk) ||
-           record.source_kind == static_cast<uint8_t>(RecordSourceKind::kIndexAlarm) ||
-           record.source_kind == kRpoDiskKind;
+const std::wstring& RootAt(const RecordPathContext& context, int index) {
+    static const std::wstring kNoRoot;
+    return index >= 0 && static_cast<size_t>(index) < context.roots.size() ? context.roots[index] : kNoRoot;
 }
 
-std::wstring RootAt(const RecordPathContext& context, int index) {
-    return index >= 0 && static_cast<size_t>(index) < context.roots.size() ? context.roots[index] : L"";
-}
-
-std::wstring NumberedFile(const std::wstring& root, const wchar_t* pattern, unsigned number) {
-    wchar_t name[32];
-    std::swprintf(name, 32, pattern, number);
-    return root + name;
+// root + prefix + the number in five digits + extension: "/yom00042.krd". File numbers have at most five
+// digits.
+std::wstring NumberedFile(const std::wstring& root, std::wstring_view prefix, uint16_t number,
+                          std::wstring_view extension) {
+    constexpr size_t kDigits = 5;
+    std::wstring path;
+    path.reserve(root.size() + prefix.size() + kDigits + extension.size());
+    path += root;
+    path += prefix;
+    wchar_t digits[kDigits];
+    for (size_t i = kDigits; i-- > 0; number /= 10) digits[i] = static_cast<wchar_t>(L'0' + number % 10);
+    path.append(digits, kDigits);
+    path += extension;
+    return path;
 }
 
 bool Exists(const RecordPathContext& context, const std::wstring& path) {
@@ -85,26 +91,26 @@ RecordPathMaker::RecordPathMaker(const RecordPathContext& context, int year, int
 
 std::wstring RecordPathMaker::PathOf(const RecFileInfo& record) const {
     if (IsOpenedFileRecord(record)) return context_.lastOpenedPath;
-    const std::wstring name =
-        IsIndexRecord(record) ? std::wstring() : CodePage936ToWide(RecordNameOf(record));
     switch (record.source_kind) {
         case static_cast<uint8_t>(RecordSourceKind::kUploaded): {
+            const std::string_view name = RecordNameView(record);
             std::wstring path;
             path.reserve(uploadFolder_.size() + 1 + name.size());
             path += uploadFolder_;
             path += L'/';
-            path += name;
+            AppendCodePage936ToWide(name, path);
             return path;
         }
         case static_cast<uint8_t>(RecordSourceKind::kBackup):
             return GetBackupFilePath(context_, RootAt(context_, 0), CodePage936ToWide(DeviceKeyOf(record)),
-                                     name);
+                                     CodePage936ToWide(RecordNameView(record)));
         case kRpoDiskKind:
-            return NumberedFile(RootAt(context_, record.ptn_no), L"/fc%05u.rpo", record.fileno);
+            return NumberedFile(RootAt(context_, record.ptn_no), L"/fc", record.fileno, L".rpo");
         case static_cast<uint8_t>(RecordSourceKind::kDownloaded):
-            return GetZVClientSearchPath(RootAt(context_, 0), context_.deviceText, name);
+            return GetZVClientSearchPath(RootAt(context_, 0), context_.deviceText,
+                                         CodePage936ToWide(RecordNameView(record)));
         default:  // the index and its alarm recordings
-            return NumberedFile(RootAt(context_, record.ptn_no), L"/yom%05u.krd", record.fileno);
+            return NumberedFile(RootAt(context_, record.ptn_no), L"/yom", record.fileno, L".krd");
     }
 }
 

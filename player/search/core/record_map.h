@@ -32,7 +32,7 @@ struct RecorderRootInfo {
 
 struct ChannelRecordList {
     std::vector<RecFileInfo> lstRecFile;  // in filing order
-    bool bEventList = false;            // made by a filing from the event search
+    bool bEventList = false;              // made by a filing from the event search
 };
 using DayRecordMap = std::map<uint8_t, ChannelRecordList>;  // by channel
 
@@ -60,6 +60,8 @@ inline constexpr size_t kRecordNameBytes = 64;
 // Writes the name over those bytes; false, leaving the record as it was, when it does not fit.
 bool SetRecordName(RecFileInfo& record, std::string_view name);
 std::string RecordNameOf(const RecFileInfo& record);
+// The name's bytes inside the record.
+std::string_view RecordNameView(const RecFileInfo& record);
 
 // The text in code page 936, or nothing when the code page lacks one of its characters.
 std::optional<std::string> ToCodePage936Exactly(const std::wstring& text);

@@ -42,8 +42,12 @@ bool SetRecordName(RecFileInfo& record, std::string_view name) {
 }
 
 std::string RecordNameOf(const RecFileInfo& record) {
+    return std::string(RecordNameView(record));
+}
+
+std::string_view RecordNameView(const RecFileInfo& record) {
     const auto* bytes = reinterpret_cast<const char*>(&record);
-    return std::string(bytes, ::strnlen(bytes, kRecordNameBytes));
+    return std::string_view(bytes, ::strnlen(bytes, kRecordNameBytes));
 }
 
 std::optional<std::string> ToCodePage936Exactly(const std::wstring& text) {

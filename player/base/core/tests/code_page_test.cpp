@@ -45,6 +45,11 @@ TEST(CodePage936, BoundedConversionsNeverSplitACharacter) {
     size_t consumed = 0;
     EXPECT_EQ(zv::CodePage936ToWide("a\xD6\xD0\xCE\xC4", 2, &consumed), L"a中");
     EXPECT_EQ(consumed, 3u);
+    EXPECT_EQ(zv::CodePage936ToWide("abc\xD6\xD0", 2, &consumed), L"ab");
+    EXPECT_EQ(consumed, 2u);
+    std::wstring path = L"/d/";
+    zv::AppendCodePage936ToWide("ab\xD6\xD0", path);
+    EXPECT_EQ(path, L"/d/ab中");
 }
 
 TEST(CodePageString, HoldsAtMost279CharactersInBothBuffers) {

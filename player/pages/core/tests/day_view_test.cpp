@@ -104,6 +104,37 @@ TEST(TimePlayJobs, TheLaterRecordingOfOneStartIsKeptAndAnOpenedFileIsUnknown) {
     EXPECT_EQ(result.jobs.at(1).at(T(9, 0)).strDeviceName, L"");
 }
 
+// Whatever order a channel's recordings were filed in, the jobs come in time order and of recordings alike in
+// start and end the one filed later is kept.
+TEST(TimePlayJobs, AnyFilingOrderGivesTheSameJobsAndKeepsTheLaterOfAlikeRecordings) {
+    const RecFileInfo r1 = Record(1, T(8, 0), T(8, 30), 1), r2 = Record(1, T(9, 0), T(9, 10), 2),
+                      r3 = Record(1, T(9, 0), T(9, 30), 3), r4 = Record(1, T(10, 0), T(10, 30), 4),
+                      r5 = Record(1, T(10, 0), T(10, 30), 5);
+    const struct {
+        const char* name;
+        std::vector<RecFileInfo> filed;
+        std::vector<std::pair<uint32_t, int>> jobs;  // start, file number
+    } cases[] = {
+        {"newest first", {r4, r3, r2, r1}, {{T(8, 0), 1}, {T(9, 0), 3}, {T(10, 0), 4}}},
+        {"newest first with alike ones", {r5, r4, r3, r2, r1}, {{T(8, 0), 1}, {T(9, 0), 3}, {T(10, 0), 4}}},
+        {"oldest first with alike ones", {r1, r2, r3, r4, r5}, {{T(8, 0), 1}, {T(9, 0), 3}, {T(10, 0), 5}}},
+        {"mixed", {r3, r1, r5, r2, r4}, {{T(8, 0), 1}, {T(9, 0), 3}, {T(10, 0), 4}}},
+        {"one", {r2}, {{T(9, 0), 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DayRecordMap day;
+        day[1].lstRecFile = c.filed;
+        const auto result = BuildTimePlayJobs(day, T(7, 0), Roots(), 2024, 3, 5);
+        std::vector<std::pair<uint32_t, int>> jobs;
+        for (const auto& [start, job] : result.jobs.at(1)) {
+            jobs.emplace_back(start, int{job.recordfileinfo.fileno});
+            EXPECT_EQ(uint32_t{job.recordfileinfo.start_time}, start);
+        }
+        EXPECT_EQ(jobs, c.jobs);
+    }
+}
+
 TEST(DayFilter, MaskSelectsTypesAndLeavesEmptiedChannelsOut) {
     DayRecordMap day;
     day[1].lstRecFile = {Record(1, T(8, 0), T(8, 1), 1, 5), Record(1, T(8, 1), T(8, 2), 2, 1)};

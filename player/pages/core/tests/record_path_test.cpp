@@ -42,6 +42,8 @@ TEST(RecordPath, EachSourceKindFindsItsFile) {
         {"index", Named(0, L""), root1 + L"/yom00042.krd"},
         {"index alarm copy", Named(1, L""), root1 + L"/yom00042.krd"},
         {"upload", Named(2, L"行车_01.mp4"), root0 + L"/设备A/2024-03-05/行车_01.mp4"},
+        {"upload named in ASCII, then Chinese", Named(2, L"CH1_行车.mp4"),
+         root0 + L"/设备A/2024-03-05/CH1_行车.mp4"},
         {"opened file", Named(3, L"x.krd"), L"/home/me/opened.krd"},
         {"opened rpo", Named(5, L"x.rpo"), L"/home/me/opened.krd"},
         {"rpo disk", Named(4, L""), root1 + L"/fc00042.rpo"},
@@ -55,6 +57,25 @@ TEST(RecordPath, EachSourceKindFindsItsFile) {
         EXPECT_EQ(zv::pages::RecordFilePath(c.record, context, 2024, 3, 5), c.path);
     }
     fs::remove_all(tree);
+}
+
+TEST(RecordPath, FileNumbersHaveFiveDigits) {
+    const RecordPathContext context{{L"/r"}, L"DEV", L"", {}};
+    const struct {
+        uint16_t number;
+        std::wstring index, rpo;
+    } cases[] = {{0, L"/r/yom00000.krd", L"/r/fc00000.rpo"},
+                 {7, L"/r/yom00007.krd", L"/r/fc00007.rpo"},
+                 {65535, L"/r/yom65535.krd", L"/r/fc65535.rpo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        RecFileInfo record = Named(0, L"");
+        record.ptn_no = 0;
+        record.fileno = c.number;
+        EXPECT_EQ(zv::pages::RecordFilePath(record, context, 2024, 3, 5), c.index);
+        record.source_kind = 4;
+        EXPECT_EQ(zv::pages::RecordFilePath(record, context, 2024, 3, 5), c.rpo);
+    }
 }
 
 TEST(RecordPath, AMissingRootGivesAPathWithoutOne) {
