@@ -7,6 +7,7 @@
 #include <QStyleOptionSlider>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/skin_widget.h"
@@ -351,11 +352,9 @@ namespace {
 // along; none overlaps another.
 void GrowToFitTexts(const std::vector<CControlUI*>& shown, int leftover, std::vector<int>& extents) {
     std::vector<int> spare(shown.size(), 0);
-    int spareTotal = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
         if (shown[i]->EstimateSize(SIZE{}).cx > 0) continue;
         spare[i] = std::max(0, extents[i] - std::max(shown[i]->GetMinWidth(), shown[i]->TextWidth()));
-        spareTotal += spare[i];
     }
     for (size_t i = 0; i < shown.size(); ++i) {
         const int missing = shown[i]->TextWidth() - extents[i];
@@ -372,14 +371,21 @@ void GrowToFitTexts(const std::vector<CControlUI*>& shown, int leftover, std::ve
     }
 }
 
+// A line's sums run in 64 bits (a skin may hold any number of children, each as large as a skin number
+// goes); the positions they give are held to what a widget can have.
+constexpr int64_t kFarthest = 1 << 24;
+int Held(int64_t value) {
+    return static_cast<int>(std::clamp(value, -kFarthest, kFarthest));
+}
+
 // Splits length among children along one axis: fixed sizes first, the rest shared equally.
 // Returns each visible, non-floating child's extent (paddings excluded) in order.
 std::vector<int> ShareLength(const std::vector<CControlUI*>& items, int length, int childPadding,
                              bool vertical, SIZE available, int* needed) {
     std::vector<int> extents;
-    int fixedTotal = 0;
+    int64_t fixedTotal = 0;
     int autoCount = 0;
-    int count = 0;
+    int64_t count = 0;
     for (CControlUI* child : items) {
         if (!child->IsVisible() || child->IsFloat()) continue;
         const RECT& pad = child->GetPadding();
@@ -396,8 +402,8 @@ std::vector<int> ShareLength(const std::vector<CControlUI*>& items, int length, 
         ++count;
     }
     if (count > 1) fixedTotal += childPadding * (count - 1);
-    int share = autoCount > 0 ? std::max(0, length - fixedTotal) / autoCount : 0;
-    int total = fixedTotal;
+    const int64_t share = autoCount > 0 ? std::max<int64_t>(0, length - fixedTotal) / autoCount : 0;
+    int64_t total = fixedTotal;
     size_t i = 0;
     std::vector<CControlUI*> shown;
     for (CControlUI* child : items) {
@@ -405,13 +411,13 @@ std::vector<int> ShareLength(const std::vector<CControlUI*>& items, int length, 
         shown.push_back(child);
         if (extents[i] <= 0) {
             int minimum = vertical ? child->GetMinHeight() : child->GetMinWidth();
-            extents[i] = minimum + share;
+            extents[i] = Held(minimum + share);
             total += share;
         }
         ++i;
     }
-    if (!vertical) GrowToFitTexts(shown, std::max(0, length - total), extents);
-    *needed = total;
+    if (!vertical) GrowToFitTexts(shown, Held(std::max<int64_t>(0, length - total)), extents);
+    *needed = Held(total);
     return extents;
 }
 
@@ -423,7 +429,7 @@ int LayoutLine(const std::vector<CControlUI*>& items, RECT content, int childPad
     int needed = 0;
     std::vector<int> extents = ShareLength(items, vertical ? available.cy : available.cx, childPadding,
                                            vertical, available, &needed);
-    int pos = (vertical ? content.top : content.left) - offset;
+    int64_t pos = static_cast<int64_t>(vertical ? content.top : content.left) - offset;
     size_t i = 0;
     for (CControlUI* child : items) {
         if (!child->IsVisible()) continue;
@@ -438,8 +444,10 @@ int LayoutLine(const std::vector<CControlUI*>& items, RECT content, int childPad
         int crossFixed = vertical ? size.cx : size.cy;
         int crossEnd = crossFixed > 0 ? std::min(crossLimit, crossStart + crossFixed) : crossLimit;
         pos += vertical ? pad.top : pad.left;
-        child->SetPos(vertical ? RECT{crossStart, pos, crossEnd, pos + extents[i]}
-                               : RECT{pos, crossStart, pos + extents[i], crossEnd});
+        const int start = Held(pos);
+        const int end = Held(pos + extents[i]);
+        child->SetPos(vertical ? RECT{crossStart, start, crossEnd, end}
+                               : RECT{start, crossStart, end, crossEnd});
         pos += extents[i] + (vertical ? pad.bottom : pad.right) + childPadding;
         ++i;
     }

@@ -20,12 +20,22 @@ DWORD ParseColor(const std::wstring& value) {
     return v.size() <= 6 ? (color | 0xFF000000u) : color;
 }
 
+namespace {
+
+// The number at p, held to the skin's range; *end is where it stops (p when there is none).
+int ParseNumber(const wchar_t* p, wchar_t** end) {
+    const long n = std::wcstol(p, end, 10);
+    return static_cast<int>(std::clamp<long>(n, -kMaxSkinNumber, kMaxSkinNumber));
+}
+
+}  // namespace
+
 RECT ParseRect(const std::wstring& value) {
     int v[4] = {0, 0, 0, 0};
     const wchar_t* p = value.c_str();
     for (int& n : v) {
         wchar_t* end = nullptr;
-        n = static_cast<int>(std::wcstol(p, &end, 10));
+        n = ParseNumber(p, &end);
         if (end == p) break;
         p = end;
         while (*p == L',' || *p == L' ') ++p;
@@ -43,7 +53,7 @@ bool ParseBool(const std::wstring& value) {
 }
 
 int ParseInt(const std::wstring& value) {
-    return static_cast<int>(std::wcstol(value.c_str(), nullptr, 10));
+    return ParseNumber(value.c_str(), nullptr);
 }
 
 }  // namespace zv::skin

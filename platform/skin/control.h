@@ -217,7 +217,10 @@ private:
 };
 
 namespace zv::skin {
-// Attribute value parsing shared by the controls and the builder.
+// Attribute value parsing shared by the controls and the builder. Skins are outside data: a number is held
+// to +-kMaxSkinNumber (sizes, positions, indexes and values of a skin are far below it), so that the sums
+// the layout makes of them cannot overflow.
+inline constexpr int kMaxSkinNumber = 100000;
 DWORD ParseColor(const std::wstring& value);
 RECT ParseRect(const std::wstring& value);
 SIZE ParseSize(const std::wstring& value);

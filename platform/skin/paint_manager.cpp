@@ -248,6 +248,9 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
 }
 
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
+    // The window's picture is held in memory at its size: a skin's size is held to what a screen shows.
+    cx = std::clamp(cx, 0, kMaxWindowSide);
+    cy = std::clamp(cy, 0, kMaxWindowSide);
     initSize_ = SIZE{cx, cy};
     if (QWidget* widget = WidgetFromHandle(window_)) {
         widget->resize(cx, cy);

@@ -72,7 +72,8 @@ public:
     SIZE GetRoundCorner() const { return roundCorner_; }
     void SetRoundCorner(int cx, int cy) { roundCorner_ = SIZE{cx, cy}; }
     SIZE GetInitSize() const { return initSize_; }
-    // Resizes the window to the skin's size.
+    // Resizes the window to the skin's size, each side held to 0..kMaxWindowSide.
+    static constexpr int kMaxWindowSide = 8192;
     void SetInitSize(int cx, int cy);
     SIZE GetClientSize() const;
     SIZE GetMinInfo() const { return minInfo_; }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -661,6 +662,55 @@ TEST(SkinBuilder, IncludeCyclesDeepNestingAndCutSkinsFailWithTheReasonLogged) {
         EXPECT_EQ(control->GetName(), QString("chain%1").arg(i).toStdWString());
     }
     UseTestSkins();
+}
+
+// Skins are outside data: numbers at the ends of their type, and more children than a line's sums can count
+// in pixels, lay a line out in order (no sum wraps round), and a window keeps a size a screen can show.
+TEST(SkinBuilder, NumbersBeyondTheSkinsRangeLayOutInOrderInAWindowOfBoundedSize) {
+    UseTestSkins();
+    const std::wstring big = L"2147483647";
+    std::wstring manyRows;
+    for (int i = 0; i < 11000; ++i) manyRows += L"<Control height=\"100000\"/>";
+    const struct {
+        const char* what;
+        std::wstring skin;
+        bool vertical;
+    } cases[] = {
+        {"sizes and paddings at the end of their type",
+         L"<Window size=\"" + big + L"," + big + L"\"><HorizontalLayout name=\"line\" childpadding=\"" + big +
+             L"\"><Label width=\"" + big + L"\" padding=\"" + big + L",0," + big +
+             L",0\" text=\"a\"/><Label name=\"wide\" width=\"" + big + L"\" text=\"b\"/><Button minwidth=\"" +
+             big + L"\" text=\"c\"/><Label width=\"-" + big + L"\"/></HorizontalLayout></Window>",
+         false},
+        {"eleven thousand rows with room between them",
+         L"<Window size=\"200,100\"><VerticalLayout name=\"line\" childpadding=\"100000\">" + manyRows +
+             L"</VerticalLayout></Window>",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWindow window(c.skin);
+        ASSERT_NE(window.Create(nullptr, L"test", WS_POPUP, 0), nullptr);
+        const SIZE client = window.GetPaintManager()->GetClientSize();
+        EXPECT_GT(client.cx, 0);
+        EXPECT_LE(client.cx, CPaintManagerUI::kMaxWindowSide);
+        EXPECT_LE(client.cy, CPaintManagerUI::kMaxWindowSide);
+        auto* line = window.Find<CContainerUI>(L"line");
+        ASSERT_NE(line, nullptr);
+        auto lastStart = std::numeric_limits<decltype(RECT::left)>::min();
+        for (int i = 0; i < line->GetCount(); ++i) {
+            const RECT& rc = line->GetItemAt(i)->GetPos();
+            const auto start = c.vertical ? rc.top : rc.left;
+            ASSERT_LE(start, c.vertical ? rc.bottom : rc.right) << i;
+            ASSERT_GE(start, lastStart) << i;
+            lastStart = start;
+        }
+        if (auto* wide = window.Find<CControlUI>(L"wide")) {
+            EXPECT_EQ(wide->GetFixedWidth(), kMaxSkinNumber);
+        }
+        DestroyWindow(window.GetHWND());
+        PumpMessages();
+    }
 }
 
 }  // namespace

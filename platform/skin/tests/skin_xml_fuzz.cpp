@@ -1,25 +1,17 @@
 // Fuzz target: a skin file is outside data. The bytes are a skin file in a folder of small skins that
 // include each other (c.xml includes the file back): its tree either loads without any Include left and
 // within the nesting and include limits, or fails with a reason.
-#include <unistd.h>
-
-#include <QDir>
 #include <QFile>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "platform/skin/skin_xml.h"
+#include "platform/skin/tests/skin_fuzz_folder.h"
 
 namespace {
 
 using zv::skin::SkinElement;
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        std::abort();
-}
 
 // The depth of the tree; aborts on an Include left in it.
 size_t Depth(const SkinElement& element) {
@@ -32,20 +24,12 @@ size_t Depth(const SkinElement& element) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const QString folder = [] {
-        const QString path = QDir::tempPath() + QStringLiteral("/zv_skin_fuzz_%1").arg(::getpid());
-        QDir().mkpath(path);
-        Write(path + "/a.xml", "<VerticalLayout><Include source=\"b.xml\"/><Label/></VerticalLayout>");
-        Write(path + "/b.xml", "<Window size=\"10,10\"><HorizontalLayout/></Window>");
-        Write(path + "/c.xml", "<VerticalLayout><Include source=\"self.xml\"/></VerticalLayout>");
-        return path;
-    }();
     const zv::skin::SkinResolver resolve = [](const std::wstring& name) {
-        const QString path = folder + "/" + QString::fromStdWString(name);
+        const QString path = zv::skin::test::SkinFuzzFolder() + "/" + QString::fromStdWString(name);
         return QFile::exists(path) ? path : QString();
     };
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    Write(folder + "/self.xml", bytes);
+    zv::skin::test::WriteFuzzedSkin(bytes);
 
     constexpr size_t kMostDepth = zv::skin::kMaxSkinNesting * (zv::skin::kMaxIncludeDepth + 2);
     for (const std::wstring& skin : {std::wstring(L"self.xml"), QString::fromUtf8(bytes).toStdWString()}) {
