@@ -70,7 +70,8 @@ const QPixmap* LoadPixmap(const ImageDescription& d) {
     if (it != cache.end()) return it->isNull() ? nullptr : &*it;
     QString path = ResolveResource(d.file.toStdWString());
     QPixmap pixmap;
-    if (!path.isEmpty()) pixmap.load(path);
+    // Regular files only: a pipe named as a skin's image would never end the read.
+    if (!path.isEmpty() && QFileInfo(path).isFile()) pixmap.load(path);
     if (d.hasMask && !pixmap.isNull())
         pixmap.setMask(pixmap.createMaskFromColor(QColor(QRgb(d.mask & 0xFFFFFF)), Qt::MaskInColor));
     it = cache.insert(key, pixmap);

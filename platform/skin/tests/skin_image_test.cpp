@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
 
 #include "platform/skin/paint_manager.h"
 #include "platform/skin/skin_widget.h"
@@ -104,6 +109,27 @@ TEST_F(NineSlice, MaskColourIsLeftUndrawn) {
 
 TEST_F(NineSlice, MissingImageDrawsNothing) {
     Draw(L"file='no/such.png' corner='1,1,1,1'", 10, 10);
+    EXPECT_FALSE(drawn);
+}
+
+// A skin is outside data: an image it names that is a pipe is never opened (a read would wait for a writer
+// for ever). A writer stands by and tells whether a reader came; it ends the read at once if one does.
+TEST_F(NineSlice, AnImageThatIsAPipeIsNotOpened) {
+    const std::string pipe = dir.filePath("pipe.png").toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> readerCame{false};
+    std::thread writer([&] {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+        readerCame = true;
+        if (fd >= 0) ::close(fd);
+    });
+    Draw(L"file='pipe.png'", 10, 10);
+    Draw(QString::fromStdString(pipe).toStdWString(), 10, 10);
+    const bool opened = readerCame;
+    const int release = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    ::close(release);
+    EXPECT_FALSE(opened);
     EXPECT_FALSE(drawn);
 }
 
