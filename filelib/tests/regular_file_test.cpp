@@ -2,34 +2,23 @@
 // writing to it) fails the open at once, for reading and for writing, as do a device and a folder.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <future>
 
 #include "filelib/src/container_copy.h"
 #include "filelib/tests/test_support.h"
+#include "testing/pipe_without_writer.h"
 
 namespace {
 
 using namespace filelib_test;
 
-// Runs `open` with a time limit; a pipe it is stuck on gets a writer so that the test ends.
+// What `open` gives, which must come back without the pipe ever having a writer.
 template <typename Open>
-auto WithinSeconds(const std::filesystem::path& path, Open open) {
-    auto result = std::async(std::launch::async, open);
-    if (result.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
-        ADD_FAILURE() << "the open of " << path << " waited";
-        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-        const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-        auto got = result.get();
-        if (writer >= 0) ::close(writer);
-        if (reader >= 0) ::close(reader);
-        return got;
-    }
-    return result.get();
+auto WithoutWaiting(const std::filesystem::path& path, Open open) {
+    decltype(open()) got{};
+    EXPECT_TRUE(zv::test::ReturnsWithoutWriter(path, [&] { got = open(); }))
+        << "the open of " << path << " waited";
+    return got;
 }
 
 TEST(RegularFilesOnly, PipesDevicesAndFoldersFailTheOpen) {
@@ -38,13 +27,13 @@ TEST(RegularFilesOnly, PipesDevicesAndFoldersFailTheOpen) {
     for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/null"), TempDir()}) {
         SCOPED_TRACE(path.string());
         for (const int mode : {0, 1}) {
-            FILEHANDLE* h = WithinSeconds(
+            FILEHANDLE* h = WithoutWaiting(
                 path, [&] { return ZV_OpenFile2(path.wstring().c_str(), 0, mode, nullptr, 0); });
             EXPECT_EQ(h, nullptr) << "mode " << mode;
             ZV_CloseFile(h);
         }
         for (const int mode : {0, 2, 3}) {
-            Custommp4File* context = WithinSeconds(path, [&] {
+            Custommp4File* context = WithoutWaiting(path, [&] {
                 Custommp4File* c = nullptr;
                 ZV_Custommp4Open(&c, path.c_str(), mode, 0);
                 return c;
@@ -54,7 +43,8 @@ TEST(RegularFilesOnly, PipesDevicesAndFoldersFailTheOpen) {
         }
         const auto copy = TempDir() / "copy.bin";
         EXPECT_EQ(
-            WithinSeconds(path, [&] { return zv::krd::custommp4_copy_file(path.c_str(), copy.c_str()); }), 0);
+            WithoutWaiting(path, [&] { return zv::krd::custommp4_copy_file(path.c_str(), copy.c_str()); }),
+            0);
     }
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }

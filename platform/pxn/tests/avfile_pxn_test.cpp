@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/pxn/avfile_pxn.h"
+#include "testing/pipe_without_writer.h"
 
 namespace {
 
@@ -183,9 +183,10 @@ TEST(AvfilePxn, DamagedFilesFailWithoutHangingOrReadingPastTheEnd) {
     const std::string fifo = Fixture("pipe.grec");
     unlink(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_NE(AVFILE_FEOpenFile(fifo.c_str(), 1, 0, 0, 0, &handle), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+    int opened = 0;
+    EXPECT_TRUE(zv::test::ReturnsWithoutWriter(
+        fifo, [&] { opened = AVFILE_FEOpenFile(fifo.c_str(), 1, 0, 0, 0, &handle); }));
+    EXPECT_NE(opened, 0);
     unlink(fifo.c_str());
 
     // The record cut by the file's end is never delivered; the whole ones before it are.

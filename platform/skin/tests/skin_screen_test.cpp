@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/skin/tests/skin_test_window.h"
+#include "testing/pump_until.h"
 
 namespace zv::skin::test {
 namespace {
@@ -21,7 +22,7 @@ TEST(SkinColoursOnScreen, BordersAndTextsAreOpaqueWhateverTheirAlphaByte) {
     TestWindow window(L"TestColours.xml");
     window.Create(nullptr, L"colours", WS_POPUP, 0);
     window.ShowWindow();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return !window.seen.empty(); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return !window.seen.empty(); }));
     window.Find<CControlUI>(L"code_border")->SetBorderColor(0x00808080);
 
     RECT frame{};
@@ -36,12 +37,12 @@ TEST(SkinColoursOnScreen, BordersAndTextsAreOpaqueWhateverTheirAlphaByte) {
         return shot.pixelColor((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2).name().toStdString();
     };
     // Wait for the window to be mapped and painted.
-    PumpMessagesUntil([&] {
+    EXPECT_TRUE(zv::test::PumpUntil([&] {
         shot = QGuiApplication::primaryScreen()
                    ->grabWindow(0, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top)
                    .toImage();
         return at(L"code_border", 1, 1) == "#808080";
-    });
+    }));
     QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(shot.save(QDir(dir).filePath("skin_colours.png")));

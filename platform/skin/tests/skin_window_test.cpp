@@ -15,6 +15,7 @@
 
 #include "platform/skin/tests/skin_test_window.h"
 #include "platform/win/window_qt.h"
+#include "testing/pump_until.h"
 
 namespace zv::skin::test {
 namespace {
@@ -27,7 +28,7 @@ protected:
         UseTestSkins();
         window.Create(nullptr, L"test", WS_POPUP, 0);
         window.ShowWindow();
-        PumpMessagesUntil([this] { return !window.seen.empty(); });
+        ASSERT_TRUE(zv::test::PumpUntil([this] { return !window.seen.empty(); }));
         window.seen.clear();
     }
     void TearDown() override {
@@ -360,7 +361,7 @@ TEST(SkinTree, NodesShowUnderExpandedParentsAndReportClicksFromNodeAndTree) {
     TestWindow window(L"TestTree.xml");
     window.Create(nullptr, L"tree", WS_POPUP, 0);
     window.ShowWindow();
-    PumpMessagesUntil([&] { return !window.seen.empty(); });
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return !window.seen.empty(); }));
     auto* tree = window.Find<CTreeViewUI>(L"tree");
     auto* top = window.Find<CTreeNodeUI>(L"top");
     ASSERT_NE(tree, nullptr);

@@ -15,6 +15,7 @@
 #include "platform/win/sync_objects.h"
 #include "platform/win/window_api.h"
 #include "platform/win/window_qt.h"
+#include "testing/pump_until.h"
 
 namespace zv::win {
 namespace {
@@ -72,7 +73,7 @@ TEST_F(WindowMessages, PostFromWorkerArrivesOnUiThreadInOrderWithPayload) {
         }
     });
     worker.join();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return handler.seen.size() == 50; }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return handler.seen.size() == 50; }));
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(handler.seen[i].wParam, static_cast<WPARAM>(i));
         EXPECT_EQ(handler.seen[i].lParam, -i);
@@ -85,7 +86,7 @@ TEST_F(WindowMessages, PostFromWorkerArrivesOnUiThreadInOrderWithPayload) {
 TEST_F(WindowMessages, PayloadIsFreedWhenNobodyTakesIt) {
     handler.takePayload = false;
     PostMessage(hwnd, WM_USER + 2, 0, 0, MakePayload<Tracked>(1));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return handler.seen.size() == 1; }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return handler.seen.size() == 1; }));
     EXPECT_EQ(Tracked::alive, 0);
 }
 
@@ -118,7 +119,7 @@ TEST_F(WindowMessages, HandOverRunsOnTheUiThreadInOrderWithPostedMessagesAndOwns
     });
     worker.join();
     EXPECT_EQ(Tracked::alive, 1);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return handler.seen.size() == 3; }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return handler.seen.size() == 3; }));
     EXPECT_TRUE(ranOnUiThread);
     EXPECT_EQ(handler.seen[0].wParam, 1u);
     EXPECT_EQ(handler.seen[1].wParam, 7u);
@@ -147,7 +148,7 @@ TEST_F(WindowMessages, SendFromWorkerWaitsForTheUiThreadResult) {
         result = SendMessage(hwnd, WM_USER + 4, 21, 0);
         done = true;
     });
-    ASSERT_TRUE(PumpMessagesUntil([&] { return done.load(); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(result, 42);
     ASSERT_EQ(handler.seen.size(), 1u);
@@ -163,20 +164,23 @@ TEST_F(WindowMessages, SendToAWindowDestroyedMeanwhileReturnsZero) {
     std::thread worker([&] { result = SendMessage(target, WM_USER + 5, 1, 0); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     DestroyWindow(target);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return result.load() != -1; }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return result.load() != -1; }));
     worker.join();
     EXPECT_EQ(result, 0);
 }
 
 TEST_F(WindowMessages, TimersTickWithTheirIdUntilKilled) {
     EXPECT_EQ(SetTimer(hwnd, 500, 10), 500u);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return handler.seen.size() >= 3; }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return handler.seen.size() >= 3; }));
     for (auto& s : handler.seen) EXPECT_EQ(s.wParam, 500u);
     EXPECT_TRUE(KillTimer(hwnd, 500));
     EXPECT_FALSE(KillTimer(hwnd, 500));
-    size_t count = handler.seen.size();
-    PumpMessagesUntil([] { return false; }, 60);
-    EXPECT_EQ(handler.seen.size(), count);
+    // A second timer's three ticks span more than the first one's period: none of the first came meanwhile.
+    const size_t count = handler.seen.size();
+    EXPECT_EQ(SetTimer(hwnd, 501, 10), 501u);
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return handler.seen.size() >= count + 3; }));
+    KillTimer(hwnd, 501);
+    for (size_t i = count; i < handler.seen.size(); ++i) EXPECT_EQ(handler.seen[i].wParam, 501u);
 }
 
 TEST_F(WindowMessages, DroppedFilesArriveAsAPostedListOfPaths) {
@@ -200,7 +204,7 @@ TEST_F(WindowMessages, DroppedFilesArriveAsAPostedListOfPaths) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &drop);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return !target.paths.empty(); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return !target.paths.empty(); }));
     EXPECT_EQ(target.paths, std::vector<std::wstring>{L"/media/disk/yom00001.krd"});
     DestroyWindow(window);
 }

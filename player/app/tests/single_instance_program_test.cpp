@@ -13,6 +13,7 @@
 
 #include "player/base/core/tests/temp_path.h"
 #include "player/shell/core/single_instance.h"
+#include "testing/wait_until.h"
 
 namespace {
 
@@ -79,13 +80,6 @@ protected:
         std::ifstream file(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     }
-    static bool WaitFor(const std::function<bool()>& done, int ms = 8000) {
-        for (int waited = 0; waited < ms; waited += 50) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return done();
-    }
 
     fs::path folder_;
     pid_t first_ = -1;
@@ -94,11 +88,13 @@ protected:
 TEST_F(ProgramCopy, LaterStartHandsItsRecordingToTheFirst) {
     const fs::path firstErrors = folder_ / "first.err";
     first_ = Start("", firstErrors);
-    ASSERT_TRUE(WaitFor([&] { return Read(firstErrors).find("started in") != std::string::npos; }));
+    ASSERT_TRUE(
+        zv::test::WaitUntil([&] { return Read(firstErrors).find("started in") != std::string::npos; }));
 
     const std::string recording = "/media/" + std::string(600, 'r') + "/yom00001.krd";
     EXPECT_EQ(Wait(Start(recording, folder_ / "second.err")), 0);
-    EXPECT_TRUE(WaitFor([&] { return Read(firstErrors).find("play " + recording) != std::string::npos; }));
+    EXPECT_TRUE(zv::test::WaitUntil(
+        [&] { return Read(firstErrors).find("play " + recording) != std::string::npos; }));
 
     EXPECT_EQ(Wait(Start("/media/movie.mp4", folder_ / "third.err")), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // more than two hand-off timer turns
@@ -126,15 +122,17 @@ TEST_F(ProgramCopy, EachProgramFolderHandsItsRecordingToItsOwnProgram) {
     const fs::path otherErrors = other / "first.err";
     first_ = Start("", firstErrors);
     const pid_t otherFirst = StartIn(other, "", otherErrors);
-    ASSERT_TRUE(WaitFor([&] { return Read(firstErrors).find("started in") != std::string::npos; }));
-    ASSERT_TRUE(WaitFor([&] { return Read(otherErrors).find("started in") != std::string::npos; }));
+    ASSERT_TRUE(
+        zv::test::WaitUntil([&] { return Read(firstErrors).find("started in") != std::string::npos; }));
+    ASSERT_TRUE(
+        zv::test::WaitUntil([&] { return Read(otherErrors).find("started in") != std::string::npos; }));
 
     EXPECT_EQ(Wait(Start("/media/for-first.krd", folder_ / "second.err")), 0);
-    EXPECT_TRUE(
-        WaitFor([&] { return Read(firstErrors).find("play /media/for-first.krd") != std::string::npos; }));
+    EXPECT_TRUE(zv::test::WaitUntil(
+        [&] { return Read(firstErrors).find("play /media/for-first.krd") != std::string::npos; }));
     EXPECT_EQ(Wait(StartIn(other, "/media/for-other.krd", other / "second.err")), 0);
-    EXPECT_TRUE(
-        WaitFor([&] { return Read(otherErrors).find("play /media/for-other.krd") != std::string::npos; }));
+    EXPECT_TRUE(zv::test::WaitUntil(
+        [&] { return Read(otherErrors).find("play /media/for-other.krd") != std::string::npos; }));
     EXPECT_EQ(Read(firstErrors).find("for-other"), std::string::npos);
     EXPECT_EQ(Read(otherErrors).find("for-first"), std::string::npos);
 
@@ -151,7 +149,8 @@ TEST_F(ProgramCopy, PlaysItsOwnCommandLineFileAndEndsInOrderOnTermSignal) {
     std::ofstream(folder_ / "Congfig/SysTemConfig.ini") << "[CONFIG]\r\nVoice=18\r\n";
     const fs::path errors = folder_ / "first.err";
     first_ = Start("/media/first.krd", errors);
-    ASSERT_TRUE(WaitFor([&] { return Read(errors).find("play /media/first.krd") != std::string::npos; }));
+    ASSERT_TRUE(
+        zv::test::WaitUntil([&] { return Read(errors).find("play /media/first.krd") != std::string::npos; }));
     ::kill(first_, SIGTERM);
     EXPECT_EQ(Wait(first_), 0);
     first_ = -1;
@@ -169,7 +168,8 @@ TEST_F(ProgramCopy, FolderInTheLockFilesPlaceIsReported) {
     const fs::path errors = folder_ / "blocked.err";
     first_ = Start("", errors);
     // The program says why and shows a box instead of ending silently.
-    EXPECT_TRUE(WaitFor([&] { return Read(errors).find("QAROPlayer.dat") != std::string::npos; }));
+    EXPECT_TRUE(
+        zv::test::WaitUntil([&] { return Read(errors).find("QAROPlayer.dat") != std::string::npos; }));
 }
 
 // A main skin that includes itself, nests 200,000 layouts or is cut short: the log names the file and the
@@ -193,8 +193,8 @@ TEST_F(ProgramCopy, AMainSkinThatCannotBeBuiltIsReportedAndEndsTheProgram) {
         std::ofstream(folder_ / "SKin/MainFrmPlay.xml", std::ios::binary | std::ios::trunc) << c.skin;
         const fs::path errors = folder_ / (std::string(c.name) + ".err");
         const pid_t program = Start("", errors);
-        EXPECT_TRUE(
-            WaitFor([&] { return Read(errors).find("the skin can't be built") != std::string::npos; }));
+        EXPECT_TRUE(zv::test::WaitUntil(
+            [&] { return Read(errors).find("the skin can't be built") != std::string::npos; }));
         EXPECT_NE(Read(errors).find(c.reason), std::string::npos) << Read(errors);
         // The system's end of the session closes the box, and the start-up's failure is the exit code.
         ::kill(program, SIGTERM);

@@ -17,6 +17,7 @@
 #include "player/base/core/string_split.h"
 #include "player/base/core/tests/temp_path.h"
 #include "player/base/core/text_convert.h"
+#include "testing/pipe_without_writer.h"
 
 namespace {
 
@@ -244,10 +245,11 @@ TEST(GpsTable, APipeOrAFolderAsTheTableIsRefusedWithoutWaiting) {
     const std::filesystem::path pipe = TempPath("gpspipe.txt");
     std::filesystem::remove(pipe);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(zv::LoadGpsOffsetTableFrom(StringToWString(pipe.string()), 2));
+    bool loaded = true;
+    EXPECT_TRUE(zv::test::ReturnsWithoutWriter(
+        pipe, [&] { loaded = zv::LoadGpsOffsetTableFrom(StringToWString(pipe.string()), 2); }));
+    EXPECT_FALSE(loaded);
     EXPECT_FALSE(zv::LoadGpsOffsetTableFrom(StringToWString(pipe.parent_path().string()), 2));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     std::filesystem::remove(pipe);
 }
 

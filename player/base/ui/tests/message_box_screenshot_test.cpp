@@ -11,6 +11,7 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/ui/message_dialog.h"
 #include "player/base/ui/tests/window_test_support.h"
+#include "testing/pump_until.h"
 
 namespace zv::shell::test {
 namespace {
@@ -46,7 +47,7 @@ TEST(MessageBoxScreenshot, EveryTextOfTheBoxIsInTheChosenLanguage) {
     UseProgramSkins();
     TestDialog owner;
     owner.CreateAndShow(true, SW_SHOW, 0, nullptr);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return owner.initCount > 0; }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return owner.initCount > 0; }));
     RECT ownerRect{};
     GetWindowRect(owner.GetHWND(), &ownerRect);
     QImage tiles(QString::fromStdWString(std::wstring(ZV_PROGRAM_SKINS) + L"/UI/MessageDialog/BK.png"));

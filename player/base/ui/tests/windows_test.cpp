@@ -8,6 +8,7 @@
 #include "player/base/ui/hwnd_to_control_ui.h"
 #include "player/base/ui/message_dialog.h"
 #include "player/base/ui/tests/window_test_support.h"
+#include "testing/pump_until.h"
 
 namespace zv::shell::test {
 namespace {
@@ -19,7 +20,7 @@ protected:
     void SetUp() override {
         UseProgramSkins();
         owner.CreateAndShow(true, SW_SHOW, 0, nullptr);
-        PumpMessagesUntil([this] { return owner.initCount > 0; });
+        ASSERT_TRUE(zv::test::PumpUntil([this] { return owner.initCount > 0; }));
     }
     void TearDown() override {
         if (owner.GetHWND()) DestroyWindow(owner.GetHWND());
@@ -147,7 +148,7 @@ TEST_F(ShellWindows, RouterHandsUndispatchedMessagesToTheHookAndTimersToOnTime) 
     PostMessage(owner.GetHWND(), WM_USER + 262, 0, 0);
     PostMessage(owner.GetHWND(), WM_USER + 272, 0, 0);
     SetTimer(owner.GetHWND(), 500, 10);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return seen.messages.size() >= 2 && !owner.timers.empty(); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return seen.messages.size() >= 2 && !owner.timers.empty(); }));
     KillTimer(owner.GetHWND(), 500);
     EXPECT_EQ(seen.messages[0], WM_USER + 262);
     EXPECT_EQ(seen.messages[1], WM_USER + 272);
@@ -212,7 +213,7 @@ TEST_F(ShellWindows, ToolWindowReportsTheChosenItemToItsOwnerAndCloses) {
     HWND hwnd = menu->GetHWND();
     ASSERT_TRUE(IsWindow(hwnd));
     ASSERT_TRUE(ClickNamed(hwnd, "Menu_Item_2"));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return deleted; }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return deleted; }));
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(std::count(owner.notes.begin(), owner.notes.end(), L"Menu_Item_2:Dlg_Btn_Menu"), 1);
 
@@ -222,14 +223,14 @@ TEST_F(ShellWindows, ToolWindowReportsTheChosenItemToItsOwnerAndCloses) {
     menu->ShowToolWindow(button, TestSkin(L"TestMenu.xml"), POINT{100, 100});
     EXPECT_EQ(SendMessage(menu->GetHWND(), WM_MOUSEWHEEL, 120 << 16, 0), 0);
     SendMessage(menu->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_TRUE(PumpMessagesUntil([&] { return deleted; }));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return deleted; }));
 
     // Another window taking the focus closes it.
     deleted = false;
     menu = new TestMenu(&deleted);
     menu->ShowToolWindow(button, TestSkin(L"TestMenu.xml"), POINT{100, 100});
     SendMessage(menu->GetHWND(), WM_KILLFOCUS, 0, 0);
-    EXPECT_TRUE(PumpMessagesUntil([&] { return deleted; }));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return deleted; }));
 
     // No owner: nothing opens and the caller keeps the object.
     TestMenu unowned(&deleted);
@@ -251,7 +252,7 @@ TEST_F(ShellWindows, ToolWindowOpenedNearTheCornerStaysInsideTheWorkArea) {
     EXPECT_LE(rc.bottom, work.bottom);
     EXPECT_GE(rc.left, work.left);
     menu->Close(1);
-    EXPECT_TRUE(PumpMessagesUntil([&] { return deleted; }));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return deleted; }));
 }
 
 class Host : public MessageHandler {

@@ -81,7 +81,7 @@ protected:
     void Open(int channels, uint32_t start = 0, uint32_t end = 0) {
         dialog = std::make_unique<CZVCutDlg>(nullptr, channels, start, end);
         dialog->CreateAndShow(true, SW_SHOW, 0, nullptr);
-        PumpMessagesUntil([this] { return Control(L"Cut_Btn_OK")->GetText() == L"OK"; });
+        EXPECT_TRUE(zv::test::PumpUntil([this] { return !Control(L"Cut_Btn_OK")->GetText().empty(); }));
     }
     CControlUI* Control(const std::wstring& name) { return dialog->GetPaintManager()->FindControl(name); }
     COptionUI* Option(const std::wstring& name) { return static_cast<COptionUI*>(Control(name)); }

@@ -50,10 +50,6 @@ bool ShowsColourBars(const XPixels& shown) {
     return shown.bytes[middle] + shown.bytes[middle + 1] + shown.bytes[middle + 2] > 150;
 }
 
-void Wait(int ms) {
-    PumpMessagesUntil([] { return false; }, ms);
-}
-
 class CommonMediaPage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -89,8 +85,11 @@ protected:
         page.PlayOneRecordFile(path);
         return zv::test::PumpUntil([&] { return Worker().Width() == width; });
     }
+    // Once window 1 shows its picture; the repaints of the info bar and the time label run with the messages
+    // and reach the X server before the grab, which goes the same way.
     bool SaveScreenshot(const char* name) {
-        Wait(300);  // the info bar and the time label repaint
+        EXPECT_TRUE(zv::test::PumpUntil([&] { return ShowsColourBars(Shown()); }));
+        PumpMessages();
         return PageFrameWindow::SaveScreenshot(name);
     }
 
@@ -112,7 +111,7 @@ TEST_F(CommonMediaPage, AFilePlaysWithItsInformationAndProgressToItsEnd) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(PlayUntilInformed(Media(c.file), c.width));
         EXPECT_TRUE(zv::test::PumpUntil([&] { return SliderPosition() > 0; }));
-        EXPECT_TRUE(ShowsColourBars(Shown()));
+        EXPECT_TRUE(zv::test::PumpUntil([&] { return ShowsColourBars(Shown()); }));
         EXPECT_EQ(Text(L"PLAYTOOLWND_Resolving_1"), GetLangString(L"Record_Tool_Resolving") + c.resolution);
         EXPECT_EQ(Text(L"PLAYTOOLWND_Audio_1"), GetLangString(L"Record_Tool_Audio") + c.audio);
         EXPECT_EQ(Text(L"PLAYTOOLWND_Frame_1"), GetLangString(L"Record_Tool_Frame") + L"25");
@@ -216,7 +215,7 @@ TEST_F(CommonMediaPageFromCommandLine, ARecordFileNamedOnTheCommandLinePlaysInWi
     ASSERT_TRUE(zv::test::PumpUntil(
         [&] { return Text(L"PLAYTOOLWND_Resolving_1") == resolution && SliderPosition() > 0; }));
     EXPECT_NE(Text(L"Driving_Label_PlayTime").find(L"/00:00:04"), std::wstring::npos);
-    EXPECT_TRUE(ShowsColourBars(Shown()));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return ShowsColourBars(Shown()); }));
     EXPECT_TRUE(SaveScreenshot("common_media_grec_command_line.png"));
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,15 @@ std::vector<uint8_t> ClosestFrame(const std::vector<std::vector<uint8_t>>& frame
     return best;
 }
 
+// How many colours the picture holds: a part of a window not drawn yet is one.
+size_t Colours(const XPixels& shown) {
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 2 < shown.bytes.size(); i += 3)
+        colours.insert(uint32_t{shown.bytes[i]} << 16 | uint32_t{shown.bytes[i + 1]} << 8 |
+                       shown.bytes[i + 2]);
+    return colours.size();
+}
+
 // Paused or playing.
 class InfoBarSwitch : public ::testing::TestWithParam<bool> {
 protected:
@@ -79,9 +89,6 @@ protected:
     }
 
     CControlUI* Control(const wchar_t* name) { return frame.Control(name); }
-    static void Wait(int ms) {
-        PumpMessagesUntil([] { return false; }, ms);
-    }
     // The frame's pixels in the rectangle, as the X server holds them.
     XPixels FrameArea(RECT rc) {
         const XPixels all = GrabXWindow(GetNativeWindowId(frame.GetHWND()));
@@ -107,13 +114,26 @@ TEST_P(InfoBarSwitch, TheVideoTakesTheBarsPlaceAndGivesItBack) {
     page.PlayOneRecordFile(
         playtest::WriteContainer(playtest::SpecOf(playtest::LoadStream("h264")), "bar.krd"));
     grid.State().m_sPlaySpeed = -5;
-    ASSERT_TRUE(PumpMessagesUntil([&] { return window->Worker().Width() == 320; }, 10000));
-    Wait(300);
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return window->Worker().Width() == 320; }));
     CControlUI* bar = Control(L"PLAYTOOLWND_1");
     ASSERT_TRUE(bar->IsVisible());
     const RECT barPlace = bar->GetPos();
-    const XPixels barShown = FrameArea(barPlace);
-    const XPixels withBar = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+    // Both drawn before they are taken as they were: the window shows a picture of the recording and the bar
+    // its texts and buttons.
+    XPixels withBar;
+    ASSERT_TRUE(zv::test::PumpUntil([&] {
+        withBar = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+        return !withBar.bytes.empty();
+    }));
+    const auto frames = FfmpegFrames(withBar.width, withBar.height);
+    ASSERT_FALSE(frames.empty());
+    XPixels barShown;
+    EXPECT_TRUE(zv::test::PumpUntil([&] {
+        withBar = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+        barShown = FrameArea(barPlace);
+        return Psnr(ClosestFrame(frames, withBar, withBar.height), withBar.bytes) > 30.0 &&
+               Colours(barShown) > 2;
+    }));
     if (paused) {
         page.PlayOrPause();
         ASSERT_EQ(window->Worker().GetPlayControl(), PLAYCONTROL_PAUSE);
@@ -147,7 +167,6 @@ TEST_P(InfoBarSwitch, TheVideoTakesTheBarsPlaceAndGivesItBack) {
     grid.ShowPlayToolWnd(true);
     EXPECT_TRUE(bar->IsVisible());
     // The whole picture fits the smaller window, and the bar is as it was, once both are drawn again.
-    const auto frames = FfmpegFrames(withBar.width, withBar.height);
     XPixels back;
     double fit = 0;
     double barAgain = 0;

@@ -2,6 +2,7 @@
 // drive the grid, and the whole play area with the two sound dialogs open is saved for a look.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -17,6 +18,7 @@
 #include "player/pages/ui/tests/page_frame.h"
 #include "player/play/core/tests/play_test_support.h"
 #include "player/play/ui/tests/program_windows.h"
+#include "testing/pump_until.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ TEST_F(TransportBar, ItsButtonsDriveThePlayingWindowAndTheSoundDialogsOpenOverIt
     page.PlayOneRecordFile(playtest::WriteContainer(playtest::SpecOf(stream), "transport.krd"));
     grid.State().m_sPlaySpeed = -2;
     PlayWindowWorker& worker = grid.GetPlayVideoWnd(0)->Worker();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return worker.Width() == 320; }, 10000));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return worker.Width() == 320; }));
 
     Click(L"Driving_Btn_Pause");
     EXPECT_EQ(worker.GetPlayControl(), PLAYCONTROL_PAUSE);
@@ -74,17 +76,20 @@ TEST_F(TransportBar, ItsButtonsDriveThePlayingWindowAndTheSoundDialogsOpenOverIt
     Click(L"Driving_Btn_Fast");
     EXPECT_EQ(grid.State().m_sPlaySpeed, 0);
     grid.State().m_sPlaySpeed = -2;
-    PumpMessagesUntil([] { return false; }, 600);
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return buttons.slider->GetValue() > 0; }));  // it plays on
     Click(L"Driving_Btn_Pause");
 
     // Four windows: the playing one with its info bar, three with their open-file pictures.
     grid.SetPlayWndLayout(1, true);
     // The equalizer first: the volume pop-up closes as soon as another window takes the focus.
+    const auto Active = [](const wchar_t* title) {
+        const HWND hwnd = FindWindow(nullptr, title);
+        return hwnd && QApplication::activeWindow() == WidgetFromHandle(hwnd);
+    };
     page.OnRButtonUpMsg(L"Driving_Btn_Sound");
-    PumpMessagesUntil([] { return false; }, 200);
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return Active(L"EQUALIZEDLG"); }));
     Click(buttons.sound->IsVisible() ? L"Driving_Btn_Sound" : L"Driving_Btn_SoundClose");
-    PumpMessagesUntil([] { return false; }, 400);
-    EXPECT_NE(FindWindow(nullptr, L"VoiceDlg"), nullptr);
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return Active(L"VoiceDlg"); }));
     EXPECT_NE(FindWindow(nullptr, L"EQUALIZEDLG"), nullptr);
     EXPECT_TRUE(Control(L"PLAYTOOLWND_1")->IsVisible());
     EXPECT_TRUE(Control(L"VideoPicture_Ver_2")->IsVisible());

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "player/base/core/text_convert.h"
 #include "player/play/core/folder_play.h"
 #include "player/play/core/tests/play_test_support.h"
+#include "testing/pipe_without_writer.h"
 
 namespace {
 
@@ -118,11 +118,13 @@ TEST(FolderPlay, AFolderThatCannotBeListedHandsOutNothing) {
 TEST(FolderPlay, APipeAsTheOrderFileIsNotWaitedOn) {
     const fs::path folder = MakeFolder("pipe", {"b.krd", "a.krd"});
     ASSERT_EQ(::mkfifo((folder / zv::play::kFilePlayOrderName).c_str(), 0600), 0);
-    const auto start = std::chrono::steady_clock::now();
     FileOrderMap order;
-    EXPECT_EQ(zv::play::GetDirectoryFillesPlayOrder(StringToWString(folder.string()), &order), 0);
+    int read = -1;
+    EXPECT_TRUE(zv::test::ReturnsWithoutWriter(folder / zv::play::kFilePlayOrderName, [&] {
+        read = zv::play::GetDirectoryFillesPlayOrder(StringToWString(folder.string()), &order);
+    }));
+    EXPECT_EQ(read, 0);
     EXPECT_TRUE(order.empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 class RecordingTimeline final : public PlayTimelineServices {

@@ -15,6 +15,7 @@
 #include "player/play/ui/play_wnd_dlg.h"
 #include "player/play/ui/tests/program_windows.h"
 #include "player/shell/ui/custom_messages.h"
+#include "testing/pump_until.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_F(PlayGridTest, AFileDroppedOnAWindowGoesToThePageWithItsFullPath) {
     const std::wstring path = L"/media/recorder/2026-12-17 drive/" + std::wstring(300, L'a') + L".krd";
     PostMessage(grid->GetPlayVideoWnd(4)->GetHWND(), WM_DROPFILES, 0, 0,
                 MakePayload<std::vector<std::wstring>>(std::vector<std::wstring>{path, L"/other.krd"}));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return !page.opened.empty(); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return !page.opened.empty(); }));
     EXPECT_EQ(page.opened, std::vector<std::wstring>{path});
 }
 

@@ -30,6 +30,7 @@
 #include "player/play/ui/tests/grid_page_test_support.h"
 #include "player/play/ui/voice_dlg.h"
 #include "testing/pump_until.h"
+#include "testing/window_exposed.h"
 
 namespace {
 
@@ -176,7 +177,10 @@ TEST_F(PlayTextFit, EveryTextOfThePlayWindowsFitsItsControlInEveryLanguage) {
             PumpMessages();
             Check(menu->GetPaintManager()->GetRoot(), in + "menu");
             if (!tag.empty()) {
-                PumpMessagesUntil([] { return false; }, 300);  // let the X server draw both windows
+                ASSERT_TRUE(zv::test::PumpUntil([&] {
+                    return zv::test::WindowExposed(area.GetHWND()) && zv::test::WindowExposed(menuWindow);
+                }));
+                PumpMessages();
                 Save(ScreenPart(area.GetHWND()), shot("info_bar_and_menu"));
             }
             DestroyWindow(menuWindow);

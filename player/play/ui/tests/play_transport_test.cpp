@@ -26,6 +26,7 @@
 #include "player/play/ui/play_wnd_dlg.h"
 #include "player/play/ui/tests/program_windows.h"
 #include "player/shell/core/system_config.h"
+#include "testing/pump_until.h"
 
 namespace {
 
@@ -481,7 +482,7 @@ TEST_F(PlayTransportTest, AFrameStepLeavesThePlayAndPauseButtonsAsTheyWere) {
     for (const auto& c : clicks) {
         SCOPED_TRACE(WStringToString(c.click));
         Click(std::wstring(L"Driving_Btn_") + c.click);
-        ASSERT_TRUE(PumpMessagesUntil([&] { return window.GetPlayControl() == c.control; }));
+        ASSERT_TRUE(zv::test::PumpUntil([&] { return window.GetPlayControl() == c.control; }));
         PumpMessages();
         EXPECT_EQ(Shown(L"Play"), c.play);
         EXPECT_EQ(Shown(L"Pause"), c.pause);

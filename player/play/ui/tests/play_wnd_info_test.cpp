@@ -12,6 +12,7 @@
 #include "player/play/core/play_settings.h"
 #include "player/play/ui/play_wnd_menu.h"
 #include "player/play/ui/tests/grid_page_test_support.h"
+#include "testing/pump_until.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ TEST_F(PlayWndInfoTest, ARightClickOnAPlayWindowOpensTheMenuWhereTheClickWas) {
     EXPECT_EQ(rc.left, 200);
     EXPECT_EQ(rc.top, 150);
     SendMessage(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_TRUE(PumpMessagesUntil([&] { return !IsWindow(menu); }));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return !IsWindow(menu); }));
 }
 
 TEST_F(PlayWndInfoTest, TheMenuShowsItsTextsAndHandsTheChosenItemToTheGridsRootContainer) {
@@ -253,7 +254,7 @@ TEST_F(PlayWndInfoTest, TheMenuShowsItsTextsAndHandsTheChosenItemToTheGridsRootC
         EXPECT_EQ(manager->FindControl(L"PlayWnd_Label_OpenInfo")->GetText(), L"Show media info");
         page.notes.clear();
         ASSERT_TRUE(ClickNamed(hwnd, item));
-        ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindow(hwnd); }));
+        ASSERT_TRUE(zv::test::PumpUntil([&] { return !IsWindow(hwnd); }));
         const std::wstring note = StringToWString(item) + L":" + grid->GetRoot()->GetName();
         EXPECT_EQ(std::count(page.notes.begin(), page.notes.end(), note), 1);
     }

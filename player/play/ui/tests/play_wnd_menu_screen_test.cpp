@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "player/play/ui/tests/grid_page_test_support.h"
+#include "testing/pump_until.h"
+#include "testing/window_exposed.h"
 
 namespace {
 
@@ -47,8 +49,9 @@ TEST(PlayWndMenuScreen, TheMenuOpensOverAPlayingWindowInTheChosenLanguage) {
             SendMessage(grid.GetPlayVideoWnd(0)->GetHWND(), WM_CONTEXTMENU, 0, MakeLParam(200, 160));
             const HWND menu = FindWindow(L"DuiToolWindow", nullptr);
             ASSERT_NE(menu, nullptr);
-            ASSERT_TRUE(PumpMessagesUntil([&] { return IsWindowVisible(menu); }));
-            PumpMessagesUntil([] { return false; }, 300);  // let the X server draw both windows
+            ASSERT_TRUE(zv::test::PumpUntil(
+                [&] { return zv::test::WindowExposed(page.GetHWND()) && zv::test::WindowExposed(menu); }));
+            PumpMessages();
 
             RECT rc{};
             GetWindowRect(page.GetHWND(), &rc);

@@ -16,6 +16,7 @@
 #include "player/play/ui/equalize_dlg.h"
 #include "player/play/ui/tests/program_windows.h"
 #include "player/play/ui/voice_dlg.h"
+#include "testing/pump_until.h"
 
 namespace zv::play::test {
 
@@ -96,7 +97,7 @@ protected:
     // Closes the dialog and waits until it is gone.
     static void CloseAndWait(HWND dialog) {
         zv::win::PostMessage(dialog, zv::win::WM_CLOSE, 0, 0);
-        EXPECT_TRUE(zv::win::PumpMessagesUntil([&] { return !zv::win::IsWindow(dialog); }));
+        EXPECT_TRUE(zv::test::PumpUntil([&] { return !zv::win::IsWindow(dialog); }));
     }
 
     PageWindow page;

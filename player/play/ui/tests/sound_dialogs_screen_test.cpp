@@ -11,6 +11,7 @@
 #include "player/play/core/equalizer_gain.h"
 #include "player/play/core/equalizer_presets.h"
 #include "player/play/ui/tests/sound_dialog_test_support.h"
+#include "testing/pump_until.h"
 
 namespace zv::play::test {
 namespace {
@@ -24,7 +25,7 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
         SoundDialogTest::SetUp();
         ASSERT_TRUE(
-            PumpMessagesUntil([&] { return QApplication::activeWindow() == Widget(page.GetHWND()); }));
+            zv::test::PumpUntil([&] { return QApplication::activeWindow() == Widget(page.GetHWND()); }));
     }
     static QWidget* Widget(HWND hwnd) { return WidgetFromHandle(hwnd); }
     // The centre of a control in the window's client coordinates.
@@ -55,10 +56,10 @@ TEST_F(SoundDialogsOnScreen, TheVolumeDialogClosesWhenAnotherWindowIsActivated) 
     CVoiceDlg* dialog = OpenVolume(30);
     ASSERT_NE(dialog, nullptr);
     const HWND hwnd = dialog->GetHWND();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return QApplication::activeWindow() == Widget(hwnd); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return QApplication::activeWindow() == Widget(hwnd); }));
     // The operator clicks the page: the window system moves the focus there.
     Widget(page.GetHWND())->activateWindow();
-    EXPECT_TRUE(PumpMessagesUntil([&] { return !IsWindow(hwnd); }));
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return !IsWindow(hwnd); }));
     EXPECT_EQ(FindWindow(nullptr, L"VoiceDlg"), nullptr);
 }
 
@@ -73,9 +74,9 @@ TEST_F(SoundDialogsOnScreen, TheEqualizerIsCentredInTheWorkAreaAndStaysOpenWitho
     EXPECT_EQ(rc.left - area.left, area.right - rc.right);
     EXPECT_EQ(rc.top - area.top, area.bottom - rc.bottom);
 
-    ASSERT_TRUE(PumpMessagesUntil([&] { return QApplication::activeWindow() == Widget(hwnd); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return QApplication::activeWindow() == Widget(hwnd); }));
     Widget(page.GetHWND())->activateWindow();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return QApplication::activeWindow() == Widget(page.GetHWND()); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return QApplication::activeWindow() == Widget(page.GetHWND()); }));
     EXPECT_TRUE(IsWindow(hwnd));
 }
 
@@ -163,7 +164,8 @@ TEST_F(SoundDialogsOnScreen, BothDialogsOverThePageInTwoLanguages) {
         CVoiceDlg* volume = OpenVolume(30);
         ASSERT_NE(volume, nullptr);
         const HWND volumeWindow = volume->GetHWND();
-        ASSERT_TRUE(PumpMessagesUntil([&] { return QApplication::activeWindow() == Widget(volumeWindow); }));
+        ASSERT_TRUE(
+            zv::test::PumpUntil([&] { return QApplication::activeWindow() == Widget(volumeWindow); }));
         EXPECT_EQ(TextOf(equalizer, L"EqzSetting_Label_Title"), language.title);
         EXPECT_EQ(TextOf(equalizer, L"EqzSetting_PresetValue"), language.custom);
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();

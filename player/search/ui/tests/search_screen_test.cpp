@@ -21,6 +21,7 @@
 #include "player/search/core/search_record_file.h"
 #include "player/search/ui/device_log_folder.h"
 #include "player/search/ui/storage_info.h"
+#include "testing/pump_until.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -59,10 +60,10 @@ protected:
 TEST_F(SearchScreens, StoragePaneShowsTheCardsSpace) {
     StorageHost window;
     window.CreateAndShow(true, zv::win::SW_SHOW, 0, nullptr);
-    ASSERT_TRUE(zv::win::PumpMessagesUntil([&] { return window.ready; }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return window.ready; }));
     QImage shot;
     QTimer::singleShot(300, [&] { shot = zv::win::WidgetFromHandle(window.GetHWND())->grab().toImage(); });
-    ASSERT_TRUE(zv::win::PumpMessagesUntil([&] { return !shot.isNull(); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return !shot.isNull(); }));
     const QString dir = QDir(QString::fromLocal8Bit(std::getenv("ZV_BUILD_DIR"))).filePath("screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(shot.save(QDir(dir).filePath("storage_pane.png")));

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -10,6 +9,7 @@
 #include "player/base/core/code_page_string.h"
 #include "player/shell/core/tests/shell_test_folder.h"
 #include "player/shell/core/video_password.h"
+#include "testing/pipe_without_writer.h"
 
 namespace {
 
@@ -160,11 +160,11 @@ TEST_F(ProgramFolderTest, UnusableSavedFilesAreLoggedWithoutWhatTheyHold) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(file);
         c.make();
-        const auto start = std::chrono::steady_clock::now();
         testing::internal::CaptureStderr();
-        EXPECT_EQ(ReadLocalSavedPassword(), "");
+        std::string password = "unread";
+        EXPECT_TRUE(zv::test::ReturnsWithoutWriter(file, [&] { password = ReadLocalSavedPassword(); }));
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(password, "");
         EXPECT_NE(log.find("devicekey.dat"), std::string::npos) << log;
         EXPECT_EQ(log.find("QX"), std::string::npos) << log;
     }

@@ -23,6 +23,7 @@
 #include "player/shell/ui/main_frame_menu.h"
 #include "player/shell/ui/session_end.h"
 #include "player/shell/ui/tests/shell_window_test.h"
+#include "testing/pump_until.h"
 
 namespace zv::shell::test {
 namespace {
@@ -36,7 +37,7 @@ protected:
         if (IsSkipped()) return;
         frame_ = std::make_unique<CZVMainFrmDlg>();
         frame_->CreateAndShow(true, SW_SHOWMAXIMIZED, 0x100, nullptr);
-        ASSERT_TRUE(PumpMessagesUntil([this] { return Page().IsInitialised(); }));
+        ASSERT_TRUE(zv::test::PumpUntil([this] { return Page().IsInitialised(); }));
         PumpMessages();
     }
     void TearDown() override {
@@ -84,8 +85,8 @@ TEST_F(MainFrameTest, FillsTheWorkAreaAndRoutesPageButtonsAndKeys) {
     EXPECT_EQ(Page().GetCurrentPage(), 2);
     EXPECT_FALSE(Shown(L"Driving_Hor_TimeLine"));
     // The page searches the recorder disk's device log once the switch is drawn.
-    ASSERT_TRUE(PumpMessagesUntil([this] { return Page().SearchesStarted() == 1; }));
-    ASSERT_TRUE(PumpMessagesUntil([this] { return !Page().IsSearchRunning(); }));
+    ASSERT_TRUE(zv::test::PumpUntil([this] { return Page().SearchesStarted() == 1; }));
+    ASSERT_TRUE(zv::test::PumpUntil([this] { return !Page().IsSearchRunning(); }));
     EXPECT_EQ(Control(L"MainFrm_Btn_Log")->GetTextColor(), 0x1E90FFFFu);
     EXPECT_EQ(Control(L"MainFrm_Btn_DrivingRecord")->GetTextColor(), 0xFFFFFFFFu);
     ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_Btn_AnalysisMedia"));
@@ -93,7 +94,7 @@ TEST_F(MainFrameTest, FillsTheWorkAreaAndRoutesPageButtonsAndKeys) {
     EXPECT_FALSE(Shown(L"Driving_Ver1"));
     ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_Btn_DrivingRecord"));
     ASSERT_TRUE(
-        PumpMessagesUntil([this] { return Page().SearchesStarted() == 2 && !Page().IsSearchRunning(); }));
+        zv::test::PumpUntil([this] { return Page().SearchesStarted() == 2 && !Page().IsSearchRunning(); }));
     EXPECT_EQ(Control(L"MainFrm_Btn_Log")->GetTextColor(), 0xFFFFFFFFu);
 
     // Full screen leaves the play grid alone; Esc brings the panes and rows back.
@@ -136,7 +137,7 @@ TEST_F(MainFrameTest, OpenFileMessageCarriesALongPathWhole) {
     // window then says it cannot play it).
     AnswerBoxes(GetLangString(L"Main_Msg_SearchError"));
     PostMessage(Hwnd(), WM_OPEN_RECORD_FILE, 0, 0, MakePayload<std::wstring>(path));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return grid.Core().PlayPath() == path; }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return grid.Core().PlayPath() == path; }));
     PostMessage(Hwnd(), WM_OPEN_RECORD_FILE, 0, 0);  // no payload: nothing
     PostMessage(Hwnd(), WM_DROPFILES, 0, 0,
                 MakePayload<std::vector<std::wstring>>(std::vector<std::wstring>{L"/d.krd"}));
@@ -148,14 +149,14 @@ TEST_F(MainFrameTest, OpenFileMessageCarriesALongPathWhole) {
     PostMessage(Hwnd(), WM_GSENSOR_FILTER, 0, 0, MakePayload<int>(6));
     auto* gSensor = static_cast<COptionUI*>(Control(L"Driving_Option_GSensor"));
     gSensor->Selected(false, false);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return gSensor->IsSelected(); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return gSensor->IsSelected(); }));
     EXPECT_EQ(grid.Core().PlayPath(), L"/d.krd");
     EXPECT_EQ(boxesAnswered_, 2);
     EXPECT_EQ(static_cast<CListUI*>(Control(L"Log_List"))->GetCount(), 1);
     // A filter message without its mask only selects the option.
     gSensor->Selected(false, false);
     PostMessage(Hwnd(), WM_GSENSOR_FILTER, 0, 0);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return gSensor->IsSelected(); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return gSensor->IsSelected(); }));
 }
 
 TEST_F(MainFrameTest, MouseMessagesNameTheControlUnderTheMouseToThePage) {
@@ -169,7 +170,7 @@ TEST_F(MainFrameTest, MouseMessagesNameTheControlUnderTheMouseToThePage) {
     Page().GetPlayWndDlg().State().m_sStartTime = 5;
     SendMessage(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, where);
     SendMessage(Hwnd(), WM_LBUTTONUP, 0, where);
-    EXPECT_TRUE(PumpMessagesUntil([this] { return Page().GetPlayWndDlg().State().m_sStartTime == 0; }));
+    EXPECT_TRUE(zv::test::PumpUntil([this] { return Page().GetPlayWndDlg().State().m_sStartTime == 0; }));
 }
 
 TEST_F(MainFrameTest, SystemCloseRunsTheClosePath) {
@@ -195,14 +196,14 @@ TEST_F(MainFrameTest, PasswordRequestsFromManyThreadsShowOneBox) {
             ClickNamed(FindWindow(L"UIMessageDialog", text.c_str()), "MessageBox_OK");
         });
         ASSERT_TRUE(
-            PumpMessagesUntil([&] { return boxes >= 0 && !FindWindow(L"UIMessageDialog", nullptr); }));
+            zv::test::PumpUntil([&] { return boxes >= 0 && !FindWindow(L"UIMessageDialog", nullptr); }));
         EXPECT_EQ(boxes, 1);
     }
 }
 
 TEST_F(MainFrameTest, MenuStaysInTheWorkAreaAndDialogsLeaveTheLoopRunning) {
     ASSERT_TRUE(ClickNamed(Hwnd(), "MainFrm_BtSet"));
-    ASSERT_TRUE(PumpMessagesUntil([] { return FindWindow(L"DuiToolWindow", nullptr) != nullptr; }));
+    ASSERT_TRUE(zv::test::PumpUntil([] { return FindWindow(L"DuiToolWindow", nullptr) != nullptr; }));
     HWND menu = FindWindow(L"DuiToolWindow", nullptr);
     PumpMessages();
     SaveShot(menu, "main_menu.png");
@@ -243,10 +244,10 @@ TEST_F(MainFrameTest, MenuStaysInTheWorkAreaAndDialogsLeaveTheLoopRunning) {
             closed = ClickNamed(dialog, c.closeButton);
         });
         frame_->GetPaintManager()->SendNotify(Control(L"MainFrm_BtSet"), c.item, 0, 0, true);
-        ASSERT_TRUE(PumpMessagesUntil([&] { return closed && !FindWindow(c.className, nullptr); }));
+        ASSERT_TRUE(zv::test::PumpUntil([&] { return closed && !FindWindow(c.className, nullptr); }));
         bool loopRuns = false;
         Later(10, [&] { loopRuns = true; });
-        EXPECT_TRUE(PumpMessagesUntil([&] { return loopRuns; }));
+        EXPECT_TRUE(zv::test::PumpUntil([&] { return loopRuns; }));
         EXPECT_TRUE(IsWindow(Hwnd()));
     }
 }
@@ -360,13 +361,13 @@ TEST_F(ShellWindowTest, CustomLogoShowsInTitleAndAbout) {
     CZVMainFrmDlg frame;
     frame.CreateAndShow(true, SW_SHOW, 0, nullptr);
     CControlUI* title = frame.GetPaintManager()->FindControl(L"MainFrm_Label_Title");
-    ASSERT_TRUE(PumpMessagesUntil([&] { return !title->GetBkImage().empty(); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return !title->GetBkImage().empty(); }));
     EXPECT_EQ(title->GetBkImage(), StringToWString(logo.string()));
     EXPECT_EQ(title->GetText(), L"");
     CZVAbout about;
     about.CreateAndShow(true, SW_SHOW, 0, nullptr);
     CControlUI* picture = about.GetPaintManager()->FindControl(L"AboutPng");
-    ASSERT_TRUE(PumpMessagesUntil([&] { return !picture->GetBkImage().empty(); }));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return !picture->GetBkImage().empty(); }));
     EXPECT_EQ(picture->GetBkImage(), StringToWString(logo.string()));
     DestroyWindow(about.GetHWND());
     DestroyWindow(frame.GetHWND());

@@ -5,6 +5,7 @@
 #include "player/shell/ui/main_frame.h"
 #include "player/shell/ui/tests/shell_window_test.h"
 #include "player/shell/ui/tests/window_manager_display.h"
+#include "testing/pump_until.h"
 
 namespace zv::shell::test {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(MainFrameUnderWindowManager, RestoreReturnsToTheSizeBeforeAndMaximiseFill
         return rect.left == work.left && rect.top == work.top && rect.right == work.right &&
                rect.bottom == work.bottom;
     };
-    ASSERT_TRUE(PumpMessagesUntil(Fills, 5000));
+    ASSERT_TRUE(zv::test::PumpUntil(Fills));
 
     const struct {
         const char* click;
@@ -49,8 +50,8 @@ TEST_F(MainFrameUnderWindowManager, RestoreReturnsToTheSizeBeforeAndMaximiseFill
         SCOPED_TRACE(c.click);
         ASSERT_TRUE(ClickNamed(hwnd, c.click));
         // The window manager answers in its own time.
-        EXPECT_TRUE(PumpMessagesUntil(
-            [&] { return Fills() == c.maximised && IsMaximized(hwnd) == c.maximised; }, 5000));
+        EXPECT_TRUE(
+            zv::test::PumpUntil([&] { return Fills() == c.maximised && IsMaximized(hwnd) == c.maximised; }));
         PumpMessages();
         const RECT rect = Rect();
         if (!c.maximised) {

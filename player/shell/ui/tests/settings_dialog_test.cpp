@@ -10,6 +10,7 @@
 #include "player/shell/ui/main_frame.h"
 #include "player/shell/ui/main_set_dlg.h"
 #include "player/shell/ui/tests/shell_window_test.h"
+#include "testing/pump_until.h"
 
 namespace zv::shell::test {
 namespace {
@@ -21,7 +22,7 @@ protected:
     void Open() {
         dialog_ = std::make_unique<CZVMainSetDlg>(&frame_);
         dialog_->CreateAndShow(true, SW_SHOW, 0, nullptr);
-        ASSERT_TRUE(PumpMessagesUntil([this] { return Control(L"Project_Btn_OK")->GetText() == L"OK"; }));
+        ASSERT_TRUE(zv::test::PumpUntil([this] { return Control(L"Project_Btn_OK")->GetText() == L"OK"; }));
     }
     void TearDown() override {
         if (dialog_ && IsWindow(dialog_->GetHWND())) DestroyWindow(dialog_->GetHWND());
