@@ -196,6 +196,7 @@ private:
     void ShowDeviceLog(const DeviceRecordEntry* deviceLog);
     void SetSingleFileGUIInfo(int mode, const std::wstring& path);
     void PlayRpoFile(const std::wstring& path);
+    void ShowWindowOnePlaying();
 
     // The double click, after its wait.
     void ServeDoubleClick();

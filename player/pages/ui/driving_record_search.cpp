@@ -248,11 +248,16 @@ void CZVDrivingRecord::PlayOneRecordFile(std::wstring path) {
     } else {
         Grid().SetPlayType(kPlayTypeFile);
     }
+    ShowWindowOnePlaying();
+    Grid().Core().PlaySingleKrdFile(1, std::move(path));
+}
+
+// Window 1 alone in the grid, selected, its picture shown and the transport bar showing it plays.
+void CZVDrivingRecord::ShowWindowOnePlaying() {
     Grid().SetPlayWndLayout(0, true);
     Grid().SelectPlayWnd(1);
     Grid().ShowVideoPicture(1, false);
     Grid().Buttons().ShowPlaying(true);
-    Grid().Core().PlaySingleKrdFile(1, std::move(path));
 }
 
 void CZVDrivingRecord::SetSingleFileGUIInfo(int, const std::wstring& path) {
@@ -293,9 +298,7 @@ void CZVDrivingRecord::PlayFolder(const std::wstring& folder) {
     if (!m_bPlayWndBuilt) return;
     SetSingleFileGUIInfo(1, folder);
     Grid().SetPlayType(kPlayTypeFolder);
-    Grid().SetPlayWndLayout(0, true);
-    Grid().SelectPlayWnd(1);
-    Grid().ShowVideoPicture(1, false);
+    ShowWindowOnePlaying();
     Grid().Core().PlayDirectoryFiles(1, folder);
 }
 

@@ -431,6 +431,31 @@ TEST_F(DrivingRecordPlay, AFileThatCannotBePlayedLeavesTheWindowIdleAndABoxSaysS
     EXPECT_TRUE(zv::test::PumpUntil([&] { return window->Worker().Width() == 320; }));
 }
 
+// A folder of recordings plays in window 1 with the transport bar showing it plays: one click pauses it.
+TEST_F(DrivingRecordPlay, AFolderPlaysWithTheTransportBarShowingItPlaysAndOneClickPausesIt) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "folder_play";
+    fs::create_directories(folder);
+    const playtest::Stream stream = playtest::LoadStream("h264");
+    fs::copy_file(playtest::WriteContainer(playtest::SpecOf(stream), "folder.krd"), folder / "a.krd",
+                  fs::copy_options::overwrite_existing);
+    page.InitWindow();
+    CPlayWndDlg& grid = page.GetPlayWndDlg();
+    CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
+    ASSERT_NE(window, nullptr);
+    grid.State().m_sPlaySpeed = -2;
+
+    page.PlayFolder(folder.wstring());
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return window->Worker().Width() == 320; }));
+    EXPECT_TRUE(grid.Buttons().pause->IsVisible());
+    EXPECT_FALSE(grid.Buttons().play->IsVisible());
+
+    page.PlayOrPause();
+    EXPECT_EQ(window->Worker().GetPlayControl(), PLAYCONTROL_PAUSE);
+    EXPECT_TRUE(grid.Buttons().play->IsVisible());
+    EXPECT_FALSE(grid.Buttons().pause->IsVisible());
+}
+
 TEST_F(DrivingRecordPlay, SettingsAndTheCloseReachAPlayingWindow) {
     const playtest::Stream stream = playtest::LoadStream("h264");
     page.InitWindow();
