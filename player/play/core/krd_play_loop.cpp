@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kAudioNone = -1;
 constexpr int kOsdBytes = 260;
 
 std::string DateTimeText(uint32_t seconds) {
@@ -143,7 +142,7 @@ int PlayWindowWorker::OpenZVKrdRecordFile(const PlayJobInfo& job, bool lengthPre
     const int totalTime = properties.totalTime;
     const uint32_t start = properties.start, end = properties.end;
     const int width = properties.width, height = properties.height, fps = properties.frameRate;
-    const int audioType = properties.hasAudio ? properties.audioType : kAudioNone;
+    const int audioType = properties.hasAudio ? properties.audioType : zv::play::kAudioNone;
     const int codecFlag = properties.codecFlag;
     const AudioDecodeParam audio = properties.audio;
 

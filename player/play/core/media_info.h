@@ -17,6 +17,8 @@ namespace zv::play {
 // The record of a window's picture; all four texts empty (a cleared bar) when width or height is 0.
 PlayMediaInfo MakePlayMediaInfo(int window, int width, int height, const std::wstring& audio, int frameRate,
                                 int codecFlag);
+// The audio codec index of a recording without audio.
+inline constexpr int kAudioNone = -1;
 // The info bar's audio text of an audio codec index: its display name, or the language text
 // "Record_Tool_AudioNo" for a recording without audio (a negative index).
 std::wstring AudioCodecDisplayName(int audioType);

@@ -8,6 +8,7 @@
 #include "player/base/core/log.h"
 #include "player/base/core/text_convert.h"
 #include "player/play/core/krd_play_rules.h"
+#include "player/play/core/media_info.h"
 #include "player/play/core/play_grid_core.h"
 #include "player/play/core/play_speed.h"
 #include "player/play/core/play_window_worker.h"
@@ -21,7 +22,6 @@ constexpr int kDefaultFrameRate = 25;
 constexpr uint32_t kFrameKey = 0;
 constexpr uint32_t kFrameAudio = 2;
 constexpr uint32_t kFrameData = 3;
-constexpr int kAudioNone = -1;
 
 uint32_t ClampMs(uint64_t ms) {
     return static_cast<uint32_t>(std::min<uint64_t>(ms, UINT32_MAX));
@@ -50,7 +50,7 @@ int PlayWindowWorker::OpenPXNRecordFile(const PlayJobInfo& job) {
     int bits = 0, encoding = 0, rate = 0;
     file.GetPXNWaveFormat(&wave, &bits, &encoding, &rate);
     const bool hasAudio = wave.channels > 0;
-    const int audioType = hasAudio ? GetPXNAudioType(encoding, rate) : kAudioNone;
+    const int audioType = hasAudio ? GetPXNAudioType(encoding, rate) : zv::play::kAudioNone;
     AudioDecodeParam audio{};
     if (hasAudio) audio = {1, static_cast<int32_t>(wave.sampleRate), 0, audioType};
     PXNTerminalInfo terminal{};

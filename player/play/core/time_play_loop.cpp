@@ -136,7 +136,9 @@ int PlayWindowWorker::OpenTimeKRDRecordFile(const PlayJobInfo& job) {
     const zv::play::KrdProperties properties = zv::play::ReadKrdProperties(file);
     const int totalTime = properties.totalTime;
     const uint32_t start = properties.start, end = properties.end;
-    const int fps = properties.frameRate, audioType = properties.audioType, codecFlag = properties.codecFlag;
+    const int fps = properties.frameRate, codecFlag = properties.codecFlag;
+    // A recorder's container names an audio codec in its header also when it holds no sound.
+    const int audioType = properties.hasAudio ? properties.audioType : zv::play::kAudioNone;
     LogInfoA(ZV_LOG_LOCATION("CPlayVideoWnd::OpenTimeKRDRecordFile"),
              "nchn:%d,fileInfoChn:%d,m_sCurrTime:%u,nStartTime:%u,nEndTime:%u, offset:%u", m_nIndex,
              record.chnno, state.m_sCurrTime.load(), start, end, record.offset);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "player/base/core/language_text.h"
 #include "player/base/core/text_convert.h"
 #include "player/play/core/tests/play_test_support.h"
 #include "player/play/core/time_play_rules.h"
@@ -424,6 +425,32 @@ TEST(TimePlayFourWindows, AWindowAheadWakesWhenTheClockReachesItBeforeItBeganToW
     fixture.recorder->observer = nullptr;
     ASSERT_TRUE(moved);
     EXPECT_TRUE(nextPicture);
+}
+
+// The info bar names the recording's sound only when it has some: a recorder's container without sound still
+// names a codec in its header.
+TEST(TimePlayLoop, TheInfoBarNamesTheSoundOnlyOfARecordingWithSound) {
+    static const Stream stream = LoadStream("h264");
+    for (const bool audio : {true, false}) {
+        SCOPED_TRACE(audio ? "with sound" : "without sound");
+        GridFixture fixture(1, false);
+        krdfix::Spec spec = SpecOf(stream, {.frames = kFrames, .audio = audio});
+        const uint32_t start = spec.start_time;
+        PlayJobMap jobs;
+        jobs[start] = RecordingJob(WriteContainer(spec, "sound.krd"), start, start + 1, 0);
+        StartRange(fixture, start, start + 1);
+        // The first picture's wait holds the loop while the bar is read.
+        fixture.recorder->observer = [&](const Event& event) {
+            if (event.kind == Event::kDecode) fixture.machineClock.HoldWaits();
+        };
+        fixture.Window().SetPlayFileInfo(jobs, PLAYCONTROL_TIMEPLAY, false);
+        ASSERT_TRUE(zv::test::WaitUntil([&] { return fixture.machineClock.Holding() == 1; }));
+        const std::optional<PlayMediaInfo> info = fixture.Window().TakeMediaInfo();
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(info->audio, audio ? std::wstring(L"G711A") : GetLangString(L"Record_Tool_AudioNo"));
+        EXPECT_TRUE(fixture.grid.StopAllPlay(zv::test::kWaitBound));
+        fixture.recorder->observer = nullptr;
+    }
 }
 
 TEST(TimePlayFourWindows, AStopEndsAWaitForTheClockThatNothingElseEnds) {
