@@ -25,8 +25,12 @@ bool CLabelUI::TextFits() const {
     if (text_.empty() || (textStyle_ & DT_WORDBREAK)) return true;
     const RECT rc = TextRect();
     const QString text = QString::fromStdWString(text_);
-    const QFont font = zv::skin::detail::FittedFont(GetManager(), font_, text, rc.right - rc.left);
-    return QFontMetrics(font).horizontalAdvance(text) <= rc.right - rc.left;
+    const int width = rc.right - rc.left;
+    const QFont font = zv::skin::detail::FittedFont(GetManager(), font_, text, width);
+    // An eliding label is cut by the text's exact advance, which its whole-pixel advance can round under.
+    if (textStyle_ & DT_END_ELLIPSIS)
+        return QFontMetrics(font).elidedText(text, Qt::ElideRight, width) == text;
+    return QFontMetrics(font).horizontalAdvance(text) <= width;
 }
 
 int CLabelUI::TextWidth() const {

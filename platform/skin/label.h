@@ -8,8 +8,8 @@ public:
     CLabelUI();
     const wchar_t* GetClass() const override { return L"LabelUI"; }
     CControlUI* GetInterface(const std::wstring& name) override;
-    // A single line of text fits its room, at the font's size or one size smaller; a text that wraps, or
-    // none, always fits.
+    // A single line of text fits its room, at the font's size or one size smaller (uncut, as the painter
+    // measures it, when the label elides); a text that wraps, or none, always fits.
     bool TextFits() const;
     int TextWidth() const override;
     // A text that no longer fits its room, or a control grown for its earlier text, lays its row out again.

@@ -42,12 +42,14 @@ constexpr const char* kLanguages[] = {"Simplified Chinese", "Traditional Chinese
 // The languages whose windows are saved for a look, by their screenshots' tags.
 constexpr const char* kShotTags[] = {"zh_cn", "", "", "ru", "es"};
 
-// The play area as the driving-record page holds it: the grid above a transport row with the sound button.
+// The play area as the driving-record page holds it, in the main window's font: the grid above a transport
+// row with the sound button.
 class PlayArea : public WindowImplBase {
 public:
     const wchar_t* GetWindowClassName() const override { return L"TestTextFitPlayArea"; }
     CDuiString GetSkinFile() override {
-        return LR"(<Window size="1280,760"><VerticalLayout bkcolor="#FF1E2228"><Container name="GridHost"/>
+        return LR"(<Window size="1280,760"><Font id="0" size="13" default="true"/>
+            <VerticalLayout bkcolor="#FF1E2228"><Container name="GridHost"/>
             <HorizontalLayout height="40" bkcolor="#FF2B303A"><Control/>
               <Button name="Driving_Btn_Sound" width="40" text="♪"/><Control width="200"/>
             </HorizontalLayout></VerticalLayout></Window>)";
