@@ -629,8 +629,10 @@ CBackupMediaFile::PageHandle CBackupMediaFile::Handle() const {
     return {m_self, PageWindow()};
 }
 
+// The page's own controls: it is set up before the main window holds its skin.
 CControlUI* CBackupMediaFile::Find(const wchar_t* name) const {
-    return m_pPaintManager ? m_pPaintManager->FindControl(name) : nullptr;
+    auto* root = dynamic_cast<CContainerUI*>(m_pRoot);
+    return root ? root->FindSubControl(name) : nullptr;
 }
 
 COptionUI* CBackupMediaFile::Option(const wchar_t* name) const {

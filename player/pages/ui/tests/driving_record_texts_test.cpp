@@ -87,6 +87,22 @@ TEST_F(DrivingRecordTextsTest, TheSettingsDialogsFrameRateButtonShowsEveryBarsFr
     EXPECT_TRUE(frameRate->IsVisible());
 }
 
+// The backup page is built and set up inside the page's skin, before the main window holds it: its list's
+// headings, its dates and its options are there when it is first shown.
+TEST_F(DrivingRecordTextsTest, TheBackupPageIsSetUpInsideThePage) {
+    CPaintManagerUI* manager = frame.GetPaintManager();
+    auto* list = dynamic_cast<CListUI*>(manager->FindControl(L"BackupMediaList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetHeader()->GetCount(), 1);
+    EXPECT_EQ(list->GetHeader()->GetItemAt(1)->GetText(), GetLangString(L"Backup_Index"));
+    auto* start = dynamic_cast<CDateTimeUI*>(manager->FindControl(L"Backup_DateTime_Start"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_GT(start->GetTime().year, 2000);
+    auto* removable = dynamic_cast<COptionUI*>(manager->FindControl(L"Backup_RemoveDisk_Option"));
+    ASSERT_NE(removable, nullptr);
+    EXPECT_TRUE(removable->IsSelected());
+}
+
 }  // namespace
 
 TEST_F(DrivingRecordTextsTest, AMyImageShowsItsPictureAtItsOwnSizeAndNothingWithout) {
