@@ -44,6 +44,7 @@ constexpr std::pair<const wchar_t*, const wchar_t*> kCaptions[] = {
     {L"Driving_Option_RecordInfo", L"Record_Btn_RecordInfo"},
     {L"Driving_Option_Speed", L"Record_Btn_Speed"},
     {L"Driving_Option_IOUrgentWarn", L"Driving_Option_IOUrgentWarn"},
+    {L"Driving_Option_GSensor", L"Driving_Option_GSensor"},
 };
 
 }  // namespace

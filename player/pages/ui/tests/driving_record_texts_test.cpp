@@ -87,6 +87,21 @@ TEST_F(DrivingRecordTextsTest, TheSettingsDialogsFrameRateButtonShowsEveryBarsFr
     EXPECT_TRUE(frameRate->IsVisible());
 }
 
+// The timeline's tabs that an event search shows name themselves in every language.
+TEST_F(DrivingRecordTextsTest, EveryTimelineTabHasItsTextInEveryLanguage) {
+    for (unsigned language = 0; language < 5; ++language) {
+        SCOPED_TRACE(language);
+        zv::SetLanguageIndex(language);
+        page->SetDrivingRecordText();
+        for (const wchar_t* tab :
+             {L"Driving_Option_RecordInfo", L"Driving_Option_GSensor", L"Driving_Option_IOUrgentWarn"}) {
+            CControlUI* option = frame.GetPaintManager()->FindControl(tab);
+            ASSERT_NE(option, nullptr);
+            EXPECT_FALSE(option->GetText().empty()) << WStringToString(tab);
+        }
+    }
+}
+
 // The backup page is built and set up inside the page's skin, before the main window holds it: its list's
 // headings, its dates and its options are there when it is first shown.
 TEST_F(DrivingRecordTextsTest, TheBackupPageIsSetUpInsideThePage) {
