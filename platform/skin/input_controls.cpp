@@ -1,6 +1,7 @@
 #include "platform/skin/input_controls.h"
 
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -93,6 +94,15 @@ void CEditUI::ApplyToInput() {
 void CEditUI::SetText(const CDuiString& text) {
     CLabelUI::SetText(text);
     ApplyToInput();
+}
+
+bool CEditUI::TextFits() const {
+    if (text_.empty()) return true;
+    // A frameless line keeps 2 pixels beside its text at each side and a 1-pixel cursor.
+    constexpr int kLineRoom = 2 + 2 + 1;
+    const QFontMetrics metrics(zv::skin::detail::ManagerFont(manager_, font_));
+    return metrics.horizontalAdvance(QString::fromStdWString(text_)) + kLineRoom <=
+           InnerRect(rcItem_, textPadding_).width();
 }
 
 void CEditUI::SetPasswordMode(bool password) {

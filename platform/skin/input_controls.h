@@ -26,6 +26,8 @@ public:
     const wchar_t* GetClass() const override { return L"EditUI"; }
     CControlUI* GetInterface(const std::wstring& name) override;
     void SetText(const CDuiString& text) override;
+    // The input shows its whole text at the control's font, beside its line's margins and cursor.
+    bool TextFits() const override;
     void SetPasswordMode(bool password);
     bool IsPasswordMode() const { return password_; }
     void SetReadOnly(bool readOnly);

@@ -10,7 +10,7 @@ public:
     CControlUI* GetInterface(const std::wstring& name) override;
     // A single line of text fits its room, at the font's size or one size smaller (uncut, as the painter
     // measures it, when the label elides); a text that wraps, or none, always fits.
-    bool TextFits() const;
+    virtual bool TextFits() const;
     int TextWidth() const override;
     // A text that no longer fits its room, or a control grown for its earlier text, lays its row out again.
     void SetText(const CDuiString& text) override;

@@ -102,6 +102,26 @@ TEST_F(DrivingRecordTextsTest, EveryTimelineTabHasItsTextInEveryLanguage) {
     }
 }
 
+// The storage pane beside the grid shows each kind of drive whole, and its captions, in every language.
+TEST_F(DrivingRecordTextsTest, TheStoragePaneShowsEveryDriveKindWholeInEveryLanguage) {
+    auto* kind = dynamic_cast<CLabelUI*>(frame.GetPaintManager()->FindControl(L"Storage_Edit_Type"));
+    ASSERT_NE(kind, nullptr);
+    for (unsigned language = 0; language < 5; ++language) {
+        SCOPED_TRACE(language);
+        zv::SetLanguageIndex(language);
+        page->SetDrivingRecordText();
+        for (const wchar_t* caption : {L"Storage_Label_Type", L"Storage_Label_Size"}) {
+            auto* label = dynamic_cast<CLabelUI*>(frame.GetPaintManager()->FindControl(caption));
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->TextFits()) << WStringToString(label->GetText());
+        }
+        for (const wchar_t* key : {L"Storage_HD", L"Storage_SD", L"Storage_Error"}) {
+            kind->SetText(GetLangString(key));
+            EXPECT_TRUE(kind->TextFits()) << WStringToString(kind->GetText());
+        }
+    }
+}
+
 // The backup page is built and set up inside the page's skin, before the main window holds it: its list's
 // headings, its dates and its options are there when it is first shown.
 TEST_F(DrivingRecordTextsTest, TheBackupPageIsSetUpInsideThePage) {
