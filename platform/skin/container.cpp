@@ -118,7 +118,8 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
     if (!control || index < 0 || index > GetCount()) return false;
     ExpectUiThread();
     items_.insert(items_.begin() + index, control);
-    if (manager_) control->SetManager(manager_, this);
+    // Also without a window: a control in a container knows it (a tree's node owns only the nodes in none).
+    control->SetManager(manager_, this);
     control->SetInternVisible(IsVisible());
     NeedUpdate();
     return true;

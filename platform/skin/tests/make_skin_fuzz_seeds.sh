@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Writes the skin fuzz targets' seeds: the program's own skin files, small skins that include each other and
-# one that draws the image the build target puts beside them.
-#   make_skin_fuzz_seeds.sh <skin folder> <seed folder>
+# Writes the skin fuzz targets' seeds: the skin files of the folders (the program's own, the skin tests'),
+# small skins that include each other, one that draws the image the build target puts beside them and one
+# with the kinds of control no other seed holds.
+#   make_skin_fuzz_seeds.sh <skin folder>... <seed folder>
 set -euo pipefail
-skins=$1
-out=$2
+out=${!#}
 rm -rf "$out"
 mkdir -p "$out"
-cp "$skins"/*.xml "$out/"
+for skins in "${@:1:$#-1}"; do
+    for skin in "$skins"/*.xml; do cp "$skin" "$out/$(basename "$skins")-$(basename "$skin")"; done
+done
+printf '<Window size="200,120"><VerticalLayout><AnimationTabLayout selectedid="1" animation_direction="vertical"><Image name="picture"/><TreeView itemheight="18"><TreeNode text="a" expand="true"><TreeNode text="b"/></TreeNode></TreeView></AnimationTabLayout><DateTime showtime="true"/><Text text="t" multiline="true" wordbreak="true"/></VerticalLayout></Window>' >"$out/kinds"
 printf '<Window size="100,80"><Font id="0" size="12"/><VerticalLayout><Include source="a.xml"/><Label text="x"/></VerticalLayout></Window>' >"$out/includes-a"
 printf '<Window><HorizontalLayout><Include source="b.xml"/><Include source="self.xml"/></HorizontalLayout></Window>' >"$out/includes-self"
 printf '<VerticalLayout><VerticalLayout><VerticalLayout><Button name="deep"/></VerticalLayout></VerticalLayout></VerticalLayout>' >"$out/nested"

@@ -1,8 +1,8 @@
 // Fuzz target: a skin file is outside data. The bytes are a window's skin in a folder of small skins that
 // include each other and an image: every control it holds is built into a window on the offscreen
 // platform (element names the library does not know become containers, as a window's own controls would),
-// shown at the skin's size, laid out and painted at a small and a large size, and destroyed. The same skin is
-// built once more without a window, as a list builds its rows.
+// shown at the skin's size, given the skin again as a page of its root, laid out and painted at a small and a
+// large size, and destroyed. The same skin is built once more without a window, as a list builds its rows.
 #include <QImage>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +27,11 @@ void BuildIntoWindow() {
     if (!window.Create(nullptr, L"fuzz", WS_POPUP, 0)) std::abort();
     window.ShowWindow(true, false);
     PumpMessages();
+    // The skin once more as a page that joins the shown window's root (freed by the builder when refused).
+    if (CControlUI* root = window.GetPaintManager()->GetRoot()) {
+        CDialogBuilder page;
+        page.Create(L"self.xml", nullptr, &window, nullptr, root);
+    }
     for (const SIZE size : {SIZE{3, 2}, SIZE{900, 700}}) {
         window.ResizeClient(size.cx, size.cy);
         window.GetPaintManager()->UpdateLayout();

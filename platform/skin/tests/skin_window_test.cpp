@@ -665,6 +665,25 @@ TEST(SkinBuilder, IncludeCyclesDeepNestingAndCutSkinsFailWithTheReasonLogged) {
     UseTestSkins();
 }
 
+// A tree built without a window (a page before it joins one, or a skin its parent refuses) frees each node
+// once: the nodes below a top node are the tree's rows, not the top node's own.
+TEST(SkinBuilder, ATreeBuiltWithoutAWindowFreesEachNodeOnce) {
+    UseTestSkins();
+    const wchar_t* skin =
+        L"<TreeView><TreeNode name='top'><TreeNode name='child'><TreeNode name='leaf'/></TreeNode></TreeNode>"
+        L"</TreeView>";
+    CDialogBuilder builder;
+    std::unique_ptr<CControlUI> tree(builder.Create(skin));
+    ASSERT_NE(tree, nullptr);
+    CContainerUI* rows = static_cast<CTreeViewUI*>(tree->GetInterface(L"TreeView"))->GetList();
+    ASSERT_EQ(rows->GetCount(), 3);
+    for (int i = 0; i < rows->GetCount(); ++i) EXPECT_EQ(rows->GetItemAt(i)->GetParent(), rows) << i;
+    tree.reset();
+    // Refused by the control it was to join, the tree is freed by the builder.
+    CControlUI notAContainer;
+    EXPECT_EQ(builder.Create(nullptr, nullptr, &notAContainer), nullptr);
+}
+
 // Skins are outside data: numbers at the ends of their type, and more children than a line's sums can count
 // in pixels, lay a line out in order (no sum wraps round), and a window keeps a size a screen can show.
 TEST(SkinBuilder, NumbersBeyondTheSkinsRangeLayOutInOrderInAWindowOfBoundedSize) {
