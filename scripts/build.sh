@@ -2,8 +2,9 @@
 # Configures and builds the whole tree into build/ (program folder: build/bin).
 # With "sanitize", builds the code without windows, video or sound output, its tests and fuzz targets with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer into build-san/. With "tsan", builds the test programs of that
-# code and of the media engine (its play, decoder, sound and file-play threads, with SDL and X11) whose tests
-# start threads (CTest label "threads") with clang and ThreadSanitizer into build-tsan/.
+# code, of the media engine (its play, decoder, sound and file-play threads, with SDL and X11) and of the
+# windows (the pages' searches and hand-overs, with Qt) whose tests start threads (CTest label "threads") with
+# clang and ThreadSanitizer into build-tsan/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -18,8 +18,38 @@
 
 #include "platform/win/window_qt.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZV_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef ZV_THREAD_SANITIZER
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace zv::win {
 namespace {
+
+// Qt hands a posted event to the receiver's thread under a lock of its own that ThreadSanitizer cannot see,
+// so the hand-over is told to it: what the poster wrote before posting is seen by the thread that delivers
+// or drops the event.
+void HandOver([[maybe_unused]] QEvent* event) {
+#ifdef ZV_THREAD_SANITIZER
+    __tsan_release(event);
+#endif
+}
+
+void TakeOver([[maybe_unused]] QEvent* event) {
+#ifdef ZV_THREAD_SANITIZER
+    __tsan_acquire(event);
+#endif
+}
+
+void Post(QObject& receiver, QEvent* event) {
+    HandOver(event);
+    QCoreApplication::postEvent(&receiver, event);
+}
 
 const QEvent::Type kMessageEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -36,6 +66,7 @@ public:
           payload(std::move(payload)),
           reply(reply) {}
     ~MessageEvent() override {
+        TakeOver(this);
         if (reply) reply->set_value(0);
     }
     UINT message;
@@ -51,6 +82,7 @@ const QEvent::Type kCallEventType = static_cast<QEvent::Type>(QEvent::registerEv
 class CallEvent : public QEvent {
 public:
     explicit CallEvent(std::unique_ptr<UiCall> call) : QEvent(kCallEventType), call(std::move(call)) {}
+    ~CallEvent() override { TakeOver(this); }
     std::unique_ptr<UiCall> call;
 };
 
@@ -161,6 +193,7 @@ public:
 
 protected:
     bool event(QEvent* e) override {
+        TakeOver(e);
         if (e->type() == kMessageEventType) {
             auto* m = static_cast<MessageEvent*>(e);
             std::unique_ptr<MessagePayload>* saved = tCurrentPayload;
@@ -407,15 +440,14 @@ HWND GetParent(HWND hwnd) {
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                  std::unique_ptr<MessagePayload> payload) {
     return WithWindow(hwnd, FALSE, [&](WindowObject& object) {
-        QCoreApplication::postEvent(&object,
-                                    new MessageEvent(message, wParam, lParam, std::move(payload), nullptr));
+        Post(object, new MessageEvent(message, wParam, lParam, std::move(payload), nullptr));
         return TRUE;
     });
 }
 
 BOOL RunOnUiThread(HWND hwnd, std::unique_ptr<UiCall> call) {
     return WithWindow(hwnd, FALSE, [&](WindowObject& object) {
-        QCoreApplication::postEvent(&object, new CallEvent(std::move(call)));
+        Post(object, new CallEvent(std::move(call)));
         return TRUE;
     });
 }
@@ -428,7 +460,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::promise<LRESULT> reply;
     std::future<LRESULT> result = reply.get_future();
     const bool posted = WithWindow(hwnd, false, [&](WindowObject& object) {
-        QCoreApplication::postEvent(&object, new MessageEvent(message, wParam, lParam, nullptr, &reply));
+        Post(object, new MessageEvent(message, wParam, lParam, nullptr, &reply));
         return true;
     });
     return posted ? result.get() : 0;

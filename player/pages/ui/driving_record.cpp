@@ -117,7 +117,8 @@ CControlUI* CZVDrivingRecord::CreatePageContainer() {
     if (!m_pAnalysisMedia) m_pAnalysisMedia = MakeAnalysisPage();
     const std::pair<OwnedPage*, const wchar_t*> pages[] = {{m_pBackupMedia.get(), L"BackupMedia.xml"},
                                                            {m_pAnalysisMedia.get(), L"AnalysisMedia.xml"}};
-    for (auto [page, skin] : pages) {
+    for (const auto& [owned, skin] : pages) {
+        OwnedPage* page = owned;
         if (!page) continue;
         page->SetPageOwner(m_pMainManager, this);
         AddHiddenPage(container, *page, skin, [page] { page->InitWindow(); });

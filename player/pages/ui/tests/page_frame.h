@@ -1,7 +1,7 @@
 #pragma once
 // The main frame's part in the page's tests on the X server: a 1600x900 top-level window at the screen's
-// corner whose "PageHost" container takes the page, and that hands the page its progress notices, the
-// record log's rows and the files the play windows pass on to open.
+// corner whose "PageHost" container takes the page, and that hands the page its progress notices, the play
+// windows' attach records, the record log's rows and the files the play windows pass on to open.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -55,6 +55,10 @@ public:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_PLAY_PROGRESS && page) {
             page->OnSetPlaySliderMsg();
+            return 0;
+        }
+        if (message == WM_MEDIA_ATTACHINFO && page) {
+            page->OnSetMediaAttachInfo();
             return 0;
         }
         if (message == WM_RECORDLOG_ADDROW && page) {
