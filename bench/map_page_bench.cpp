@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "bench/bench_measure.h"
-#include "platform/browser/map_browser.h"
 #include "player/base/core/text_convert.h"
 #include "player/pages/core/json_literal.h"
 #include "player/pages/core/map_pages.h"
@@ -241,7 +240,6 @@ private:
 }  // namespace
 
 int main() {
-    zv::browser::PrepareApplication();
     zv::win::EnsureApplication();
     Bench bench;
     bench.Throughput(1, 192);

@@ -1,4 +1,4 @@
-#include "platform/browser/map_browser.h"
+#include "platform/browser/error_page.h"
 
 namespace zv::browser {
 

@@ -1,6 +1,6 @@
-#include "platform/browser/map_browser.h"
+// The map browser on Qt WebEngine, built as a module of its own (see browser_engine.h).
+#include "platform/browser/browser_engine.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -14,8 +14,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/browser/error_page.h"
 #include "platform/debug/log.h"
-#include "platform/win/window_qt.h"
 
 namespace zv::browser {
 
@@ -232,17 +232,8 @@ private:
 
 }  // namespace
 
-void PrepareApplication() {
-    if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
-std::unique_ptr<MapBrowser> MapBrowser::Create(HWND host) {
-    QWidget* widget = zv::win::WidgetFromHandle(host);
-    if (!widget) {
-        zv::log::Error(kComponent, "no window to show the map in");
-        return nullptr;
-    }
-    return std::make_unique<QtMapBrowser>(widget);
-}
-
 }  // namespace zv::browser
+
+extern "C" __attribute__((visibility("default"))) zv::browser::MapBrowser* zv_browser_create(QWidget* host) {
+    return new zv::browser::QtMapBrowser(host);
+}

@@ -11,9 +11,6 @@
 
 namespace zv::browser {
 
-// Sets what the browser needs before the application object exists (shared GL contexts).
-void PrepareApplication();
-
 class MapBrowser {
 public:
     // Something the page did, for logs and tests.
@@ -22,8 +19,9 @@ public:
         std::function<void(int level, const std::string& message)> console;
     };
 
-    // A browser filling the window host (a native child window); it follows the window's size.
-    // UI thread.
+    // A browser filling the window host (a native child window); it follows the window's size. The first
+    // call loads the web engine's module (browser_engine.h); null when it or the window is missing. UI
+    // thread.
     static std::unique_ptr<MapBrowser> Create(HWND host);
     virtual ~MapBrowser() = default;
 
@@ -48,8 +46,5 @@ public:
     virtual long RenderProcessId() const = 0;
     virtual bool RenderProcessEnded() const = 0;
 };
-
-// The page shown for a main-frame load that failed: the address and error text as HTML-escaped text.
-std::string ErrorPageHtml(const std::string& failedUrl, const std::string& errorText, int errorCode);
 
 }  // namespace zv::browser

@@ -1,6 +1,7 @@
 #pragma once
 // Reads a geoset's map tables into plain shapes in longitude and latitude: a geoset file lists its tables
-// ("\TABLE\n\FILE" = "name.tab"), or the path names one table itself. Tables are read through GDAL/OGR.
+// ("\TABLE\n\FILE" = "name.tab"), or the path names one table itself. Tables are read through GDAL/OGR in a
+// module that the first read loads (gdal_table_reader.h).
 
 #include <optional>
 #include <string>

@@ -17,6 +17,9 @@ namespace zv::win {
 void InitApplication(int argc, char** argv) {
     if (QCoreApplication::instance()) return;
     ChooseQtGlIntegration();
+    // The map pages' browser, a module loaded when the first map opens, shares its GL contexts with the
+    // windows: the attribute must precede the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     static int sArgc = argc;
     auto* app = new QApplication(sArgc, argv);
     // The program ends its loop itself (PostQuitMessage), never because a window closed.

@@ -1,11 +1,11 @@
 // The program: one instance per program folder, its settings and texts, the main frame and the message loop.
 #include <fcntl.h>
 #include <unistd.h>
-#include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "platform/skin/skin.h"
 #include "platform/win/window_api.h"
@@ -19,6 +19,7 @@
 #include "player/base/core/text_convert.h"
 #include "player/base/ui/message_dialog.h"
 #include "player/play/core/play_settings.h"
+#include "player/play/ui/engine_warm_up.h"
 #include "player/search/core/search_library.h"
 #include "player/shell/core/config_encoding.h"
 #include "player/shell/core/render_driver_setting.h"
@@ -71,8 +72,6 @@ int StartFailed(const std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The map pages' web engine shares its GL contexts with the windows; this must precede the application.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     zv::win::InitApplication(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
@@ -100,6 +99,9 @@ int main(int argc, char** argv) {
             handOff.Clear();  // left over by a run that ended before taking it
             break;
     }
+    // A recording given to the program plays as soon as the main frame is built: the engine starts meanwhile.
+    std::optional<EngineWarmUp> engineWarmUp;
+    if (!cmdLineFile.empty()) engineWarmUp.emplace();
 
     zv::InitLogging();
     zv::InstallCrashReport(WStringToString(folder) + "/log/");

@@ -1,5 +1,7 @@
 #include "player/pages/ui/browser_map_wnd.h"
 
+#include <utility>
+
 #include "platform/debug/log.h"
 #include "player/base/core/language_text.h"
 
@@ -20,6 +22,11 @@ bool CCEFWnd::Create(HWND parent, RECT rect) {
 }
 
 void CCEFWnd::OpenMapPage(const std::string& url, bool remoteTiles) {
+    if (startHeld_) {
+        if (heldPage_) ClearScriptQueue();
+        heldPage_ = MapPage{url, remoteTiles};
+        return;
+    }
     if (!browserRequested_) {
         browserRequested_ = true;
         browser_ = zv::browser::MapBrowser::Create(hwnd_);
@@ -31,6 +38,17 @@ void CCEFWnd::OpenMapPage(const std::string& url, bool remoteTiles) {
     if (!browser_) return;
     browser_->SetRemoteContentAllowed(remoteTiles);
     browser_->LoadPageUrl(url);
+}
+
+void CCEFWnd::HoldBrowserStart() {
+    if (!browserRequested_) startHeld_ = true;
+}
+
+void CCEFWnd::ReleaseBrowserStart() {
+    if (!startHeld_) return;
+    startHeld_ = false;
+    if (std::optional<MapPage> page = std::exchange(heldPage_, std::nullopt))
+        OpenMapPage(page->url, page->remoteTiles);
 }
 
 void CCEFWnd::ExecuteScriptNow(const std::wstring& text) {

@@ -3,6 +3,7 @@
 // browser and owns the queue of calls to the page, drained by its 20 ms timer on the UI thread.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/browser/map_browser.h"
@@ -27,6 +28,11 @@ public:
     // queue and loads the page, at once or, during a load, when that load ends (the latest wins).
     // remoteTiles lets the page fetch tiles from http(s). UI thread.
     void OpenMapPage(const std::string& url, bool remoteTiles);
+    // While the browser's start is held (before the first page made it), OpenMapPage keeps the page, the
+    // latest winning, and the browser is made with it on release: the web engine's start then does not
+    // compete with a recording's first picture. UI thread.
+    void HoldBrowserStart();
+    void ReleaseBrowserStart();
 
     // The queue: any thread.
     void QueueScript(zv::maps::MapScript script) { queue_.QueueScript(std::move(script)); }
@@ -46,8 +52,15 @@ private:
     bool IsBrowserReady() const override { return browser_ && browser_->IsBrowserReady(); }
     void ExecuteScript(const std::wstring& text) override;
 
+    struct MapPage {
+        std::string url;
+        bool remoteTiles = false;
+    };
+
     HWND hwnd_ = nullptr;
     bool browserRequested_ = false;
+    bool startHeld_ = false;
+    std::optional<MapPage> heldPage_;
     std::unique_ptr<zv::browser::MapBrowser> browser_;
     zv::maps::MapScriptQueue queue_;
 };

@@ -165,6 +165,8 @@ void CZVDrivingRecord::InitWindow() {
     for (COptionUI* option : {m_pOptionAll, m_pOptionAlarm, m_pOptionEvent})
         if (option) option->Selected(true, false);
     InitDateOptions();
+    const std::wstring file = zv::GetCmdLineFile();
+    if (!file.empty()) HoldMapStart();
     m_RecordPlayBack.InitMapWindow();
     LoadGpsOffsetTable(kGpsGridPoints);
     InitInfoPanes();
@@ -176,7 +178,6 @@ void CZVDrivingRecord::InitWindow() {
     ShowControl(L"Driving_Ver_HDInfo", false);
     if (CControlUI* fullScreen = Find(L"Driving_Btn_FullScreen"))
         fullScreen->SetToolTip(GetLangString(L"PlayBack_ToolTip_FullScreen"));
-    const std::wstring file = zv::GetCmdLineFile();
     if (!file.empty()) PlayOneRecordFile(file);
     SetDrivingRecordText();
     for (const wchar_t* hidden : {L"Driving_Option_Speed", L"Driving_Option_IO", L"Driving_Option_GSensor"})

@@ -203,6 +203,15 @@ private:
     LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     static constexpr UINT_PTR kDoubleClickTimer = 1;
 
+    // A recording given to the program shows its first picture before the web map's engine starts: the map
+    // starts at the play's second progress report (the first picture has been shown by then), or once the
+    // bound has passed when the play reports none.
+    void HoldMapStart();
+    void ReleaseMapStart();
+    static constexpr UINT_PTR kMapStartTimer = 2;
+    static constexpr unsigned kMapStartBoundMs = 2000;
+    int m_mapStartReports = 0;  // progress reports still to come before the held map starts
+
     CPaintManagerUI* m_pMainManager = nullptr;
     CZVMainFrmDlg* m_pMainFrame = nullptr;
     CComboUI* m_pDeviceCombo = nullptr;

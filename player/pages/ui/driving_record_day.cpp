@@ -66,6 +66,10 @@ LRESULT CZVDrivingRecord::OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam
         ServeDoubleClick();
         return 0;
     }
+    if (message == zv::win::WM_TIMER && wParam == kMapStartTimer) {
+        ReleaseMapStart();
+        return 0;
+    }
     return zv::win::DefWindowProc(hwnd, message, wParam, lParam);
 }
 

@@ -237,6 +237,20 @@ void CZVDrivingRecord::OnDropFilesMsg(const std::vector<std::wstring>& files, PO
 
 void CZVDrivingRecord::OnSetPlaySliderMsg() {
     if (m_bPlayWndBuilt) Grid().SetSlider();
+    if (m_mapStartReports > 0 && --m_mapStartReports == 0) ReleaseMapStart();
+}
+
+void CZVDrivingRecord::HoldMapStart() {
+    m_RecordPlayBack.HoldMapStart();
+    m_mapStartReports = 2;
+    if (!m_hMessageWnd || !zv::win::SetTimer(m_hMessageWnd, kMapStartTimer, kMapStartBoundMs))
+        ReleaseMapStart();
+}
+
+void CZVDrivingRecord::ReleaseMapStart() {
+    m_mapStartReports = 0;
+    if (m_hMessageWnd) zv::win::KillTimer(m_hMessageWnd, kMapStartTimer);
+    m_RecordPlayBack.ReleaseMapStart();
 }
 
 void CZVDrivingRecord::OnBackupProgressMsg() {

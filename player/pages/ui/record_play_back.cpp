@@ -66,6 +66,14 @@ void CRecordPlayBack::InitMapWindow() {
     if (m_pBrowserMapControl) LoadMapPage(g_SysTemInfo.nMapType, false);
 }
 
+void CRecordPlayBack::HoldMapStart() {
+    if (m_pCEFWnd) m_pCEFWnd->HoldBrowserStart();
+}
+
+void CRecordPlayBack::ReleaseMapStart() {
+    if (m_pCEFWnd) m_pCEFWnd->ReleaseBrowserStart();
+}
+
 std::wstring CRecordPlayBack::MapPagePath(int mapType) {
     return zv::GetProgramFolder() + L"/" + zv::maps::MapPageFile(mapType, g_SysTemInfo.nLanguage);
 }

@@ -40,6 +40,9 @@ public:
 
     // Once, from the page's initialisation: finds the map controls and loads the map of the map type.
     void InitMapWindow();
+    // The web map's browser made only on release (CCEFWnd::HoldBrowserStart); the drawn map is not held.
+    void HoldMapStart();
+    void ReleaseMapStart();
     // The map of a map type; rewrite when the map type or the language changed.
     void LoadMapPage(int mapType, bool rewrite);
     // The map key, the geography flag or the geoset file changed.

@@ -59,10 +59,7 @@ struct Json {
 
 class BrowserMapWnd : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        zv::browser::PrepareApplication();
-        zv::win::EnsureApplication();
-    }
+    static void SetUpTestSuite() { zv::win::EnsureApplication(); }
 
     void SetUp() override {
         ASSERT_TRUE(wnd_.Create(top_.Get(), RECT{0, 0, kWidth, kHeight}));
@@ -262,6 +259,29 @@ TEST_F(BrowserMapWnd, PageAskedForDuringALoadIsLoadedWhenItEnds) {
     ASSERT_TRUE(WaitReady());
     EXPECT_EQ(wnd_.GetHandler()->GetMainBrowser(), wnd_.GetHandler());
     EXPECT_NE(Eval(L"location.href").find("OpenStreetMap.html"), std::string::npos);
+}
+
+TEST_F(BrowserMapWnd, AHeldStartMakesTheBrowserOnReleaseWithTheLatestPageAndItsCalls) {
+    wnd_.HoldBrowserStart();
+    wnd_.OpenMapPage(zv::maps::MapPageUrl(Chart(L"amapMap.html"), ""), false);
+    wnd_.QueueScript(zv::maps::MoveCarScript(Position(L"OLD", 22.5, 113.9, 0, L"")));
+    wnd_.OpenMapPage(zv::maps::MapPageUrl(Chart(L"OpenStreetMap.html"), ""), false);
+    EXPECT_EQ(wnd_.QueuedScripts(), 0u) << "a later page drops the calls queued for the earlier one";
+    wnd_.QueueScript(zv::maps::MoveCarScript(Position(L"A01", 22.54, 113.95, 90, L"")));
+    zv::win::PumpMessages();
+    EXPECT_EQ(wnd_.GetHandler(), nullptr) << "no browser while held";
+
+    wnd_.ReleaseBrowserStart();
+    ASSERT_NE(wnd_.GetHandler(), nullptr);
+    ASSERT_TRUE(WaitReady());
+    EXPECT_NE(Eval(L"location.href").find("OpenStreetMap.html"), std::string::npos);
+    const Json state(WaitState([](const Json& s) { return s.Number({"cars", "A01", "lat"}) == 22.54; }));
+    EXPECT_EQ(state.At({"cars", "OLD"}), nullptr);
+
+    wnd_.HoldBrowserStart();  // too late: the browser exists and takes pages at once
+    wnd_.OpenMapPage(zv::maps::MapPageUrl(Chart(L"amapMap.html"), ""), false);
+    ASSERT_TRUE(WaitReady());
+    EXPECT_NE(Eval(L"location.href").find("amapMap.html"), std::string::npos);
 }
 
 TEST_F(BrowserMapWnd, AFrameLoadingFirstDoesNotMakeThePageReady) {

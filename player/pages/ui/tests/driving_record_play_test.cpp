@@ -180,6 +180,10 @@ TEST_F(DrivingRecordPlay, TheCommandLineRecordingPlaysInWindowOne) {
     const std::wstring path = playtest::WriteContainer(playtest::SpecOf(stream), "rec.krd");
     zv::SetCmdLineFile(path);
     page.InitWindow();
+    // The web map's engine starts once the recording's first picture has been shown.
+    CCEFWnd* map = page.GetRecordPlayBack().GetCEFWnd();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetHandler(), nullptr);
 
     CPlayWndDlg& grid = page.GetPlayWndDlg();
     CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
@@ -190,6 +194,7 @@ TEST_F(DrivingRecordPlay, TheCommandLineRecordingPlaysInWindowOne) {
     grid.State().m_sPlaySpeed = -2;
     ASSERT_TRUE(zv::test::PumpUntil([&] { return window->Worker().Width() == 320; }));
     ASSERT_TRUE(clock.PumpSleeps(3));  // a frame after the first was drawn
+    EXPECT_TRUE(zv::test::PumpUntil([&] { return map->GetHandler() != nullptr; }));
     page.PlayOrPause();
     ASSERT_EQ(window->Worker().GetPlayControl(), PLAYCONTROL_PAUSE);
     ASSERT_TRUE(clock.PumpSleeps(3));  // the paused window redrew its last frame

@@ -38,10 +38,7 @@ const std::string kEnglishPage = "<html><template id=\"map-service\"><script src
 
 class RecordPlayBackTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        zv::browser::PrepareApplication();
-        zv::win::EnsureApplication();
-    }
+    static void SetUpTestSuite() { zv::win::EnsureApplication(); }
     void SetUp() override {
         // A program folder of the test's own: the pages' key is rewritten in it.
         folder_ = fs::temp_directory_path() / "pane_program";
