@@ -82,7 +82,7 @@ void CutFlow::OnOk() {
         start = grid_.State().m_sStartTime;
         end = EndOfDay(start);
     }
-    grid_.StopAllPlay();
+    windows_.StopAllPlay();
     int channels = timeline->GetTimelineChannelCount();
     if (channels < 1) channels = 16;
     if (windows_.RunCutDialog(channels, start, end) != kCutDialogAccepted) {

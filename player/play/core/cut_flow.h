@@ -26,6 +26,9 @@ public:
     virtual ~CutFlowWindows() = default;
 
     virtual void ShowCutButtons(const CutModeButtons& buttons) = 0;
+    // Every window stopped, and the grid's idle look: the pictures, the Play button, the slider and the time
+    // at 0. True when every window went idle.
+    virtual bool StopAllPlay() = 0;
     // The cut dialog over the page, modal, for the channels and the range; 1 when the operator accepted
     // (the dialog has handed its request to SetCutRequest by then).
     virtual int RunCutDialog(int channels, uint32_t start, uint32_t end) = 0;

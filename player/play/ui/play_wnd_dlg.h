@@ -95,7 +95,7 @@ public:
     // Each channel's jobs to its window in the current layout; window 1 selected. The windows that got jobs.
     std::vector<int> AddFileInfo(ChannelPlayJobMap jobs, int control);
     // Stops every window, waits until each is idle and returns the grid to its idle look.
-    bool StopAllPlay();
+    bool StopAllPlay() override;
     // Each window releases its decoder on its own worker.
     void ReleaseDecoders();
     void SwitchPlayPause();

@@ -29,6 +29,7 @@ class CancellingWindows final : public CutFlowWindows {
 public:
     explicit CancellingWindows(PlayGridCore& grid) : grid_(grid) {}
     void ShowCutButtons(const CutModeButtons&) override {}
+    bool StopAllPlay() override { return grid_.StopAllPlay(); }
     int RunCutDialog(int, uint32_t start, uint32_t end) override {
         CutRequest request{};
         request.start = start;

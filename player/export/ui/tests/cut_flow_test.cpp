@@ -19,6 +19,7 @@
 #include "player/play/ui/play_wnd_dlg.h"
 #include "player/play/ui/tests/program_windows.h"
 #include "player/shell/core/system_config.h"
+#include "testing/pump_until.h"
 
 namespace {
 
@@ -34,7 +35,9 @@ public:
     const wchar_t* GetWindowClassName() const override { return L"TestCutPage"; }
     CDuiString GetSkinFile() override {
         return L"<Window size=\"1000,700\"><VerticalLayout><Container name=\"GridHost\"/><HorizontalLayout "
-               L"height=\"30\"><Button name=\"Driving_Btn_OK\" width=\"40\"/><Button "
+               L"height=\"30\"><Button name=\"Driving_Btn_Play\" width=\"40\"/><Button "
+               L"name=\"Driving_Btn_Pause\" width=\"40\"/><Button name=\"Driving_Btn_OK\" "
+               L"width=\"40\"/><Button "
                L"name=\"Driving_Btn_Cut\" "
                L"width=\"40\"/><Button name=\"Driving_Btn_Cancel\" width=\"40\"/><Slider name=\"Slider\" "
                L"min=\"0\" max=\"100\"/><Label name=\"Time\" "
@@ -185,6 +188,31 @@ TEST_F(CutFlowTest, OkRunsTheCutToItsFilesAndTellsItsSuccess) {
     EXPECT_EQ(cuttest::FilesUnder(out),
               (std::vector<std::string>{"car/2023-11-14/car_AV1_221320_221321_T0C0_221320.gps",
                                         "car/2023-11-14/car_AV2_221320_221321_T0C0_221320.gps"}));
+}
+
+// OK stops the play before the dialog shows: the transport bar looks stopped, not paused at its last time.
+TEST_F(CutFlowTest, OkStopsThePlayAndTheTransportBarSaysSo) {
+    grid->SetPlayType(kPlayTypeFile);
+    grid->State().m_sPlaySpeed = -2;
+    PlayJobInfo job;
+    job.strFilePath = search.recording;
+    job.nJobType = kPlayJobOpenFile;
+    grid->AddFileInfo({{1, {{0, job}}}}, PLAYCONTROL_PLAY);
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return grid->Buttons().pause->IsVisible(); }));
+    bool looked = false, stoppedLook = false;
+    std::wstring time;
+    Later(50, [&] {
+        looked = true;
+        stoppedLook = grid->Buttons().play->IsVisible() && !grid->Buttons().pause->IsVisible();
+        time = page.GetPaintManager()->FindControl(L"Time")->GetText();
+    });
+    AcceptDialogWith(3);
+    bool done = false;
+    AnswerBox(L"The cut is done.", "MessageBox_OK", &done);
+    ClickOk();
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(stoppedLook);
+    EXPECT_EQ(time, L"00:00:00/00:00:00 X1");
 }
 
 TEST_F(CutFlowTest, ACancelLeavesNoFinalFile) {

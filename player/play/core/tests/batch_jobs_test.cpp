@@ -169,6 +169,7 @@ private:
 class FakeDialogs final : public CutFlowWindows {
 public:
     void ShowCutButtons(const CutModeButtons& buttons) override { shown.push_back(buttons); }
+    bool StopAllPlay() override { return grid->StopAllPlay(); }
     int RunCutDialog(int channels, uint32_t start, uint32_t end) override {
         dialog = {channels, start, end};
         if (!accept) return 0;
@@ -181,6 +182,7 @@ public:
         return whileOpen ? whileOpen() : 1;
     }
 
+    PlayGridCore* grid = nullptr;
     CutFlow* flow = nullptr;
     bool accept = true;
     CutRequest request{};
@@ -197,6 +199,7 @@ public:
 class CutFixture {
 public:
     CutFixture() : fixture(4, true, &jobs) {
+        dialogs.grid = &fixture.grid;
         dialogs.flow = &flow;
         fixture.grid.SetTimeline(&timeline);
         timeline.search = [this](const CutRequest& request) {
