@@ -53,13 +53,15 @@ PlayGridCore::PlayControlResult PlayGridCore::SetPlayControl(int control) {
 }
 
 PlayGridCore::PlayControlResult PlayGridCore::SwitchPlayPause() {
+    // The first window that plays or is paused decides: a time play's windows play under the time-play
+    // control, and window 1 may have no channel of the day.
     for (int slot = 0; slot < kPlayWindowCount; ++slot) {
         const PlayWindowWorker* window = Window(slot);
         if (!window) continue;
         const int control = window->GetPlayControl();
-        if (control == PLAYCONTROL_PLAY) return SetPlayControl(PLAYCONTROL_PAUSE);
+        if (control == PLAYCONTROL_PLAY || control == PLAYCONTROL_TIMEPLAY)
+            return SetPlayControl(PLAYCONTROL_PAUSE);
         if (control == PLAYCONTROL_PAUSE) return SetPlayControl(PLAYCONTROL_PLAY);
-        return {};
     }
     return {};
 }

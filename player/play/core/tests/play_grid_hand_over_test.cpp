@@ -66,6 +66,26 @@ TEST(PlayGridHandOver, PlayControlByMode) {
     fixture.state.playPauseGate.Open();
 }
 
+// The Space key pauses and continues a time play, whose windows play under the time-play control, also when
+// window 1 has no channel.
+TEST(PlayGridHandOver, TheSpaceKeyPausesAndContinuesATimePlay) {
+    GridFixture fixture(4);
+    const std::wstring file = WriteContainer(SpecOf(LoadStream("h264"), {.frames = 10}), "space.krd");
+    PlayGridCore& grid = fixture.grid;
+    grid.SetPlayType(kPlayTypeTimePlay);
+    fixture.state.playPauseGate.Close();
+    for (int slot = 1; slot < 4; ++slot)
+        fixture.Window(slot).SetPlayFileInfo({{0, fixture.Job(file)}}, PLAYCONTROL_TIMEPLAY, false);
+    for (const auto& [playing, control] :
+         {std::pair{false, PLAYCONTROL_PAUSE}, std::pair{true, PLAYCONTROL_PLAY}}) {
+        EXPECT_EQ(grid.SwitchPlayPause().showPlaying, playing);
+        for (int slot = 1; slot < 4; ++slot)
+            EXPECT_EQ(fixture.Window(slot).GetPlayControl(), control) << slot;
+    }
+    EXPECT_TRUE(grid.StopAllPlay());
+    fixture.state.playPauseGate.Open();
+}
+
 TEST(PlayGridHandOver, ADragSeeksThePlayingFile) {
     GridFixture fixture;
     const Stream stream = LoadStream("h264");
