@@ -9,7 +9,8 @@
 // `ffmpeg -threads 1` program as a whole (start-up and probing included). Needs an X display (run under
 // xvfb-run): every player is bound to a window of its own. One player shows with a three-line overlay text
 // against showing without it. With the argument "grid" only the grids are measured, with "osd" only the
-// overlay text, with "paused" only the sixteen paused players (three runs).
+// overlay text, with "paused" only the sixteen paused players of both streams on the same cores (three runs),
+// each against sixteen threads that only wake every 25 ms.
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -232,6 +233,24 @@ double PausedCores(const Stream& stream) {
     return cores;
 }
 
+// The reference for the paused players: sixteen threads that only wake every 25 ms, for five seconds.
+double BareWakeUpCores() {
+    std::atomic<bool> running{true};
+    std::vector<std::thread> threads;
+    const double cpuStart = CpuSeconds();
+    const auto begin = Clock::now();
+    for (int i = 0; i < 16; ++i) {
+        threads.emplace_back([&] {
+            while (running) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double cores = (CpuSeconds() - cpuStart) / Seconds(begin);
+    running = false;
+    for (auto& t : threads) t.join();
+    return cores;
+}
+
 // The cores the program was started on (taskset chooses them on a shared machine).
 cpu_set_t StartCores() {
     static const cpu_set_t cores = [] {
@@ -299,7 +318,7 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     const bool rowsOnly = only == "grid-720-rows" || only == "grid-1080-rows";
     Stream hd = MakeStream(folder, "720p", 1280, 720, 0);
-    Stream fullHd = only.empty() || only == "grid" || only == "grid-1080-rows"
+    Stream fullHd = only.empty() || only == "grid" || only == "grid-1080-rows" || only == "paused"
                         ? MakeStream(folder, "1080p", 1920, 1080, 1)
                         : Stream{};
     if (hd.units.empty()) {
@@ -318,9 +337,13 @@ int main(int argc, char** argv) {
     }
 
     if (only == "paused") {
-        for (int run = 0; run < 3; ++run)
-            printf("%s 16 paused, last picture asked every 25 ms: %.2f %% of a core\n", hd.label.c_str(),
-                   100 * PausedCores(hd));
+        // Both streams on the same cores: a paused picture costs the same whatever its size.
+        for (int run = 0; run < 3; ++run) {
+            printf("reference: 16 threads waking every 25 ms: %.2f %% of a core\n", 100 * BareWakeUpCores());
+            for (const Stream* stream : {&hd, &fullHd})
+                printf("%s 16 paused, last picture asked every 25 ms: %.2f %% of a core\n",
+                       stream->label.c_str(), 100 * PausedCores(*stream));
+        }
         fs::remove_all(folder);
         return 0;
     }
@@ -383,8 +406,10 @@ int main(int argc, char** argv) {
         GridRows(stream, "chosen by the engine");
         ForcedRendererRows(argv[0], g.mode);
         const double paused = PausedCores(stream);
-        printf("%-5s 16 paused, last picture asked every 25 ms: %.2f %% of a core\n", stream.label.c_str(),
-               100 * paused);
+        printf(
+            "%-5s 16 paused, last picture asked every 25 ms: %.2f %% of a core (16 threads only waking: "
+            "%.2f %%)\n",
+            stream.label.c_str(), 100 * paused, 100 * BareWakeUpCores());
     }
     fs::remove_all(folder);
     return 0;
