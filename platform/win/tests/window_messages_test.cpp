@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
-#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "platform/win/window_api.h"
 #include "platform/win/window_qt.h"
 #include "testing/pump_until.h"
+#include "testing/wait_until.h"
 
 namespace zv::win {
 namespace {
@@ -50,6 +55,15 @@ public:
     bool takePayload = true;
     std::vector<Seen> seen;
 };
+
+// Whether the thread sleeps in the kernel (the state after the name in /proc's stat line); a worker that only
+// waits for an answer sleeps once it waits.
+bool Sleeping(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
+}
 
 class WindowMessages : public ::testing::Test {
 protected:
@@ -161,8 +175,13 @@ TEST_F(WindowMessages, SendToAWindowDestroyedMeanwhileReturnsZero) {
     Recorder other;
     HWND target = CreateMessageWindow(&other);
     std::atomic<LRESULT> result{-1};
-    std::thread worker([&] { result = SendMessage(target, WM_USER + 5, 1, 0); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<pid_t> workerThread{0};
+    std::thread worker([&] {
+        workerThread = ::gettid();
+        result = SendMessage(target, WM_USER + 5, 1, 0);
+    });
+    // Destroyed once the worker sleeps in the send, waiting for an answer that never comes.
+    ASSERT_TRUE(zv::test::WaitUntil([&] { return workerThread != 0 && Sleeping(workerThread); }));
     DestroyWindow(target);
     ASSERT_TRUE(zv::test::PumpUntil([&] { return result.load() != -1; }));
     worker.join();

@@ -231,7 +231,7 @@ void DrivenClock::Sleep(uint32_t ms, const std::function<bool(uint32_t)>& waitOr
 }
 
 void HoldingClock::Sleep(uint32_t ms, const std::function<bool(uint32_t)>& waitOrWoken) {
-    if (!held_ && !holdNext_.exchange(false)) {
+    if (!held_ && ms <= holdLongerThan_ && !holdNext_.exchange(false)) {
         machine_.Sleep(ms, waitOrWoken);
         return;
     }

@@ -151,6 +151,8 @@ public:
     void Sleep(uint32_t ms, const std::function<bool(uint32_t)>& waitOrWoken) override;
     void HoldWaits() { held_ = true; }
     void HoldNextWait() { holdNext_ = true; }
+    // Only the waits longer than ms are held: a loop's short waits on its way there still pass.
+    void HoldWaitsLongerThan(uint32_t ms) { holdLongerThan_ = ms; }
     // How many loops are in a held wait now.
     int Holding() const { return holding_; }
 
@@ -158,6 +160,7 @@ private:
     SteadyPlayClock machine_;
     std::atomic<bool> held_{false};
     std::atomic<bool> holdNext_{false};
+    std::atomic<uint32_t> holdLongerThan_{UINT32_MAX};
     std::atomic<int> holding_{0};
 };
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "player/play/core/tests/play_test_support.h"
+#include "testing/wait_until.h"
 
 namespace {
 
@@ -93,18 +94,19 @@ TEST_F(PlayWindowWorkerTest, AStepWhilePausedShowsExactlyOneFrame) {
     EXPECT_EQ(r.Count(Event::kDecode), 10u);
 }
 
-// Plays a recording whose second frame lies 1 s after the first at X1/32, on the machine's clock, and
-// returns once the window waits the 32 s for that frame.
+// Plays a recording whose second frame lies 1 s after the first at X1/32, on the machine's clock with its
+// long waits held (only a wake ends one), and returns once the window waits for that frame.
 void PlayIntoALongPacingWait(GridFixture& fixture) {
     const Stream stream = LoadStream("h264");
     krdfix::Spec spec = SpecOf(stream, {.frames = 3, .audio = false, .attachBytes = 0});
     spec.segments[0].records[1].pts = spec.segments[0].records[0].pts + 1'000'000;
     spec.segments[0].records[2].pts = spec.segments[0].records[1].pts + 40'000;
     fixture.state.m_sPlaySpeed = -5;
+    fixture.machineClock.HoldWaitsLongerThan(10'000);
     fixture.Window().SetPlayFileInfo({{0, fixture.Job(WriteContainer(spec, "long.krd"))}}, PLAYCONTROL_PLAY,
                                      false);
     ASSERT_TRUE(fixture.recorder->WaitFor([](const Recorder& r) { return r.Count(Event::kDecode) == 1; }));
-    std::this_thread::sleep_for(50ms);  // into the wait
+    ASSERT_TRUE(zv::test::WaitUntil([&] { return fixture.machineClock.Holding() == 1; }));
 }
 
 TEST(PlayWindowWorkerStop, AStopWakesALongPacingWaitAndTheFileNeverPlaysOn) {
@@ -129,6 +131,7 @@ TEST(PlayWindowWorkerRedraw, ARedrawAskedForDuringAPacingWaitShowsTheLastFrameAn
         ASSERT_TRUE(r.WaitFor([&](const Recorder& rec) { return rec.Count(Event::kShowLast) == asked; }));
     }
     std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(fixture.machineClock.Holding(), 1);  // in its wait, the next frame not decoded
     EXPECT_EQ(r.Count(Event::kShowLast), 2u);
     EXPECT_EQ(r.Count(Event::kDecode), 1u);
     EXPECT_EQ(fixture.Window().GetPlayControl(), PLAYCONTROL_PLAY);
