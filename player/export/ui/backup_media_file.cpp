@@ -492,8 +492,8 @@ void CBackupMediaFile::AddBackupListRow(const HardDiskInfo& disk, const BackupLi
     if (auto* bar = dynamic_cast<CProgressUI*>(RowCell(at, kProgressCell))) {
         bar->SetMinValue(0);
         bar->SetMaxValue(100);
-        bar->SetText(L"50%");
-        bar->SetValue(50);
+        bar->SetText(L"0%");
+        bar->SetValue(0);
     }
 }
 

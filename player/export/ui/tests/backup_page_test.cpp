@@ -1,5 +1,5 @@
-// The backup page on the X server, as the driving-record page holds it: its controls as built, the click table
-// (a click comes before an option changes), the panels, a search through a fake index on the page's own
+// The backup page on the X server, as the driving-record page holds it: its controls as built, the click
+// table (a click comes before an option changes), the panels, a search through a fake index on the page's own
 // thread that lists its rows, a combine run refused for its length, and the page's texts in every language
 // (screenshots in <build>/screenshots/).
 #include <gtest/gtest.h>
@@ -229,6 +229,15 @@ TEST_F(BackupMediaPage, ASearchListsOneRowPerCarAndACombineTooLongIsRefused) {
     EXPECT_EQ(Cell(0, 8), L"2024-10-23 08:15:00");
     EXPECT_EQ(Cell(1, 6), L"粤B77777");
     EXPECT_EQ(Cell(1, 9), L"5");
+    // Nothing of a found row is backed up yet.
+    for (int row = 0; row < 2; ++row) {
+        auto* holder =
+            static_cast<CContainerUI*>(static_cast<CContainerUI*>(List()->GetItemAt(row))->GetItemAt(10));
+        auto* bar = static_cast<CProgressUI*>(holder->GetItemAt(1)->GetInterface(L"Progress"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetValue(), 0) << row;
+        EXPECT_EQ(bar->GetText(), L"0%") << row;
+    }
     EXPECT_TRUE(host.SaveScreenshot("backup_page_rows_en.png"));
 
     // Row 1 spans 7,240 s: one second more than the longest combine.
