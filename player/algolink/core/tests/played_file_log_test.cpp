@@ -17,6 +17,7 @@
 #include "player/algolink/core/tests/link_test_support.h"
 #include "player/algolink/core/tests/test_server.h"
 #include "player/algolink/core/window_played_file_log.h"
+#include "testing/wait_until.h"
 
 namespace {
 
@@ -112,9 +113,9 @@ TEST(PlayedFileLog, EachPlayedFileIsLoggedAndReported) {
         settings.saveFilePath = folder.path.wstring();
         Window window(settings);
         window.link.SendConnectToservice(0);
-        const auto connection = server.WaitForConnection(0, 5s);
+        const auto connection = server.WaitForConnection(0, zv::test::kWaitBound);
         ASSERT_NE(connection, nullptr);
-        ASSERT_TRUE(Eventually([&] { return window.link.RegisteredConnection() != 0; }));
+        ASSERT_TRUE(zv::test::WaitUntil([&] { return window.link.RegisteredConnection() != 0; }));
 
         std::time_t now = kT0;
         for (const Job& job : c.jobs) {
@@ -132,7 +133,7 @@ TEST(PlayedFileLog, EachPlayedFileIsLoggedAndReported) {
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0].filename(), "FilePlayedInfo20261218080000.csv");
         EXPECT_EQ(ReadWithIconv(files[0]), csv);
-        ASSERT_TRUE(connection->WaitForBytes(reports.size(), 5s));
+        ASSERT_TRUE(connection->WaitForBytes(reports.size(), zv::test::kWaitBound));
         EXPECT_EQ(connection->Received(), reports);
     }
 }

@@ -12,11 +12,11 @@
 
 #include "player/algolink/core/socket_comm.h"
 #include "player/algolink/core/tests/test_server.h"
+#include "testing/wait_until.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using zv::algolink::test::Eventually;
 using zv::algolink::test::Frame;
 using zv::algolink::test::FrameBytes;
 using zv::algolink::test::ScriptedServer;
@@ -99,7 +99,7 @@ TEST(CSocketCommReceive, FramesReachTheCallbackWholeHoweverTheyArrive) {
         Client client;
         ASSERT_TRUE(client.Connect(server.Port()));
         client.Watch();
-        ASSERT_TRUE(Eventually([&] { return client.Messages().size() >= c.expected.size(); }));
+        ASSERT_TRUE(zv::test::WaitUntil([&] { return client.Messages().size() >= c.expected.size(); }));
         std::this_thread::sleep_for(20ms);
         const std::vector<Frame> got = client.Messages();
         ASSERT_EQ(got.size(), c.expected.size());
@@ -123,7 +123,7 @@ TEST(CSocketCommConnect, ASecondConnectOnAnOpenSocketChangesNothing) {
     EXPECT_EQ(ntohs(peer.sin_port), server.Port());
     EXPECT_FALSE(client.Connect(server.Port()));
     EXPECT_EQ(client.socket.GetConnectionId(), connection);
-    ASSERT_NE(server.WaitForConnection(0, 5s), nullptr);
+    ASSERT_NE(server.WaitForConnection(0, zv::test::kWaitBound), nullptr);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(server.ConnectionCount(), 1u);
 }
@@ -145,7 +145,7 @@ TEST(CSocketCommWrite, AMegabyteFrameArrivesWholeWhileTheServerReadsSlowly) {
     ASSERT_TRUE(client.Connect(server.Port()));
     EXPECT_EQ(client.socket.WriteComm(frame.data(), static_cast<int32_t>(frame.size()), 20000),
               static_cast<int32_t>(frame.size()));
-    const auto connection = server.WaitForConnection(0, 5s);
+    const auto connection = server.WaitForConnection(0, zv::test::kWaitBound);
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(connection->WaitForBytes(frame.size(), 20s));
     EXPECT_TRUE(connection->Received() == frame);
@@ -155,7 +155,7 @@ TEST(CSocketCommWrite, WritingAfterThePeerClosedFailsWithoutKillingTheProcess) {
     ScriptedServer server([](ServerConnection& connection) { connection.Close(); });
     Client client;
     ASSERT_TRUE(client.Connect(server.Port()));
-    ASSERT_NE(server.WaitForConnection(0, 5s), nullptr);
+    ASSERT_NE(server.WaitForConnection(0, zv::test::kWaitBound), nullptr);
     const std::string frame = FrameBytes(50003, "$GPSSIMUSPEED,1;dev");
     int32_t result = 0;
     // The first sends may still be taken by the system; once the peer's reset is in, a send fails (where a
@@ -175,7 +175,7 @@ TEST(CSocketCommStop, StopWhileTheReceiveThreadWaitsReturnsWithThatThreadEnded) 
     client.socket.SetReadTimeout(60000);
     ASSERT_TRUE(client.Connect(server.Port()));
     client.Watch();
-    ASSERT_NE(server.WaitForConnection(0, 5s), nullptr);
+    ASSERT_NE(server.WaitForConnection(0, zv::test::kWaitBound), nullptr);
     std::this_thread::sleep_for(20ms);
 
     client.socket.StopComm();
@@ -190,7 +190,7 @@ TEST(CSocketCommStop, ADropEndsTheReceiveThreadAndCallsTheCloseCallbackOnce) {
     Client client;
     ASSERT_TRUE(client.Connect(server.Port()));
     client.Watch();
-    ASSERT_TRUE(Eventually([&] { return client.closes.load() == 1; }));
+    ASSERT_TRUE(zv::test::WaitUntil([&] { return client.closes.load() == 1; }));
     EXPECT_FALSE(client.socket.IsOpen());
     client.socket.StopComm();
     EXPECT_EQ(client.closes, 1);

@@ -84,17 +84,6 @@ private:
     std::thread acceptor_;
 };
 
-// Waits until the condition holds; false when it has not within the time.
-template <class Condition>
-bool Eventually(Condition condition, milliseconds timeout = milliseconds(5000)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
-}
-
 // A frame as the player sends it.
 struct Frame {
     uint32_t type = 0;

@@ -14,6 +14,7 @@
 #include "player/algolink/core/test_server_link.h"
 #include "player/algolink/core/tests/link_test_support.h"
 #include "player/algolink/core/tests/test_server.h"
+#include "testing/wait_until.h"
 
 namespace {
 
@@ -34,14 +35,15 @@ struct LinkUnderTest {
 };
 
 std::shared_ptr<ServerConnection> RegisteredConnection(const ScriptedServer& server, size_t index) {
-    const auto connection = server.WaitForConnection(index, 5s);
-    if (connection == nullptr || !connection->WaitForBytes(kRegistration.size(), 5s)) return nullptr;
+    const auto connection = server.WaitForConnection(index, zv::test::kWaitBound);
+    if (connection == nullptr || !connection->WaitForBytes(kRegistration.size(), zv::test::kWaitBound))
+        return nullptr;
     return connection;
 }
 
 TEST(TestServerLink, RegistersOnEachNewConnectionAfterTheServerCloses) {
     ScriptedServer server([](ServerConnection& connection) {
-        connection.ReadUntilCount(kRegistration.size(), 5s);
+        connection.ReadUntilCount(kRegistration.size(), zv::test::kWaitBound);
         if (connection.Index() == 0) connection.Close();
     });
     LinkUnderTest test(ServerSettings(server.Port()));
@@ -76,7 +78,7 @@ TEST(TestServerLink, WithoutAListenerTheAttemptsAreOneRetryIntervalApart) {
         socket, [settings] { return settings; }, FastTiming(), clock);
     link.SendConnectToservice(0);
 
-    ASSERT_TRUE(Eventually([&] { return clock->Pauses().size() >= 3; }));
+    ASSERT_TRUE(zv::test::WaitUntil([&] { return clock->Pauses().size() >= 3; }));
     server.Listen();
     ASSERT_NE(RegisteredConnection(server, 0), nullptr);
     const std::vector<std::chrono::milliseconds> pauses = clock->Pauses();
@@ -127,7 +129,7 @@ TEST(TestServerLink, IncompleteSettingsStartNothing) {
 
 TEST(TestServerLink, AServerMessageIsReadAndNotAnswered) {
     ScriptedServer server([](ServerConnection& connection) {
-        connection.ReadUntilCount(kRegistration.size(), 5s);
+        connection.ReadUntilCount(kRegistration.size(), zv::test::kWaitBound);
         connection.Send(FrameBytes(7, "abc") + FrameBytes(1, std::string(40000, 'x')));
     });
     LinkUnderTest test(ServerSettings(server.Port()));
@@ -146,7 +148,7 @@ TEST(TestServerLink, HostileLengthsCloseTheConnectionAndTheLinkRegistersAgain) {
     for (const uint32_t length : {0xFFFFFFFFu, 0x7FFFFFFFu, (16u << 20) + 1}) {
         SCOPED_TRACE(length);
         ScriptedServer server([length](ServerConnection& connection) {
-            connection.ReadUntilCount(kRegistration.size(), 5s);
+            connection.ReadUntilCount(kRegistration.size(), zv::test::kWaitBound);
             if (connection.Index() == 0) connection.SendHeader(7, length);
         });
         LinkTiming timing = FastTiming();
@@ -192,7 +194,7 @@ TEST(TestServerLink, ReportsFromFourThreadsNeverInterleave) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(failures, 0);
 
-    ASSERT_TRUE(connection->WaitForBytes(expectedBytes, 10s));
+    ASSERT_TRUE(connection->WaitForBytes(expectedBytes, zv::test::kWaitBound));
     std::vector<Frame> frames;
     ASSERT_TRUE(ParseFrames(connection->Received(), frames));
     ASSERT_EQ(frames.size(), 1u + kThreads * kReports);
@@ -207,8 +209,9 @@ TEST(TestServerLink, ReportsFromFourThreadsNeverInterleave) {
 TEST(TestServerLink, AReportMadeBeforeAReconnectIsDropped) {
     std::atomic<bool> closeFirst{false};
     ScriptedServer server([&](ServerConnection& connection) {
-        connection.ReadUntilCount(kRegistration.size(), 5s);
-        if (connection.Index() == 0 && Eventually([&] { return closeFirst.load(); })) connection.Close();
+        connection.ReadUntilCount(kRegistration.size(), zv::test::kWaitBound);
+        if (connection.Index() == 0 && zv::test::WaitUntil([&] { return closeFirst.load(); }))
+            connection.Close();
     });
     LinkUnderTest test(ServerSettings(server.Port()));
     test.link.SendConnectToservice(0);
@@ -224,7 +227,7 @@ TEST(TestServerLink, AReportMadeBeforeAReconnectIsDropped) {
     HandleJob1 fresh(test.socket, 5000ms);
     SetJobParam(fresh, test.socket.GetConnectionId(), 50003, "$GPSSIMUSPEED,6;dev");
     EXPECT_EQ(fresh.execute(), 0);
-    ASSERT_TRUE(second->WaitForBytes(kRegistration.size() + 12 + 19, 5s));
+    ASSERT_TRUE(second->WaitForBytes(kRegistration.size() + 12 + 19, zv::test::kWaitBound));
     EXPECT_EQ(second->Received(), kRegistration + FrameBytes(50003, "$GPSSIMUSPEED,6;dev"));
 }
 
@@ -249,7 +252,7 @@ TEST(ProgramTestServerLink, StartsFromTheInstalledSettingsReportsAndStopsAtShutD
     SendConnectToservice(0);
     const auto connection = RegisteredConnection(server, 0);
     ASSERT_NE(connection, nullptr);
-    ASSERT_TRUE(Eventually([] { return ProgramTestServerLink().RegisteredConnection() != 0; }));
+    ASSERT_TRUE(zv::test::WaitUntil([] { return ProgramTestServerLink().RegisteredConnection() != 0; }));
     EXPECT_TRUE(g_RovivSocket.IsOpen());
 
     std::byte record[219] = {};
@@ -259,7 +262,7 @@ TEST(ProgramTestServerLink, StartsFromTheInstalledSettingsReportsAndStopsAtShutD
     const std::string report = FrameBytes(50003,
                                           "$GPSSIMUSPEED,-1;\xE8\xBD\xA6"
                                           "1");
-    ASSERT_TRUE(connection->WaitForBytes(kRegistration.size() + report.size(), 5s));
+    ASSERT_TRUE(connection->WaitForBytes(kRegistration.size() + report.size(), zv::test::kWaitBound));
     EXPECT_EQ(connection->Received(), kRegistration + report);
 
     StopTestServerLink();
