@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "player/base/core/file_names.h"
 #include "player/base/core/language_text.h"
 #include "player/base/core/log.h"
 #include "player/base/core/text_convert.h"
@@ -80,6 +81,8 @@ int CPlayWndDlg::SnapSelectedWnd() {
     if (info.strSnapPath.empty() || !m_pSnapWnd) return -1;
     const std::string base = SnapBasePath(info.strSnapPath, m_snapClock ? m_snapClock() : LocalNow());
     const std::string extension = WStringToString(SnapExtension(info.nSnapPicFormat));
+    // A folder set in the settings that is not there yet is made, every missing level of it.
+    CreateMultiLevelDirectory(info.strSnapPath);
     // Written under a temporary name and named when whole: a failed write leaves nothing behind, and a name
     // taken meanwhile, by a link or anything else, is never written through.
     const std::optional<std::string> temporary = MakeSnapTemporary(info.strSnapPath, extension);

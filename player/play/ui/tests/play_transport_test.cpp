@@ -361,9 +361,28 @@ TEST_F(PlayTransportTest, ASnapshotNeverWritesThroughALinkNamedLikeIt) {
     EXPECT_EQ(files,
               (std::set<std::string>{"20240305070809.png", "20240305070809_1.png"}));  // no temporary left
 
-    // A folder the snapshot can't be written into leaves nothing and fails.
-    g_SysTemInfo.strSnapPath = Temp("no-such-folder");
+    // A folder the snapshot can't be made in (below a file) leaves nothing and fails.
+    const std::wstring file = Temp("a-file");
+    std::ofstream(WStringToString(file)) << "x";
+    g_SysTemInfo.strSnapPath = file + L"/snaps";
     EXPECT_EQ(grid->SnapSelectedWnd(), -1);
+    EXPECT_FALSE(std::filesystem::exists(WStringToString(file + L"/snaps")));
+}
+
+// A snapshot folder set in the settings but not made yet, three levels of it missing, is made with the
+// first snapshot.
+TEST_F(PlayTransportTest, ASnapshotMakesTheMissingLevelsOfItsFolder) {
+    Build();
+    const std::wstring root = Temp("new-snaps");
+    std::filesystem::remove_all(WStringToString(root));
+    g_SysTemInfo.strSnapPath = root + L"/day/car";
+    g_SysTemInfo.nSnapPicFormat = 0;
+    grid->SetSnapClock(&SnapSecond);
+    grid->SelectPlayWnd(1);
+    grid->ShowVideoPicture(1, false);
+    PumpMessages();
+    ASSERT_EQ(grid->SnapSelectedWnd(), 0);
+    EXPECT_GT(std::filesystem::file_size(WStringToString(root) + "/day/car/20240305070809.jpg"), 0u);
 }
 
 TEST_F(PlayTransportTest, TheSnapButtonTellsHowTheSnapshotWent) {
