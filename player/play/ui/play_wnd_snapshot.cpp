@@ -51,6 +51,8 @@ std::optional<std::string> MakeSnapTemporary(const std::wstring& folder, const s
     std::string path = WStringToString(folder) + "/.snapshot-XXXXXX" + extension;
     const int fd = ::mkostemps(path.data(), static_cast<int>(extension.size()), O_CLOEXEC);
     if (fd < 0) return std::nullopt;
+    // The picture keeps this file's mode: readable by others, as any new file, not the temporary's 0600.
+    ::fchmod(fd, 0644);
     ::close(fd);
     return path;
 }

@@ -370,8 +370,8 @@ TEST_F(PlayTransportTest, ASnapshotNeverWritesThroughALinkNamedLikeIt) {
 }
 
 // A snapshot folder set in the settings but not made yet, three levels of it missing, is made with the
-// first snapshot.
-TEST_F(PlayTransportTest, ASnapshotMakesTheMissingLevelsOfItsFolder) {
+// first snapshot; the picture is readable by others, as any new file.
+TEST_F(PlayTransportTest, ASnapshotMakesTheMissingLevelsOfItsFolderAndIsReadableByOthers) {
     Build();
     const std::wstring root = Temp("new-snaps");
     std::filesystem::remove_all(WStringToString(root));
@@ -382,7 +382,11 @@ TEST_F(PlayTransportTest, ASnapshotMakesTheMissingLevelsOfItsFolder) {
     grid->ShowVideoPicture(1, false);
     PumpMessages();
     ASSERT_EQ(grid->SnapSelectedWnd(), 0);
-    EXPECT_GT(std::filesystem::file_size(WStringToString(root) + "/day/car/20240305070809.jpg"), 0u);
+    const std::string picture = WStringToString(root) + "/day/car/20240305070809.jpg";
+    EXPECT_GT(std::filesystem::file_size(picture), 0u);
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(picture).permissions() & perms::all,
+              perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
 }
 
 TEST_F(PlayTransportTest, TheSnapButtonTellsHowTheSnapshotWent) {
