@@ -13,7 +13,7 @@ void MapScriptQueue::QueueScript(MapScript script) {
 
 void MapScriptQueue::ClearScriptQueue() {
     std::lock_guard guard(lock_);
-    scripts_.clear();
+    std::erase_if(scripts_, [](const MapScript& s) { return s.kind != MapScriptKind::kSetting; });
 }
 
 std::size_t MapScriptQueue::Size() const {

@@ -30,6 +30,8 @@ public:
 
     // Any thread.
     void QueueScript(MapScript script);
+    // Drops the waiting calls but the settings (convert flag, language), which a page not ready yet still
+    // needs: a play stopped before the page is ready must not leave it in its built-in language.
     void ClearScriptQueue();
     std::size_t Size() const;
 

@@ -74,14 +74,23 @@ TEST(MapScriptQueue, AnOverfullQueueDropsPositionsFirstAndKeepsFlagAndLanguage) 
     EXPECT_EQ(queue.Size(), 100u);
 }
 
-TEST(MapScriptQueue, ClearEmptiesTheQueue) {
+TEST(MapScriptQueue, ClearDropsTheCarCallsAndKeepsTheSettingsForThePage) {
     MapScriptQueue queue;
     FakeBrowser browser;
-    browser.ready = true;
+    queue.QueueScript({L"SetConvertCoorFlag(0)", MapScriptKind::kSetting});
     queue.QueueScript(Position(1));
+    queue.QueueScript({L"setMapLanguage(\"en\")", MapScriptKind::kSetting});
+    queue.QueueScript({L"clearHistorylines(\" \")", MapScriptKind::kOther});
+    queue.ClearScriptQueue();
+    browser.ready = true;
+    EXPECT_EQ(queue.ScriptTimerProc(browser), 2u);
+    ASSERT_EQ(browser.runs.size(), 1u);
+    EXPECT_EQ(browser.runs[0],
+              L"try{SetConvertCoorFlag(0)}catch(e){}\ntry{setMapLanguage(\"en\")}catch(e){}\n");
+
+    queue.QueueScript(Position(2));
     queue.ClearScriptQueue();
     EXPECT_EQ(queue.ScriptTimerProc(browser), 0u);
-    EXPECT_TRUE(browser.runs.empty());
 }
 
 TEST(MapScriptQueue, SixteenThreadsQueueWhileTicksDrain) {

@@ -162,15 +162,17 @@ TEST_F(RecordPlayBackTest, TheEnglishPageGetsTheKeyOnASettingOrLanguageChangeOnl
     std::ofstream(folder_ / "chart" / "GoogleMapEN.html") << kEnglishPage;
     g_SysTemInfo.strGoogleKey = L"OTHERKEY";
     pane_->ClearScriptQueue();
+    const size_t settings = Queued();  // the waiting settings stay
     pane_->SendMapUserKey();
     EXPECT_NE(EnglishPage().find("key=OTHERKEY&language"), std::string::npos);
-    EXPECT_EQ(Queued(), 2u) << "the convert flag, then the key";
+    EXPECT_EQ(Queued(), settings + 2) << "the convert flag, then the key";
 
     g_SysTemInfo.nMapType = 5;
     pane_->ClearScriptQueue();
+    const size_t kept = Queued();
     pane_->SendMapUserKey();
     pane_->SendMapLanguage(5);
-    EXPECT_EQ(Queued(), 0u);
+    EXPECT_EQ(Queued(), kept);
 }
 
 // Positions as a recording stores them (DDMMmmmm: degrees x 1,000,000 + minutes x 10,000), converted by hand:
