@@ -35,6 +35,7 @@
 #include "player/pages/ui/driving_record.h"
 #include "player/pages/ui/tests/day_pane_doubles.h"
 #include "player/pages/ui/tests/driven_play_clock.h"
+#include "player/pages/ui/tests/ffmpeg_frames.h"
 #include "player/pages/ui/tests/x11_screen.h"
 #include "player/play/core/play_progress.h"
 #include "player/play/core/play_settings.h"
@@ -76,20 +77,6 @@ public:
     }
 };
 
-// ffmpeg's decode of every frame of the stream, scaled to width x height.
-std::vector<std::vector<uint8_t>> FfmpegFrames(const std::string& stream, int width, int height) {
-    const std::string command = "ffmpeg -v error -i '" + stream + "' -vf scale=" + std::to_string(width) +
-                                ":" + std::to_string(height) + " -f rawvideo -pix_fmt rgb24 -";
-    std::vector<std::vector<uint8_t>> frames;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return frames;
-    const size_t size = static_cast<size_t>(width) * height * 3;
-    std::vector<uint8_t> frame(size);
-    while (std::fread(frame.data(), 1, size, pipe) == size) frames.push_back(frame);
-    ::pclose(pipe);
-    return frames;
-}
-
 // The picture file as RGB24 rows; empty when it can't be read or has another size.
 std::vector<uint8_t> PictureBytes(const std::wstring& path, int width, int height) {
     const QImage image = QImage(QString::fromStdWString(path)).convertToFormat(QImage::Format_RGB888);
@@ -101,16 +88,6 @@ std::vector<uint8_t> PictureBytes(const std::wstring& path, int width, int heigh
         bytes.insert(bytes.end(), row, row + static_cast<size_t>(width) * 3);
     }
     return bytes;
-}
-
-// The index of ffmpeg's frame the pixels are closest to, and how close.
-std::pair<size_t, double> ClosestFrame(const std::vector<std::vector<uint8_t>>& frames,
-                                       const std::vector<uint8_t>& pixels) {
-    std::pair<size_t, double> best{0, 0.0};
-    for (size_t i = 0; i < frames.size(); ++i) {
-        if (const double psnr = Psnr(frames[i], pixels); psnr > best.second) best = {i, psnr};
-    }
-    return best;
 }
 
 std::wstring LabelText(CPaintManagerUI* manager, const wchar_t* name) {
@@ -215,12 +192,7 @@ TEST_F(DrivingRecordPlay, TheCommandLineRecordingPlaysInWindowOne) {
     const auto frames = FfmpegFrames(std::string(std::getenv("ZV_BUILD_DIR")) + "/fixtures/play/h264.h264",
                                      shown.width, shown.height);
     ASSERT_EQ(frames.size(), 50u);
-    double best = 0;
-    size_t bestFrame = 0;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const double psnr = Psnr(frames[i], shown.bytes);
-        if (psnr > best) best = psnr, bestFrame = i;
-    }
+    const auto [bestFrame, best] = ClosestFrame(frames, shown.bytes);
     EXPECT_GT(best, 30.0) << "closest to frame " << bestFrame;
     EXPECT_GT(bestFrame, 0u);  // the recording moved on from its first frame
 

@@ -24,7 +24,7 @@ protected:
         using namespace zv::win;
         ShellWindowTest::SetUp();
         if (IsSkipped()) return;
-        card_ = std::make_unique<FatCardPage>(folder_.string());
+        card_ = std::make_unique<FatCardPage>(folder_.string(), withAlarm_);
         if (const std::string why = card_->Build(); !why.empty()) GTEST_SKIP() << why;
         // The program's map pages, for the web map the page opens.
         std::filesystem::copy(ZV_CHART_DIR, folder_ / "chart", std::filesystem::copy_options::recursive);
@@ -66,6 +66,7 @@ protected:
                         .save(QDir(dir).filePath(name)));
     }
 
+    bool withAlarm_ = false;  // the card holds an alarm recording and the recorder's event file
     std::unique_ptr<FatCardPage> card_;
     std::unique_ptr<CZVMainFrmDlg> frame_;
 };

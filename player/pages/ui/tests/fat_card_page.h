@@ -5,7 +5,9 @@
 // position and without sound, five minutes from 08:00), and
 // a device log; mounted read-only through FUSE, where the page's disk search finds it among the host's
 // volumes. Its days: 1 March 2024 with channels 1 and 2, 5 March 2024 with channel 1; the device log holds 1
-// and 3 March.
+// and 3 March. A card with an alarm also holds, on 5 March, channel 1's alarm recording in a file of its
+// own, five seconds after the day's recording, and the recorder's event file with an event in the day's
+// recording.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 
 #include "player/base/core/text_convert.h"
 #include "player/play/core/tests/play_test_support.h"
+#include "player/search/core/tests/event_file_writer.h"
 #include "player/search/core/tests/fat_image.h"
 #include "searchlib/tests/index_fixture.h"
 
@@ -42,6 +45,14 @@ inline const std::vector<FatCardRecording>& FatCardRecordings() {
         {1, kFatCardFirstDay}, {2, kFatCardFirstDay}, {1, kFatCardSecondDay}};
     return recordings;
 }
+
+// The alarm recording of a card with an alarm: channel 1 on the second day, flagged as an alarm in the
+// index, in "yom00003.krd"; the event in the day's recording ("yom00002.krd") near its end.
+inline constexpr uint8_t kFatCardAlarmChannel = 1;
+inline constexpr uint32_t kFatCardAlarmStart = kFatCardSecondDay + kFatCardStart + 5;
+inline constexpr const char* kFatCardAlarmFile = "yom00003.krd";
+inline constexpr const char* kFatCardAlarmDayFile = "yom00002.krd";
+inline constexpr uint32_t kFatCardEventStart = kFatCardSecondDay + kFatCardStart + 290;
 
 // The days of March 2024 the device log holds.
 inline const std::set<int>& FatCardLogDays() {
@@ -76,7 +87,8 @@ inline uint32_t FatCardLongitude(uint32_t second) {
 
 class FatCardPage {
 public:
-    explicit FatCardPage(const std::string& folder) : folder_(folder), image_(folder) {}
+    explicit FatCardPage(const std::string& folder, bool withAlarm = false)
+        : folder_(folder), image_(folder), withAlarm_(withAlarm) {}
 
     // Empty when the card is mounted; otherwise why not (a host without FUSE or the tools skips).
     std::string Build() {
@@ -86,38 +98,24 @@ public:
         const playtest::Stream stream = GreyStream();
         if (stream.packets.empty()) return "the page fixtures' grey stream is missing";
         for (const FatCardRecording& r : FatCardRecordings()) {
-            krdfix::Spec spec =
-                playtest::SpecOf(stream, {.frames = size_t{kFatCardSeconds} * 25, .audio = false});
-            // The stream's times moved to the recording's start.
-            const uint64_t shift = r.Start() - spec.start_time;
-            spec.start_time = r.Start();
-            for (krdfix::Record& record : spec.segments.front().records) {
-                if (record.kind == krdfix::kVideo) record.pts += shift * 1000000;
-                if (record.kind != krdfix::kAttach) continue;
-                const uint32_t second = record.time / 1000;
-                krdfix::PutU32(record.data, 0, r.Start() + second);
-                krdfix::PutU32(record.data, 5, FatCardLatitude(second));
-                krdfix::PutU32(record.data, 9, FatCardLongitude(second));
-            }
-            // A recorder writes a segment every 30 s: a segment holds at most 150 attach records.
-            std::vector<krdfix::Segment> segments(kFatCardSeconds / 30);
-            for (krdfix::Record& record : spec.segments.front().records)
-                segments[std::min<size_t>(record.time / 30000, segments.size() - 1)].records.push_back(
-                    record);
-            spec.segments = std::move(segments);
-            const std::wstring written =
-                playtest::WriteContainer(spec, "card" + std::to_string(index.table.size()) + ".krd");
-            const auto size = static_cast<uint32_t>(std::filesystem::file_size(written));
-            zvtest::SegmentRow row;
-            row.start = r.Start();
-            row.end = r.End();
-            row.data_end = size;
-            row.car_num = kFatCardCar;
-            const uint32_t file = index.AddFile(r.channel, {row});
-            char name[32];
-            std::snprintf(name, sizeof(name), "yom%05u.krd", file);
-            if (!image_.Copy(WStringToString(written), name))
-                return std::string("mcopy of ") + name + " failed";
+            if (std::string why = AddRecording(index, stream, r.channel, r.Start(), 0x01); !why.empty())
+                return why;
+        }
+        if (withAlarm_) {
+            if (std::string why = AddRecording(index, stream, kFatCardAlarmChannel, kFatCardAlarmStart, 0x04);
+                !why.empty())
+                return why;
+            // An event of type 3 (input 2) in the day's recording, which the event search cuts out of it.
+            zv::search::test::EventGroup group;
+            group.entries = {{3, 2, 0, kFatCardEventStart, kFatCardEventStart + 5}};
+            zv::search::test::EventBlock block;
+            block.fileNo = 2;
+            block.groups = {group};
+            zv::search::test::EventFile events;
+            events.blocks = {block};
+            events.Write(folder_ + "/RecordEvent.bin");
+            if (!image_.Copy(folder_ + "/RecordEvent.bin", "RecordEvent.bin"))
+                return "mcopy of the events failed";
         }
         const std::vector<uint8_t> bytes = index.Bytes();
         for (const char* name : {"index00.bin", "index01.bin"}) {
@@ -147,8 +145,46 @@ public:
     const std::string& MountPoint() const { return image_.MountPoint(); }
 
 private:
+    // A recording of the grey stream from start for kFatCardSeconds, its attach records at the card's
+    // positions, written as the next file of the index with the record-type flags.
+    std::string AddRecording(zvtest::IndexImage& index, const playtest::Stream& stream, uint8_t channel,
+                             uint32_t start, uint8_t flags) {
+        krdfix::Spec spec =
+            playtest::SpecOf(stream, {.frames = size_t{kFatCardSeconds} * 25, .audio = false});
+        // The stream's times moved to the recording's start.
+        const uint64_t shift = start - spec.start_time;
+        spec.start_time = start;
+        for (krdfix::Record& record : spec.segments.front().records) {
+            if (record.kind == krdfix::kVideo) record.pts += shift * 1000000;
+            if (record.kind != krdfix::kAttach) continue;
+            const uint32_t second = record.time / 1000;
+            krdfix::PutU32(record.data, 0, start + second);
+            krdfix::PutU32(record.data, 5, FatCardLatitude(second));
+            krdfix::PutU32(record.data, 9, FatCardLongitude(second));
+        }
+        // A recorder writes a segment every 30 s: a segment holds at most 150 attach records.
+        std::vector<krdfix::Segment> segments(kFatCardSeconds / 30);
+        for (krdfix::Record& record : spec.segments.front().records)
+            segments[std::min<size_t>(record.time / 30000, segments.size() - 1)].records.push_back(record);
+        spec.segments = std::move(segments);
+        const std::wstring written =
+            playtest::WriteContainer(spec, "card" + std::to_string(index.table.size()) + ".krd");
+        zvtest::SegmentRow row;
+        row.start = start;
+        row.end = start + kFatCardSeconds;
+        row.flags = flags;
+        row.data_end = static_cast<uint32_t>(std::filesystem::file_size(written));
+        row.car_num = kFatCardCar;
+        const uint32_t file = index.AddFile(channel, {row});
+        char name[32];
+        std::snprintf(name, sizeof(name), "yom%05u.krd", file);
+        if (!image_.Copy(WStringToString(written), name)) return std::string("mcopy of ") + name + " failed";
+        return {};
+    }
+
     std::string folder_;
     zv::search::test::FatImage image_;
+    bool withAlarm_;
 };
 
 }  // namespace zv::pages::test

@@ -1,12 +1,15 @@
 // The driving-record page in the program's main frame on a recorder's FAT card mounted on the host, with the
 // real pointer on the X server: the card's days on the calendar, a day click filling the timeline, a double
-// click on a bar playing it and its attach records reaching the web map or the drawn map; the record-log
-// page's calendar of the card's device log and a day click filling its list.
+// click on a bar playing it (window 1 judged by ffmpeg's decode of the recording) and its attach records
+// reaching the web map or the drawn map; an alarm found by the event search playing its own file; the page
+// as the operator sees it in English and Chinese; the record-log page's calendar of the card's device log
+// and a day click filling its list.
 #include <gtest/gtest.h>
 
 // Before Qt's headers, whose "slots" keyword the index writer's member would meet.
 #include "player/pages/ui/tests/fat_card_frame.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +21,9 @@
 #include "platform/win/draw_surface.h"
 #include "player/base/core/language_text.h"
 #include "player/base/core/text_convert.h"
+#include "player/pages/core/play_job_info.h"
 #include "player/pages/ui/mapx_map_wnd.h"
+#include "player/pages/ui/tests/ffmpeg_frames.h"
 #include "player/pages/ui/tests/x11_screen.h"
 #include "player/pages/ui/timeline_wnd.h"
 #include "player/pages/ui/zv_timeline_wnd.h"
@@ -98,6 +103,75 @@ protected:
         return PumpUntil(
             [&] { return grid.GetPlayType() == kPlayTypeTimePlay && grid.State().m_sCurrTime > 0; });
     }
+
+    // Window 1 shows the pictures of the recording that starts at `start` as the clock runs through it: the
+    // middle of the window, judged by ffmpeg's decode of the card's grey stream, is the grey of the stream's
+    // second (clock - start) mod 10, give or take the second by which picture and clock may differ, at two
+    // different seconds. Only the seconds of middle greys count, so a black or white window never passes,
+    // and a recording started five seconds earlier or later never does either.
+    bool WindowOneShowsTheRecordingFrom(uint32_t start) {
+        CPlayWndDlg& grid = Page().GetPlayWndDlg();
+        CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
+        if (!window) return false;
+        const std::string stream = std::string(std::getenv("ZV_BUILD_DIR")) + "/fixtures/page_play/grey.h264";
+        std::vector<std::vector<uint8_t>> frames;
+        int framesWidth = 0, framesHeight = 0;
+        std::set<int> matched;
+        const bool shown = PumpUntil([&] {
+            const uint32_t clock = grid.State().m_sCurrTime;
+            const XPixels pixels = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+            if (pixels.bytes.empty() || clock < start) return false;
+            const int expected = static_cast<int>((clock - start) % 10);
+            if (expected < 2 || expected > 7) return false;
+            if (pixels.width != framesWidth || pixels.height != framesHeight) {
+                frames.clear();
+                for (const auto& frame : FfmpegFrames(stream, pixels.width, pixels.height))
+                    frames.push_back(Middle(frame, pixels.width, pixels.height));
+                framesWidth = pixels.width;
+                framesHeight = pixels.height;
+            }
+            const auto [frame, psnr] =
+                ClosestFrame(frames, Middle(pixels.bytes, pixels.width, pixels.height));
+            const int second = static_cast<int>(frame / 25);
+            lastShown_ = "stream second " + std::to_string(second) + " at " + std::to_string(psnr) +
+                         " dB, clock's second " + std::to_string(expected);
+            if (psnr > 30 && std::abs(second - expected) <= 1) matched.insert(expected);
+            return matched.size() >= 2;
+        });
+        EXPECT_EQ(frames.size(), 250u) << "ffmpeg's decode of " << stream;
+        return shown;
+    }
+    // The middle half, across and down, of an RGB24 picture: inside the picture whatever the window's
+    // bars, borders and info bar.
+    static std::vector<uint8_t> Middle(const std::vector<uint8_t>& pixels, int width, int height) {
+        std::vector<uint8_t> middle;
+        for (int y = height / 4; y < height * 3 / 4; ++y) {
+            const auto row = pixels.begin() + (static_cast<long>(y) * width + width / 4) * 3;
+            middle.insert(middle.end(), row, row + static_cast<long>(width / 2) * 3);
+        }
+        return middle;
+    }
+
+    // What a script gives back in the web map's page, as JSON text.
+    std::string MapPageValue(const std::wstring& script) {
+        zv::browser::MapBrowser* browser = Page().GetRecordPlayBack().GetCEFWnd()->GetHandler();
+        if (!browser) return {};
+        std::string value;
+        bool done = false;
+        browser->EvaluateScript(script, [&](std::string r) {
+            value = std::move(r);
+            done = true;
+        });
+        PumpUntil([&] { return done; });
+        return value;
+    }
+    // The caption the web map shows over the map.
+    std::string MapCaption() {
+        return MapPageValue(
+            LR"(JSON.stringify((document.getElementById('zv-caption') || {}).textContent || ""))");
+    }
+
+    std::string lastShown_;  // what window 1 showed when last judged
 };
 
 TEST_F(FatCardRoads, ADayPickedOnTheCalendarFillsTheTimelineAndADoubleClickPlaysIt) {
@@ -133,16 +207,8 @@ TEST_F(FatCardRoads, ADayPickedOnTheCalendarFillsTheTimelineAndADoubleClickPlays
     const uint32_t start = kFatCardFirstDay + kFatCardStart;
     EXPECT_GE(grid.State().m_sCurrTime, start);
     EXPECT_LE(grid.State().m_sCurrTime, start + kFatCardSeconds);
-    // Window 1 shows the grey pictures of the recording.
-    CPlayVideoWnd* window = grid.GetPlayVideoWnd(0);
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(PumpUntil([&] {
-        const XPixels pixels = GrabXWindow(GetNativeWindowId(window->GetHWND()));
-        if (pixels.bytes.empty()) return false;
-        const size_t at = (static_cast<size_t>(pixels.height / 2) * pixels.width + pixels.width / 2) * 3;
-        const int r = pixels.bytes[at], g = pixels.bytes[at + 1], b = pixels.bytes[at + 2];
-        return r > 8 && std::abs(r - g) < 12 && std::abs(r - b) < 12;
-    }));
+    // Window 1 shows the recording's pictures as its clock runs.
+    EXPECT_TRUE(WindowOneShowsTheRecordingFrom(start)) << lastShown_;
     Screenshot("fat_card_day_playing.png");
 
     // The played seconds' attach records reach the web map: the car at the card's positions and its track.
@@ -191,6 +257,79 @@ TEST_F(FatCardRoads, ADayPickedOnTheCalendarFillsTheTimelineAndADoubleClickPlays
     })) << "the web map is not drawn on the screen";
     Screenshot("fat_card_day_on_map.png");
 }
+
+// A card whose channel 1 holds on its second day an alarm recording in a file of its own beside the day's
+// recording, and an event in the day's recording.
+class FatCardAlarmRoad : public FatCardRoads {
+protected:
+    FatCardAlarmRoad() { withAlarm_ = true; }
+};
+
+TEST_F(FatCardAlarmRoad, TheEventSearchsAlarmPlaysFromItsOwnFile) {
+    // Events only: unticking "All" ticks "Event"; the card is searched again.
+    ASSERT_TRUE(zv::shell::test::ClickNamed(frame_->GetHWND(), "Driving_Option_All"));
+    EXPECT_FALSE(static_cast<COptionUI*>(Control(L"Driving_Option_All"))->IsSelected());
+    EXPECT_TRUE(static_cast<COptionUI*>(Control(L"Driving_Option_Event"))->IsSelected());
+    ASSERT_TRUE(zv::shell::test::ClickNamed(frame_->GetHWND(), "Driving_Option_MoveHD"));
+    ASSERT_TRUE(SearchEnds(2));
+    EXPECT_EQ(MarkedDays(), (std::set<int>{5}));
+
+    ASSERT_TRUE(ClickDay(5));
+    ASSERT_TRUE(PumpUntil([this] { return Timeline() && Page().GetTimeline()->GetRowCount() == 4; }));
+    ASSERT_TRUE(DoubleClickChannelOne());
+
+    // Channel 1's first job is the alarm, played as one, from its own file on the card.
+    CPlayWndDlg& grid = Page().GetPlayWndDlg();
+    const std::shared_ptr<const ChannelPlayJobMap> jobs = grid.Core().ChannelPlayJobs();
+    ASSERT_TRUE(jobs->count(kFatCardAlarmChannel));
+    ASSERT_FALSE(jobs->at(kFatCardAlarmChannel).empty());
+    const PlayJobInfo& alarm = jobs->at(kFatCardAlarmChannel).begin()->second;
+    EXPECT_EQ(alarm.nJobType, static_cast<uint32_t>(kPlayJobTimePlayAlarm));
+    EXPECT_EQ(+alarm.recordfileinfo.start_time, kFatCardAlarmStart);
+    EXPECT_EQ(WStringToString(alarm.strFilePath), card_->MountPoint() + "/" + kFatCardAlarmFile);
+    // And window 1 shows the alarm recording's pictures, five seconds apart from the day's recording's
+    // ("yom00002.krd"), which the check tells apart.
+    EXPECT_TRUE(WindowOneShowsTheRecordingFrom(kFatCardAlarmStart)) << lastShown_;
+}
+
+// The page as the operator sees it with a card's day found: the calendar marked, the day on the timeline,
+// the device pane, window 1 playing and the map following, in English and in Chinese; the map's caption in
+// the program's language.
+struct PageLanguage {
+    int index;
+    const char* screenshot;
+    const char* mapCaption;
+};
+
+void PrintTo(const PageLanguage& language, std::ostream* out) {
+    *out << language.screenshot;
+}
+
+class FatCardPageScreen : public FatCardRoads, public ::testing::WithParamInterface<PageLanguage> {
+protected:
+    void BeforeTheFrame() override {
+        zv::SetLanguageIndex(static_cast<unsigned>(GetParam().index));
+        g_SysTemInfo.nLanguage = GetParam().index;
+    }
+};
+
+TEST_P(FatCardPageScreen, ShowsTheFoundDayPlayingInTheProgramsLanguage) {
+    ASSERT_TRUE(ClickDay(1));
+    ASSERT_TRUE(PumpUntil([this] { return Timeline() && Page().GetTimeline()->GetRowCount() == 4; }));
+    ASSERT_TRUE(DoubleClickChannelOne());
+    ASSERT_TRUE(zv::shell::test::ClickNamed(frame_->GetHWND(), "Driving_Device"));
+    EXPECT_TRUE(WindowOneShowsTheRecordingFrom(kFatCardFirstDay + kFatCardStart)) << lastShown_;
+    EXPECT_TRUE(PumpUntil([&] { return MapCaption() == std::string("\"") + GetParam().mapCaption + "\""; }))
+        << MapCaption();
+    // The web map draws what changed at most ten times a second: time for its caption to reach the screen.
+    PumpUntil([] { return false; }, std::chrono::milliseconds(1000));
+    Screenshot(GetParam().screenshot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FatCardPageScreen,
+                         ::testing::Values(PageLanguage{2, "driving_record_page.png", "Vehicle position"},
+                                           PageLanguage{0, "driving_record_page_chinese.png", "车辆位置"}),
+                         [](const auto& info) { return info.param.index == 0 ? "Chinese" : "English"; });
 
 // The page with the drawn map (map type 2) chosen before the main frame is made.
 class FatCardRoadsOnTheDrawnMap : public FatCardRoads {

@@ -11,6 +11,7 @@
 
 #include "platform/win/window_qt.h"
 #include "player/pages/ui/driving_record.h"
+#include "player/pages/ui/tests/ffmpeg_frames.h"
 #include "player/pages/ui/tests/page_frame.h"
 #include "player/pages/ui/tests/x11_screen.h"
 #include "player/play/core/play_settings.h"
@@ -31,16 +32,8 @@ std::vector<uint8_t> Rows(const std::vector<uint8_t>& pixels, int width, int top
 
 // ffmpeg's decode of the recording's stream scaled to width x height, as RGB24 pictures.
 std::vector<std::vector<uint8_t>> FfmpegFrames(int width, int height) {
-    const std::string stream = std::string(std::getenv("ZV_BUILD_DIR")) + "/fixtures/play/h264.h264";
-    const std::string command = "ffmpeg -v error -i '" + stream + "' -vf scale=" + std::to_string(width) +
-                                ":" + std::to_string(height) + " -f rawvideo -pix_fmt rgb24 -";
-    std::vector<std::vector<uint8_t>> frames;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return frames;
-    std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 3);
-    while (std::fread(frame.data(), 1, frame.size(), pipe) == frame.size()) frames.push_back(frame);
-    ::pclose(pipe);
-    return frames;
+    return ::FfmpegFrames(std::string(std::getenv("ZV_BUILD_DIR")) + "/fixtures/play/h264.h264", width,
+                          height);
 }
 
 // Of the frames, the one closest to what the window shows above row `bottom`.
