@@ -29,6 +29,8 @@ bool CTimelineWnd::Create(HWND parent, RECT rect, int) {
     // Every paint covers the whole window (three copies of the canvas).
     SetPaintsWholeClient(m_hWnd);
     SetWindowText(m_hWnd, L"playback_drawtimeline");
+    // The handles are made for the window's first size.
+    m_nLayoutWidth = rect.right - rect.left;
     SetWindowPos(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     return m_hWnd != nullptr;
 }
@@ -111,6 +113,21 @@ void CTimelineWnd::SetCurTime(int t, bool redraw) {
     if (!IsWindow(m_hWnd)) return;
     m_handles[0].x = Geometry().CursorOffsetOfTime(t);
     if (redraw) Redraw(true);
+}
+
+void CTimelineWnd::OnSize(int width) {
+    std::lock_guard lock(m_locker);
+    TimelineGeometry before = Geometry();
+    before.width = m_nLayoutWidth;
+    TimelineGeometry after = Geometry();
+    after.width = width;
+    m_nLayoutWidth = width;
+    const int64_t from = before.Span();
+    const int64_t to = after.Span();
+    if (from <= 0 || to <= 0 || from == to) return;
+    // The offsets scale with the span, so each handle stays at its time and its label keeps its text.
+    for (TimelineHandle& handle : m_handles)
+        handle.x = after.ClampOffset(static_cast<int>((handle.x * to + from / 2) / from));
 }
 
 int CTimelineWnd::GetCursorTime(bool lock) {
@@ -358,6 +375,9 @@ LRESULT CTimelineWnd::OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LP
             m_handles[0].x = Geometry().CursorOffsetOfTime(m_nCurTime);
             m_handles[1].x = 10;
             m_handles[2].x = 360;
+            return 0;
+        case WM_SIZE:
+            OnSize(x);
             return 0;
         case WM_PAINT: {
             std::lock_guard lock(m_locker);

@@ -88,6 +88,8 @@ private:
     void OnMouseMove(int x, int y);
     void OnTimer(UINT_PTR id);
     void OnDoubleClick(int x, int y);
+    // A new width: the handles keep their times.
+    void OnSize(int width);
     void OnCommand(int id);
     void StopAutoScroll();
 
@@ -101,6 +103,7 @@ private:
     int m_nEndTime = 100;
     int m_nZoom = 1;
     int m_nCurTime = 0;
+    int m_nLayoutWidth = 0;                   // the width the handle offsets were measured in
     std::array<TimelineHandle, 3> m_handles;  // the cursor, marker 1, marker 2
     uint8_t m_nRowCount = 0;
     std::vector<zv::timeline::TimelineRow> m_rows;

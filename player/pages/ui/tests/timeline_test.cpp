@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -359,6 +360,30 @@ TEST_F(TimelineTest, TheWheelZoomsKeepingHandleTimesAndCentringTheCursor) {
     EXPECT_EQ(timeline->GetZoom(), 1);
     EXPECT_FALSE(IsWindowVisible(bar->GetHwnd()));
     EXPECT_EQ(bar->GetScrollPos(), 0);
+}
+
+// A resize of the frame (restored, maximised) keeps the cursor and the markers at their times: their labels
+// and the selection a cut reads stay what they were, within a pixel's seconds of the narrower window.
+TEST_F(TimelineTest, AResizeKeepsTheCursorAndTheMarkersAtTheirTimes) {
+    timeline->SetCurTime(64800, false);
+    SendMessage(timeline->GetHwnd(), WM_COMMAND, 1001, 0);  // the markers jump to the cursor's neighbours
+    const auto times = [this] {
+        return std::array<int, 3>{timeline->GetCursorTime(),
+                                  timeline->XToTime(timeline->Handle(HandleKind::kMark1).x),
+                                  timeline->XToTime(timeline->Handle(HandleKind::kMark2).x)};
+    };
+    const std::array<int, 3> before = times();
+    for (const int width : {620, TimelineFrame::kWidth, 1600}) {
+        SCOPED_TRACE(width);
+        SetWindowPos(frame.GetHWND(), 0, 0, width, TimelineFrame::kHeight);
+        PumpMessages();
+        RECT client;
+        GetClientRect(timeline->GetHwnd(), &client);
+        ASSERT_EQ(client.right, width - 20);
+        const int pixelSeconds = 86400 / (width - 40) + 1;
+        for (int handle = 0; handle < 3; ++handle)
+            EXPECT_NEAR(times()[handle], before[handle], pixelSeconds) << "handle " << handle;
+    }
 }
 
 TEST_F(TimelineTest, TheSelectionOfADayEndsAtTheNextMidnight) {
