@@ -312,6 +312,10 @@ void CZVDrivingRecord::StopPlayBack() {
     if (m_bPlayWndBuilt) Grid().StopAllPlay();
 }
 
+void CZVDrivingRecord::EndBackUp() {
+    if (m_pBackupMedia) m_pBackupMedia->EndBackUp();
+}
+
 void CZVDrivingRecord::ReleasePlayDecoder() {
     if (m_bPlayWndBuilt) Grid().ReleaseDecoders();
 }

@@ -66,6 +66,8 @@ public:
     void RefreshPageData();
     void StopPlayBack();
     void ReleasePlayDecoder();
+    // Stops a running backup as the backup page's end button does (nothing when none runs).
+    void EndBackUp();
     void ShowTimelinePane(bool on);
     void ShowMapPane(bool on);
     void ShowSearchPane(bool on);

@@ -254,7 +254,7 @@ void CZVDrivingRecord::ReleaseMapStart() {
 }
 
 void CZVDrivingRecord::OnBackupProgressMsg() {
-    if (m_pBackupMedia) m_pBackupMedia->EndBackUp();
+    EndBackUp();
 }
 
 void CZVDrivingRecord::OnRecordLogMsg(std::unique_ptr<CControlUI> row) {

@@ -169,6 +169,8 @@ void CZVMainFrmDlg::OnCloseButton() {
 }
 
 void CZVMainFrmDlg::EndSession() {
+    // A backup run stops as its end button stops it before its ffmpeg is ended and the pages go.
+    m_DrivingRecord.EndBackUp();
     m_DrivingRecord.StopPlayBack();
     SaveCloseTimeConfig();
     m_DrivingRecord.ReleasePlayDecoder();

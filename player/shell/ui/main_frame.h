@@ -26,9 +26,9 @@ public:
     void OnKeyDownEvent(BOOL& handled, WPARAM key, LPARAM lParam) override;
     BOOL OnTime(WPARAM timerId, LPARAM lParam) override;
 
-    // What the close does after its question, short of leaving the message loop: stops play, saves what
-    // the pages changed, releases the engines and ends the programs this process started. A signal of the
-    // system's close runs it without the question.
+    // What the close does after its question, short of leaving the message loop: stops a backup run and
+    // play, saves what the pages changed, releases the engines and ends the programs this process started.
+    // A signal of the system's close runs it without the question.
     void EndSession();
 
     // The texts of the page buttons and labels after a language change; the page resets its own.
