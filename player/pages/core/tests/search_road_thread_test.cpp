@@ -11,59 +11,20 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "player/base/core/text_convert.h"
 #include "player/pages/core/page_gates.h"
 #include "player/pages/core/search_roads.h"
+#include "player/search/core/tests/held_volumes.h"
 #include "player/search/core/tests/search_test_support.h"
 #include "searchlib/tests/index_fixture.h"
 
 namespace zv::pages {
 namespace {
 
-using zv::search::test::FakeVolumes;
 using zv::search::test::Seconds;
-
-// The card's volumes, whose listing waits while the test holds it, then lists the card or throws.
-class HeldCard : public FakeVolumes {
-public:
-    std::vector<zv::volume::Volume> MountedVolumes() override {
-        std::unique_lock hold(lock_);
-        ++listings_;
-        changed_.notify_all();
-        changed_.wait(hold, [this] { return !held_; });
-        if (throws_) throw std::runtime_error("the volume listing failed");
-        return volumes;
-    }
-    void Hold() {
-        std::lock_guard hold(lock_);
-        held_ = true;
-    }
-    void WaitForListing(int count) {
-        std::unique_lock hold(lock_);
-        changed_.wait(hold, [&] { return listings_ >= count; });
-    }
-    int Listings() {
-        std::lock_guard hold(lock_);
-        return listings_;
-    }
-    void Release(bool throws) {
-        std::lock_guard hold(lock_);
-        throws_ = throws;
-        held_ = false;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    int listings_ = 0;
-    bool held_ = false;
-    bool throws_ = false;
-};
 
 // The page as the search sees it: what it shows, touched only on its own thread, and the tasks handed to
 // that thread.
@@ -126,7 +87,8 @@ TEST(DiskSearchRoad, SearchesOnItsThreadAndHandsTheViewOneResultAThrowIncluded) 
     zvtest::WriteBytes(card / "INDEX00.BIN", image.Bytes());
     zvtest::WriteBytes(card / "INDEX01.BIN", image.Bytes());
     std::filesystem::create_directories(card / "ZIVAZAD");
-    HeldCard volumes;
+    // The card's volumes, whose listing waits while the test holds it, then lists the card or throws.
+    zv::search::test::HeldVolumes volumes;
     volumes.Add(card.path(), 1);
     CSearchRecordFile search(&volumes);
     zv::search::SetRecordChannelMask(0xFFFF);  // every channel

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,8 +21,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +37,7 @@
 #include "player/play/core/play_progress.h"
 #include "player/play/core/play_settings.h"
 #include "player/play/core/tests/play_test_support.h"
+#include "player/search/core/tests/held_volumes.h"
 #include "player/shell/ui/custom_messages.h"
 #include "testing/window_watch.h"
 
@@ -554,46 +552,12 @@ TEST_F(DrivingRecordPlay, ADragOfTheSliderUnderThePointerSeeksTheRecording) {
     EXPECT_GE(slider->GetValue(), 65);
 }
 
-// The machine's volumes, whose listing waits until the test lets it go, then lists none or throws.
-class HeldVolumes : public zv::volume::VolumeSource {
-public:
-    std::vector<zv::volume::Volume> MountedVolumes() override {
-        std::unique_lock hold(lock_);
-        ++listings_;
-        changed_.notify_all();
-        changed_.wait(hold, [this] { return released_; });
-        released_ = false;
-        if (throws_) throw std::runtime_error("the volume listing failed");
-        return {};
-    }
-    std::optional<zv::volume::SpaceInfo> Space(const std::string&) override { return std::nullopt; }
-    std::vector<zv::volume::DiskRow> DiskRows() override { return {}; }
-
-    int Listings() {
-        std::lock_guard hold(lock_);
-        return listings_;
-    }
-    // The listing in progress ends; with throws, by a throw.
-    void Release(bool throws) {
-        std::lock_guard hold(lock_);
-        throws_ = throws;
-        released_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    int listings_ = 0;
-    bool released_ = false;
-    bool throws_ = false;
-};
-
 TEST_F(DrivingRecordPlay, ADiskSearchShowsTheBusyLabelRefusesASecondAndEndsTheSameWayWhenItThrows) {
-    HeldVolumes volumes;
+    // The machine's volumes: none, listed once the test lets the listing go.
+    zv::search::test::HeldVolumes volumes;
     // Whatever happens, no search is left waiting on the volumes when they go.
     struct ReleaseAtEnd {
-        HeldVolumes& volumes;
+        zv::search::test::HeldVolumes& volumes;
         CZVDrivingRecord& page;
         ~ReleaseAtEnd() {
             volumes.Release(false);
@@ -610,6 +574,7 @@ TEST_F(DrivingRecordPlay, ADiskSearchShowsTheBusyLabelRefusesASecondAndEndsTheSa
     for (const bool throws : {false, true}) {
         SCOPED_TRACE(throws ? "the search throws" : "the search ends");
         const int listings = volumes.Listings();
+        volumes.Hold();
         page.OnNotify(click);
         ASSERT_TRUE(zv::test::PumpUntil([&] { return volumes.Listings() == listings + 1; }));
         // While the search runs the page says so and takes no input; a second search is refused with a box.
