@@ -9,6 +9,7 @@
     // page's state at once; what it changes on the map is drawn with the others at most ten times a
     // second, so that the browser renders a frame per tenth of a second, not one per batch.
     var DRAW_INTERVAL_MS = 100;
+    var INFO_MARGIN_PX = 8; // room between an open info box and the map's edge
     var CAPTIONS = {
         zh_cn: { title: '\u8f66\u8f86\u4f4d\u7f6e', time: '\u65f6\u95f4', speed: '\u901f\u5ea6', events: '\u4e8b\u4ef6' },
         zh_tw: { title: '\u8eca\u8f1b\u4f4d\u7f6e', time: '\u6642\u9593', speed: '\u901f\u5ea6', events: '\u4e8b\u4ef6' },
@@ -115,6 +116,19 @@
         c.marker.setPopupContent(infoContent(c));
     }
 
+    // An open info box that reaches past an edge of the map moves the map until the box is inside it, as an
+    // opened box does on any map; a box wider than the map keeps its left edge in view.
+    function keepInfoInView(c) {
+        if (!c.marker.isPopupOpen()) return;
+        var box = c.marker.getPopup().getElement().getBoundingClientRect();
+        var edge = map.getContainer().getBoundingClientRect();
+        var dx = Math.max(0, box.right - (edge.right - INFO_MARGIN_PX));
+        dx = Math.min(dx, box.left - (edge.left + INFO_MARGIN_PX));
+        var dy = Math.max(0, box.bottom - (edge.bottom - INFO_MARGIN_PX));
+        dy = Math.min(dy, box.top - (edge.top + INFO_MARGIN_PX));
+        if (dx !== 0 || dy !== 0) map.panBy([dx, dy], { animate: false });
+    }
+
     function drawCar(c) {
         if (!map || c.lat === null) return;
         var at = [c.lat, c.lon];
@@ -133,6 +147,7 @@
         if (c.infoOpen && !c.marker.isPopupOpen()) c.marker.openPopup();
         refreshInfo(c);
         if (!map.getBounds().contains(at)) map.panTo(at, { animate: false });
+        keepInfoInView(c);
     }
 
     function drawTrackPoint(c, at) {

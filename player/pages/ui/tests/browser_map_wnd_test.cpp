@@ -11,11 +11,13 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/browser/map_browser.h"
@@ -204,6 +206,64 @@ TEST_F(BrowserMapWnd, EveryPageTakesCallsInAnyOrderAndShowsValuesOnlyAsText) {
         EXPECT_FALSE(requests_.empty());
         if (mapType == 1 && language == 2) SaveScreenshot("browser_map_page.png");
     }
+}
+
+// A car whose info box opens near the map's right edge: the map moves so that the whole box shows.
+TEST_F(BrowserMapWnd, TheCarInfoBoxNearTheEdgeStaysInsideTheMap) {
+    Open(zv::maps::MapPageUrl(Chart(zv::maps::MapPageFile(1, 0)), ""));
+    ASSERT_TRUE(WaitReady());
+    // The box of the first element matching the selector, as left,top,right,bottom in page pixels.
+    const auto box = [this](const std::wstring& selector) -> std::optional<std::array<double, 4>> {
+        const std::string text = Eval(L"(function () { var e = document.querySelector('" + selector +
+                                      L"'); if (!e) return ''; var r = e.getBoundingClientRect();"
+                                      L" return [r.left, r.top, r.right, r.bottom].join(' '); })()");
+        std::array<double, 4> edges{};
+        std::istringstream in(text);
+        for (double& edge : edges) {
+            if (!(in >> edge)) return std::nullopt;
+        }
+        return edges;
+    };
+    const auto carLeft = [&] {
+        const auto car = box(L".zv-car");
+        return car ? (*car)[0] : NAN;
+    };
+    // The map opens on the car; a step east tells how far a degree is on the screen.
+    constexpr double kLat = 22.54, kLon = 113.95, kStep = 0.001;
+    wnd_.QueueScript(zv::maps::MoveCarScript(Position(L"A01", kLat, kLon, 90, L"Brake")));
+    double start = NAN;
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return !std::isnan(start = carLeft()); }));
+    wnd_.QueueScript(zv::maps::MoveCarScript(Position(L"A01", kLat, kLon + kStep, 90, L"Brake")));
+    double stepped = NAN;
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return (stepped = carLeft()) > start; }));
+    // Then to 40 px inside the right edge, where the map keeps the car where it is.
+    const double east = kLon + kStep * (kWidth - 40 - start) / (stepped - start);
+    wnd_.QueueScript(zv::maps::MoveCarScript(Position(L"A01", kLat, east, 90, L"Brake")));
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return carLeft() > kWidth - 60; }));
+    wnd_.QueueScript(zv::maps::ShowCarInfoScript(L"A01"));
+
+    std::optional<std::array<double, 4>> info;
+    const bool inside = zv::test::PumpUntil([&] {
+        info = box(L".leaflet-popup");
+        return info && (*info)[0] >= 0 && (*info)[1] >= 0 && (*info)[2] <= kWidth && (*info)[3] <= kHeight;
+    });
+    ASSERT_TRUE(info.has_value());
+    EXPECT_TRUE(inside) << (*info)[0] << " " << (*info)[1] << " " << (*info)[2] << " " << (*info)[3];
+    // And on the screen: the box's white shows above its text, once the browser has drawn it.
+    const auto wrapper = box(L".leaflet-popup-content-wrapper");
+    ASSERT_TRUE(wrapper.has_value());
+    const QPoint white(static_cast<int>(((*wrapper)[0] + (*wrapper)[2]) / 2),
+                       static_cast<int>((*wrapper)[1]) + 4);
+    QImage shot;
+    EXPECT_TRUE(zv::test::PumpUntil([&] {
+        return SaveScreenshot("browser_map_info_at_edge.png", &shot) && shot.rect().contains(white) &&
+               shot.pixelColor(white) == QColor(Qt::white);
+    }));
+    const auto car = box(L".zv-car");
+    ASSERT_TRUE(car.has_value());
+    EXPECT_GE((*car)[0], 0);
+    EXPECT_LE((*car)[2], kWidth);
+    EXPECT_TRUE(consoleErrors_.empty()) << consoleErrors_.front();
 }
 
 TEST_F(BrowserMapWnd, MissingPageShowsTheEscapedErrorPage) {

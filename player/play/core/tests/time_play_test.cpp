@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
+#include <thread>
 
 #include "player/base/core/language_text.h"
 #include "player/base/core/text_convert.h"
@@ -481,6 +483,50 @@ TEST(TimePlayFourWindows, AStopEndsEveryWaitAtOnce) {
     EXPECT_GT(fixture.recorder->Count(Event::kShowLast), 0u);
     EXPECT_TRUE(fixture.grid.StopAllPlay(zv::test::kWaitBound));
     fixture.recorder->observer = nullptr;
+}
+
+// Paused, then dragged with the slider: the drag restarts the windows under the time-play control and the
+// transport bar shows them playing, so both windows must play on from the target, round after round.
+TEST(TimePlayFourWindows, APausedPlayDraggedWithTheSliderPlaysOnInBothWindows) {
+    constexpr uint32_t kSeconds = 20;
+    GridFixture fixture(2, false);
+    ChannelPlayJobMap jobs;
+    // Channel 2 begins 2 s late: a drag before that leaves its window waiting ahead of the clock.
+    for (const int channel : {1, 2}) {
+        const uint32_t start = kBase + (channel == 2 ? 2 : 0);
+        const std::wstring path = WriteContainer(RecordingSpec(start, (kBase + kSeconds - start) * kFrames),
+                                                 "drag_ch" + std::to_string(channel) + ".krd");
+        PlayJobInfo job = RecordingJob(path, start, kBase + kSeconds, 2);
+        job.recordfileinfo.chnno = static_cast<uint8_t>(channel);
+        jobs[channel][start] = job;
+    }
+    fixture.grid.SetLayout(1);
+    StartRange(fixture, kBase, kBase + kSeconds);
+    EXPECT_EQ(fixture.grid.AddFileInfo(jobs, PLAYCONTROL_TIMEPLAY), (std::vector<int>{1, 2}));
+
+    const auto shownBy = [&](int slot) {
+        const std::vector<Event> decodes = fixture.recorder->Of(Event::kDecode);
+        return std::count_if(decodes.begin(), decodes.end(),
+                             [&](const Event& event) { return event.shown && event.window == slot; });
+    };
+    const auto playsOn = [&] {
+        const ptrdiff_t first = shownBy(0), second = shownBy(1);
+        return zv::test::WaitUntil([&] { return shownBy(0) >= first + 5 && shownBy(1) >= second + 5; });
+    };
+    std::mt19937 random(24);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(playsOn());
+        fixture.grid.SetPlayControl(PLAYCONTROL_PAUSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 300));
+        const PlayGridCore::SliderRelease release =
+            fixture.grid.ReleasedcaptureSlider(static_cast<int>(random() % 90));
+        ASSERT_TRUE(release.timePlayRebuilt);
+        for (int slot = 0; slot < 2; ++slot)
+            EXPECT_EQ(fixture.Window(slot).GetPlayControl(), PLAYCONTROL_TIMEPLAY) << slot;
+    }
+    ASSERT_TRUE(playsOn());
+    EXPECT_TRUE(fixture.grid.StopAllPlay(zv::test::kWaitBound));
 }
 
 }  // namespace
