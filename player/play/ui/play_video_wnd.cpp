@@ -53,6 +53,7 @@ void CPlayVideoWnd::SetShowToolWnd(bool show) {
 }
 
 void CPlayVideoWnd::SetPictureMode(bool picture) {
+    m_bPictureShown = picture;
     if (!m_pToolWnd || !m_pHost) return;
     if (picture) {
         m_pToolWnd->SetVisible(false);
@@ -68,7 +69,10 @@ void CPlayVideoWnd::SetPictureMode(bool picture) {
 }
 
 int CPlayVideoWnd::SaveSnapPicture(const std::wstring& path, int format) {
-    if (const std::optional<int> saved = m_pSnapshot->SavePictureFile(path, format)) return *saved;
+    const bool showsDecoder = !m_bPictureShown && !m_pWorker->IsIdle();
+    if (showsDecoder) {
+        if (const std::optional<int> saved = m_pSnapshot->SavePictureFile(path, format)) return *saved;
+    }
     WindowBitmapPtr bitmap = CaptureWindowBitmap(m_hWnd);
     if (!bitmap) {
         LogWarnA(ZV_LOG_LOCATION("CPlayVideoWnd::SaveSnapPicture"), "SaveSnapPicture: capture window failed");

@@ -48,9 +48,10 @@ public:
     // video shown, with the info bar when it is to show. Nothing until both are bound.
     void SetPictureMode(bool picture);
 
-    // Saves the window's picture to path: format 0 JPEG, 1 PNG, 2 BMP. The decoder's last picture when the
-    // window has a decoder, otherwise the window's pixels as the screen shows them (BMP for any other
-    // format). 0 when saved. UI thread.
+    // Saves the window's picture to path: format 0 JPEG, 1 PNG, 2 BMP. The decoder's last picture while the
+    // window plays or is paused with its video shown, otherwise the window's pixels as the screen shows
+    // them (BMP for any other format): a stopped window keeps its decoder for the next play, but no longer
+    // shows its picture. 0 when saved. UI thread.
     int SaveSnapPicture(const std::wstring& path, int format);
 
     LRESULT OnWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -69,6 +70,7 @@ private:
     std::atomic<void*> m_nativeWindow{nullptr};  // read by the worker when it binds the engine
     CZVHwndToControlUI* m_pHost = nullptr;
     CControlUI* m_pToolWnd = nullptr;
+    bool m_bPictureShown = false;                             // the open-file picture in the video's place
     zv::algolink::WindowPlayedFileLog m_playedFiles;          // the worker logs its job lists here
     std::unique_ptr<EngineCommonFilePlayer> m_pCommonPlayer;  // the worker's player of common media files
     const std::shared_ptr<DecoderSnapshot> m_pSnapshot;

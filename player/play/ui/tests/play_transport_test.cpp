@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <ctime>
@@ -387,6 +388,45 @@ TEST_F(PlayTransportTest, ASnapshotMakesTheMissingLevelsOfItsFolderAndIsReadable
     using std::filesystem::perms;
     EXPECT_EQ(std::filesystem::status(picture).permissions() & perms::all,
               perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+}
+
+// A stopped window shows its empty picture: its snapshot is never the last picture of the recording it
+// played, whose decoder the window keeps for the next play.
+TEST_F(PlayTransportTest, AStoppedWindowsSnapshotIsNotThePictureOfTheRecordingItPlayed) {
+    Build("Voice=0\n");
+    const std::wstring folder = Temp("stopped-snaps");
+    g_SysTemInfo.strSnapPath = folder;
+    g_SysTemInfo.nSnapPicFormat = 1;
+    grid->SetSnapClock(&SnapSecond);
+    const playtest::Stream stream = playtest::LoadStream("h264");
+    PlayJobInfo job;
+    job.strFilePath = playtest::WriteContainer(playtest::SpecOf(stream), "snap.krd");
+    job.nJobType = kPlayJobOpenFile;
+    grid->SetPlayType(kPlayTypeFile);
+    grid->AddFileInfo({{1, {{0, job}}}}, PLAYCONTROL_PLAY);
+    grid->SelectPlayWnd(1);
+    PlayWindowWorker& window = *grid->Core().Window(0);
+    Click(L"Driving_Btn_Pause");
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return window.GetPlayControl() == PLAYCONTROL_PAUSE; }));
+    // Paused: the snapshot is the recording's picture, at the fixture's 320x240.
+    const std::wstring paused = Temp("paused.png");
+    QImage recording;
+    ASSERT_TRUE(zv::test::PumpUntil([&] {
+        if (grid->GetPlayVideoWnd(0)->SaveSnapPicture(paused, 1) != 0) return false;
+        recording = QImage(QString::fromStdWString(paused));
+        return recording.size() == QSize(320, 240);
+    }));
+
+    ASSERT_TRUE(grid->StopAllPlay());
+    PumpMessages();
+    const int result = grid->SnapSelectedWnd();
+    const std::string picture = WStringToString(folder) + "/20240305070809.png";
+    // The window's own empty picture, captured at the window's size.
+    ASSERT_EQ(result, 0);
+    const QImage saved(QString::fromStdString(picture));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_NE(saved.size(), recording.size());
+    EXPECT_NE(saved.convertToFormat(recording.format()), recording);
 }
 
 TEST_F(PlayTransportTest, TheSnapButtonTellsHowTheSnapshotWent) {
