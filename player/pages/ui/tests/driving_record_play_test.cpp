@@ -37,6 +37,7 @@
 #include "player/play/core/play_progress.h"
 #include "player/play/core/play_settings.h"
 #include "player/play/core/tests/play_test_support.h"
+#include "player/play/ui/tests/program_windows.h"
 #include "player/search/core/tests/held_volumes.h"
 #include "player/shell/ui/custom_messages.h"
 #include "testing/window_watch.h"
@@ -112,11 +113,7 @@ class DrivingRecordPlay : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        EnsureApplication();
-        CPaintManagerUI::SetResourcePath(ZV_PROGRAM_SKINS);
-        zv::SetLanguageFile(
-            StringToWString(std::string(std::getenv("ZV_BUILD_DIR")) + "/bin/Language/SvrLanguage.ini"));
-        zv::SetLanguageIndex(2);
+        zv::play::test::UseProgramSkinsInEnglish();
         // Stretched pictures, so that the window's pixels compare with a plain scale of ffmpeg's pictures.
         zv::play::SetPlaySettingsProvider([] {
             auto settings = std::make_shared<PlaySettings>();

@@ -12,11 +12,9 @@
 #include "platform/win/tests/file_dialog_driver.h"
 #include "player/algolink/core/algorithm_link.h"
 #include "player/algolink/core/tests/test_server.h"
-#include "player/base/core/language_text.h"
-#include "player/base/core/program_paths.h"
-#include "player/base/core/text_convert.h"
 #include "player/pages/core/media_attach_record.h"
 #include "player/pages/ui/tests/page_frame.h"
+#include "player/play/ui/tests/program_windows.h"
 #include "player/shell/core/system_config.h"
 #include "player/shell/core/test_server_settings.h"
 
@@ -42,11 +40,7 @@ class DrivingRecordServer : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        zv::win::EnsureApplication();
-        CPaintManagerUI::SetResourcePath(ZV_PROGRAM_SKINS);
-        zv::SetLanguageFile(
-            StringToWString(std::string(std::getenv("ZV_BUILD_DIR")) + "/bin/Language/SvrLanguage.ini"));
-        zv::SetLanguageIndex(2);
+        zv::play::test::UseProgramSkinsInEnglish();
         g_SysTemInfo = SystemConfigInfo();
         zv::PublishSystemInfo();
         zv::algolink::SetTestServerSettingsProvider(CurrentTestServerSettings);

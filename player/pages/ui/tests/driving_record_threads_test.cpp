@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -14,12 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "player/base/core/language_text.h"
-#include "player/base/core/program_paths.h"
-#include "player/base/core/text_convert.h"
 #include "player/pages/core/media_attach_record.h"
 #include "player/pages/ui/mapx_map_wnd.h"
 #include "player/pages/ui/tests/page_frame.h"
+#include "player/play/ui/tests/program_windows.h"
 #include "player/search/core/tests/held_volumes.h"
 #include "player/shell/core/system_config.h"
 #include "testing/pump_until.h"
@@ -50,11 +48,7 @@ std::pair<double, double> PositionOf(int n) {
 class DrivingRecordThreads : public ::testing::Test {
 protected:
     void SetUp() override {
-        zv::win::EnsureApplication();
-        CPaintManagerUI::SetResourcePath(ZV_PROGRAM_SKINS);
-        zv::SetLanguageFile(
-            StringToWString(std::string(std::getenv("ZV_BUILD_DIR")) + "/bin/Language/SvrLanguage.ini"));
-        zv::SetLanguageIndex(2);
+        zv::play::test::UseProgramSkinsInEnglish();
         g_SysTemInfo = SystemConfigInfo();
         g_SysTemInfo.nMapType = 2;  // the drawn map, in this process
         g_SysTemInfo.bConvertGPS = 0;
