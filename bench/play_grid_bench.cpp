@@ -2,10 +2,12 @@
 // playing a 720p25 or a D1 H.264 recording in real time, sixteen idle and sixteen paused windows, and the
 // pacing of one and sixteen windows at X1, X2 and X1/2. Every figure is set against a reference measured in
 // the same run: `ffmpeg -threads 1 -f null` decoding the same stream (and the same scaling it to the window
-// and converting it to BGRA), the process before any window exists, and a bare sleep loop. The throughput
-// runs with the renderer the engine chose for the machine and again, in processes of their own, with each
-// renderer forced by SDL_RENDER_DRIVER (the argument "throughput" runs only that part).
+// and converting it to BGRA), the process before any window exists, and sixteen threads that only wake every
+// 25 ms (three runs of the paused windows). The throughput runs with the renderer the engine chose for the
+// machine and again, in processes of their own, with each renderer forced by SDL_RENDER_DRIVER (the argument
+// "throughput" runs only that part, "paused" only the idle and paused windows).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -61,20 +63,45 @@ double CorePercentOver(std::chrono::seconds period) {
     return 100.0 * (CpuSeconds(RUSAGE_SELF) - before) / static_cast<double>(period.count());
 }
 
+// The reference for the paused windows: sixteen threads that only wake every 25 ms, as sixteen windows that
+// each showed their own picture again would.
+double BareWakeUpPercent(std::chrono::seconds period) {
+    std::atomic<bool> running{true};
+    std::vector<std::thread> threads;
+    const double before = CpuSeconds(RUSAGE_SELF);
+    for (int i = 0; i < 16; ++i) {
+        threads.emplace_back([&] {
+            while (running) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        });
+    }
+    std::this_thread::sleep_for(period);
+    const double percent = 100.0 * (CpuSeconds(RUSAGE_SELF) - before) / static_cast<double>(period.count());
+    running = false;
+    for (auto& t : threads) t.join();
+    return percent;
+}
+
 void IdleAndPaused(Display* display, const Recording& rec) {
     const double bare = CorePercentOver(std::chrono::seconds(5));
     Grid grid(display, 16);
     const double idle = CorePercentOver(std::chrono::seconds(10));
     std::printf("16 idle windows: %.3f %% of a core, before the grid %.3f %%: %.3f %% more (goal < 0.5 %%)\n",
                 idle, bare, idle - bare);
-    grid.Play(rec, -2);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    for (auto& worker : grid.Workers()) worker->ChangePlayControl(PLAYCONTROL_PAUSE);
-    const double paused = CorePercentOver(std::chrono::seconds(5));
-    std::printf("16 paused windows (%s, redrawn every 25 ms): %.2f %% of a core\n", rec.label.c_str(),
-                paused);
-    for (auto& worker : grid.Workers()) worker->CloasPlay();
-    grid.WaitIdle();
+    for (int run = 0; run < 3; ++run) {
+        const double wakes = BareWakeUpPercent(std::chrono::seconds(5));
+        grid.Play(rec, -2);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (auto& worker : grid.Workers()) worker->ChangePlayControl(PLAYCONTROL_PAUSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double paused = CorePercentOver(std::chrono::seconds(5));
+        std::printf(
+            "16 paused windows (%s, shown again every 25 ms): %.2f %% of a core (goal < 1 %%); 16 threads "
+            "only "
+            "waking every 25 ms: %.2f %%\n",
+            rec.label.c_str(), paused, wakes);
+        for (auto& worker : grid.Workers()) worker->CloasPlay();
+        grid.WaitIdle();
+    }
 }
 
 struct PacingFigures {
@@ -127,7 +154,8 @@ void PacingRuns(Display* display, const Recording& rec) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool throughputOnly = argc > 1 && std::string(argv[1]) == "throughput";
+    const std::string only = argc > 1 ? argv[1] : "";
+    const bool throughputOnly = only == "throughput";
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "play_grid_bench needs an X display: run it under xvfb-run\n");
@@ -141,6 +169,11 @@ int main(int argc, char** argv) {
     const char* forced = std::getenv("SDL_RENDER_DRIVER");
     std::printf("renderer: %s\n", forced ? forced : "chosen by the engine");
     if (!throughputOnly) IdleAndPaused(display, d1);
+    if (only == "paused") {
+        fs::remove_all(folder);
+        XCloseDisplay(display);
+        return 0;
+    }
     Throughput(display, hd);
     Throughput(display, d1);
     if (!throughputOnly) {

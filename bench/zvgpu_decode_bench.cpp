@@ -2,21 +2,19 @@
 // second, for 1, 4, 9 and 16 players decoding at once (each on its own thread, as the play windows' workers
 // do); sixteen players showing into a 4 x 4 grid of 480 x 270 windows side by side on a 1920 x 1080 screen,
 // 720p25 H.264 on two cores and 1080p25 H.265 on four, as fast as they can and paced at 25 pictures a second,
-// with the CPU use; and sixteen paused players asked to show their last picture every 25 ms. The grid runs
+// with the CPU use. The grid runs
 // with the renderer the engine chose for the machine and again, in processes of their own, with each
 // renderer forced by SDL_RENDER_DRIVER. References measured in the same run: libavcodec with one thread
 // inside this process (decode work only; for the grid, sixteen such decoders paced at 25) and the
 // `ffmpeg -threads 1` program as a whole (start-up and probing included). Needs an X display (run under
 // xvfb-run): every player is bound to a window of its own. One player shows with a three-line overlay text
 // against showing without it. With the argument "grid" only the grids are measured, with "osd" only the
-// overlay text, with "paused" only the sixteen paused players of both streams on the same cores (three runs),
-// each against sixteen threads that only wake every 25 ms.
+// overlay text. The paused windows are measured by play_grid_bench, on the play windows' own path.
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cstdio>
@@ -197,60 +195,6 @@ Outcome DecodeRate(const Stream& stream, const Windows& layout, bool show, int p
     return outcome;
 }
 
-// Sixteen players in the grid, each showing its first picture and then paused: asked to show their last
-// picture every 25 ms, as a paused play window does, for five seconds. The cores they use meanwhile.
-double PausedCores(const Stream& stream) {
-    const Windows layout{16, 480, 270, true};
-    const auto windows = MakeWindows(layout);
-    std::barrier start(layout.count + 1);
-    std::barrier stop(layout.count + 1);
-    std::atomic<bool> paused{true};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < layout.count; ++i) {
-        threads.emplace_back([&, i] {
-            void* slot = BoundPlayer(stream, windows[i]->handle());
-            int32_t bytes = 0, width = 0, height = 0;
-            const AccessUnit& key = stream.units.front();
-            DIRADERU_DecodeFrame(&slot, key.data.data(), static_cast<uint32_t>(key.data.size()), 3, nullptr,
-                                 &bytes, &width, &height, true);
-            start.arrive_and_wait();
-            while (paused) {
-                DIRADERU_ShowLastFrame(&slot);
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-            stop.arrive_and_wait();
-            DIRADERU_Uninitgpu(&slot);
-        });
-    }
-    start.arrive_and_wait();
-    const double cpuStart = CpuSeconds();
-    const auto begin = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    const double cores = (CpuSeconds() - cpuStart) / Seconds(begin);
-    paused = false;
-    stop.arrive_and_wait();
-    for (auto& t : threads) t.join();
-    return cores;
-}
-
-// The reference for the paused players: sixteen threads that only wake every 25 ms, for five seconds.
-double BareWakeUpCores() {
-    std::atomic<bool> running{true};
-    std::vector<std::thread> threads;
-    const double cpuStart = CpuSeconds();
-    const auto begin = Clock::now();
-    for (int i = 0; i < 16; ++i) {
-        threads.emplace_back([&] {
-            while (running) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        });
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    const double cores = (CpuSeconds() - cpuStart) / Seconds(begin);
-    running = false;
-    for (auto& t : threads) t.join();
-    return cores;
-}
-
 // The cores the program was started on (taskset chooses them on a shared machine).
 cpu_set_t StartCores() {
     static const cpu_set_t cores = [] {
@@ -318,7 +262,7 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     const bool rowsOnly = only == "grid-720-rows" || only == "grid-1080-rows";
     Stream hd = MakeStream(folder, "720p", 1280, 720, 0);
-    Stream fullHd = only.empty() || only == "grid" || only == "grid-1080-rows" || only == "paused"
+    Stream fullHd = only.empty() || only == "grid" || only == "grid-1080-rows"
                         ? MakeStream(folder, "1080p", 1920, 1080, 1)
                         : Stream{};
     if (hd.units.empty()) {
@@ -331,18 +275,6 @@ int main(int argc, char** argv) {
             if (only == g.mode && UseCores(g.cores))
                 GridRows(*g.stream,
                          (std::string("SDL_RENDER_DRIVER=") + std::getenv("SDL_RENDER_DRIVER")).c_str());
-        }
-        fs::remove_all(folder);
-        return 0;
-    }
-
-    if (only == "paused") {
-        // Both streams on the same cores: a paused picture costs the same whatever its size.
-        for (int run = 0; run < 3; ++run) {
-            printf("reference: 16 threads waking every 25 ms: %.2f %% of a core\n", 100 * BareWakeUpCores());
-            for (const Stream* stream : {&hd, &fullHd})
-                printf("%s 16 paused, last picture asked every 25 ms: %.2f %% of a core\n",
-                       stream->label.c_str(), 100 * PausedCores(*stream));
         }
         fs::remove_all(folder);
         return 0;
@@ -405,11 +337,6 @@ int main(int argc, char** argv) {
         printf("%-5s %-26s %-16s %14s %10s %10s\n", "", "renderer", "case", "slowest/s", "cores", "behind s");
         GridRows(stream, "chosen by the engine");
         ForcedRendererRows(argv[0], g.mode);
-        const double paused = PausedCores(stream);
-        printf(
-            "%-5s 16 paused, last picture asked every 25 ms: %.2f %% of a core (16 threads only waking: "
-            "%.2f %%)\n",
-            stream.label.c_str(), 100 * paused, 100 * BareWakeUpCores());
     }
     fs::remove_all(folder);
     return 0;

@@ -6,7 +6,8 @@
 // are drawn in software, SDL's software renderer draws into the pixels of the player's own display
 // connection (window_pixel_output.h), which puts them onto the window: the players' presents do not queue
 // on SDL's one connection. The render objects belong to the thread that bound the window: only that thread
-// draws and destroys them. Not locked: its owner serialises the calls.
+// destroys them, and draws with them unless they draw into those own pixels. Not locked: its owner
+// serialises the calls.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,9 @@ public:
     bool Bound() const { return m_sdlRenderer != nullptr; }
     uint32_t WindowId() const;
     bool OwnedByCallingThread() const { return m_renderOwner == std::this_thread::get_id(); }
+    // Whether the calling thread may draw: the owner, or any thread while the pictures go through the own
+    // connection's pixels, which belong to no thread (the player's lock serialises the calls).
+    bool DrawableByCallingThread() const { return m_output || OwnedByCallingThread(); }
     void DestroyRenderObjects();
 
     // Draws the picture and the overlay text into the window, letterboxed with scale 1 and stretched

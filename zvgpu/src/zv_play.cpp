@@ -104,6 +104,9 @@ int CZVPlay::ShowVideoFrameToWindow(AVFrame* frame) {
 int CZVPlay::ShowLastFrame() {
     std::lock_guard<std::recursive_mutex> lock(m_videoLock);
     if (!ZVPLAY_DecoderContextValid()) return -2;
+    // A renderer bound to the thread that made it (OpenGL) is not drawn from another: what changed stays
+    // for that thread's next call.
+    if (!m_presenter.DrawableByCallingThread()) return 0;
     const bool asked = m_scaleSet.exchange(false);
     if (const AVFrame* last = m_pictures.LastFrame())
         m_presenter.RedrawWhenChanged(*last, m_displayScale, asked);

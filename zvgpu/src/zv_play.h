@@ -37,8 +37,9 @@ public:
     int DecodeOneFrame(const uint8_t* data, uint32_t size, int bKey, int32_t* frameBytes, int32_t* width,
                        int32_t* height, bool show);
     // Presents the last picture again where something changed since it was presented (the window was painted
-    // over or resized, the overlay text or the scale was set); otherwise costs nothing. 0, or -2 without a
-    // usable decoder.
+    // over or resized, the overlay text or the scale was set); otherwise costs nothing. Any thread; a thread
+    // other than the window's draws only where the renderer belongs to no thread. 0, or -2 without a usable
+    // decoder.
     int ShowLastFrame();
     int SetOSDText(const char* text, int length);
     // Takes effect at the next presentation; the last picture is presented again at the next ShowLastFrame.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "testing/wait_until.h"
 #include "zvgpu/src/renderer_choice.h"
@@ -88,6 +89,18 @@ TEST(PausedRedraw, PresentsAgainOnlyWhenScaleTextOrWindowChanged) {
         EXPECT_EQ(player.player()->Presents(), expected);
     }
     EXPECT_TRUE(AnyPictureShown(player));
+}
+
+// The play windows' paused pictures are shown again from one thread of their own: pictures drawn in software
+// are presented from there.
+TEST(PausedRedraw, AChangeAskedForFromAnotherThreadIsPresentedThere) {
+    BoundPlayer player(kH264_720.width, kH264_720.height, 0, 320, 180, 1300, 700);
+    ASSERT_EQ(player.bind, 0);
+    ASSERT_EQ(player.Push(ReadAccessUnits(kH264_720.stream)[0]).result, 0);
+    const int presented = player.player()->Presents();
+    DIRADERU_SetOSDText(&player.slot, "CH2", 3);
+    std::thread([&] { EXPECT_EQ(DIRADERU_ShowLastFrame(&player.slot), 0); }).join();
+    EXPECT_EQ(player.player()->Presents(), presented + 1);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 
 #include "zvgpu/include/zvgpu.h"
 
-// One window's live decoder and voice decoder. Made, used and released on the window's worker thread only.
+// One window's live decoder and voice decoder. Made, used and released on the window's worker thread;
+// only ShowLastFrame is also called from the grid's paused-picture clock, while the worker waits in a pause.
 class PlayEngine {
 public:
     virtual ~PlayEngine() = default;

@@ -20,6 +20,7 @@
 #include "player/pages/core/timeline_services.h"
 #include "player/play/core/batch_progress.h"
 #include "player/play/core/media_attach_info.h"
+#include "player/play/core/paused_picture_clock.h"
 #include "player/play/core/play_progress.h"
 #include "player/play/core/progress_pages.h"
 #include "player/play/core/shared_play_state.h"
@@ -53,6 +54,8 @@ public:
     ProgressPages& Pages() { return pages_; }
     PlayProgressQueue& Progress() { return progress_; }
     PlayGridPoster& Poster() { return poster_; }
+    // Shows the paused windows' last pictures again.
+    PausedPictureClock& PausedPictures() { return pausedPictures_; }
 
     // UI thread, at start-up: the page (null: none), and the window of each slot.
     void SetPage(DrivingRecordServices* page) { page_ = page; }
@@ -166,6 +169,7 @@ private:
     PlayGridPoster& poster_;
     ProgressPages pages_;
     PlayProgressQueue progress_;
+    PausedPictureClock pausedPictures_;
     std::atomic<DrivingRecordServices*> page_{nullptr};
     std::atomic<PlayTimelineServices*> timeline_{nullptr};
     BatchProgressQueue batchQueue_;

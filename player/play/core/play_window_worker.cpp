@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <exception>
+#include <utility>
 
 #include "platform/debug/log.h"
 #include "player/base/core/child_processes.h"
@@ -77,7 +78,7 @@ void PlayWindowWorker::Sleep(uint32_t ms) {
             if (m_PlayControl != control) return true;
             redrawLastFrame_ = false;
             lock.unlock();
-            if (engine_ && engineDrawsWindow_) engine_->RepaintLastFrame();
+            RepaintEngineLastFrame();
             lock.lock();
         }
         return false;
@@ -96,11 +97,27 @@ void PlayWindowWorker::ShowEngineLastFrame() {
     if (engine_ && engineDrawsWindow_) engine_->ShowLastFrame();
 }
 
+void PlayWindowWorker::RepaintEngineLastFrame() {
+    if (engine_ && engineDrawsWindow_) engine_->RepaintLastFrame();
+}
+
 void PlayWindowWorker::HoldPause() {
-    if (m_PlayControl == PLAYCONTROL_PAUSE) HoldSound(true);
-    while (m_PlayControl == PLAYCONTROL_PAUSE) {
+    if (m_PlayControl == PLAYCONTROL_PAUSE) {
+        HoldSound(true);
+        // What changed up to the pause is shown from the window's own thread; then the grid's clock shows
+        // the picture again every period while the worker waits for its play control to change.
         ShowEngineLastFrame();
-        Sleep(25);
+        PausedPictureClock::Membership shownAgain;
+        if (services_.grid)
+            shownAgain = services_.grid->PausedPictures().Join([this] { ShowEngineLastFrame(); });
+        std::unique_lock lock(wakeLock_);
+        while (m_PlayControl == PLAYCONTROL_PAUSE) {
+            wakeLoops_.wait(lock, [&] { return m_PlayControl != PLAYCONTROL_PAUSE || redrawLastFrame_; });
+            if (!std::exchange(redrawLastFrame_, false)) continue;
+            lock.unlock();
+            RepaintEngineLastFrame();
+            lock.lock();
+        }
     }
     // A step shows one frame and pauses again: the sound stays held.
     if (m_PlayControl != PLAYCONTROL_STEP) HoldSound(false);

@@ -174,10 +174,14 @@ private:
     // Sleeps ms, or less when the window is stopped or its play control changes; a redraw asked for meanwhile
     // is done within the sleep.
     void Sleep(uint32_t ms);
-    // Shows the last frame every 25 ms while paused, holding the window's queued sound.
+    // Shows the last frame every 25 ms (through the grid's paused-picture clock) while paused, holding the
+    // window's queued sound; a redraw asked for meanwhile is done on the worker.
     void HoldPause();
-    // Draws the engine's last frame again, unless the embedded player draws the window.
+    // Draws the engine's last frame again where it changed, unless the embedded player draws the window.
+    // Also called on the paused-picture clock's thread while the worker waits in HoldPause.
     void ShowEngineLastFrame();
+    // Draws the engine's last frame again in any case, unless the embedded player draws the window.
+    void RepaintEngineLastFrame();
 
     const int m_nIndex;
     const Services services_;

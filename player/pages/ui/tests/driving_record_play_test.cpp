@@ -140,6 +140,13 @@ protected:
         zv::play::SetPlaySettingsProvider(nullptr);
     }
 
+    // Runs the UI thread's messages until the grid's paused windows were shown again n more times.
+    bool PumpPausedRounds(int n) {
+        PausedPictureClock& paused = page.GetPlayWndDlg().Core().PausedPictures();
+        const uint64_t target = paused.Rounds() + static_cast<uint64_t>(n);
+        return zv::test::PumpUntil([&] { return paused.Rounds() >= target; });
+    }
+
     DrivenPlayClock clock;
     HostWindow host;
     pagetest::TimelineDouble* timeline = nullptr;
@@ -169,7 +176,7 @@ TEST_F(DrivingRecordPlay, TheCommandLineRecordingPlaysInWindowOne) {
     EXPECT_TRUE(zv::test::PumpUntil([&] { return map->GetHandler() != nullptr; }));
     page.PlayOrPause();
     ASSERT_EQ(window->Worker().GetPlayControl(), PLAYCONTROL_PAUSE);
-    ASSERT_TRUE(clock.PumpSleeps(3));  // the paused window redrew its last frame
+    ASSERT_TRUE(PumpPausedRounds(2));  // the paused window drew its last frame again
 
     // The info bar and the progress reached the page.
     EXPECT_NE(static_cast<CLabelUI*>(host.GetPaintManager()->FindControl(L"PLAYTOOLWND_Resolving_1"))
@@ -209,7 +216,7 @@ TEST_F(DrivingRecordPlay, ARecordersPictureShowsItsMediaInformationAndPausedSnap
     ASSERT_TRUE(clock.PumpSleeps(3));  // a frame after the first was drawn
     page.PlayOrPause();
     ASSERT_EQ(window->Worker().GetPlayControl(), PLAYCONTROL_PAUSE);
-    ASSERT_TRUE(clock.PumpSleeps(3));  // the paused window redrew its last frame
+    ASSERT_TRUE(PumpPausedRounds(2));  // the paused window drew its last frame again
 
     CPaintManagerUI* manager = host.GetPaintManager();
     EXPECT_TRUE(EndsWith(LabelText(manager, L"PLAYTOOLWND_Resolving_1"), L"1280x720"));

@@ -1,7 +1,11 @@
 // The play window's worker: job hand-over, play control, stops that wake every wait, the end of a list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "player/play/core/tests/play_test_support.h"
@@ -92,6 +96,45 @@ TEST_F(PlayWindowWorkerTest, AStepWhilePausedShowsExactlyOneFrame) {
     ASSERT_TRUE(window.ChangePlayControl(PLAYCONTROL_PLAY));
     ASSERT_TRUE(fixture.WaitIdle());
     EXPECT_EQ(r.Count(Event::kDecode), 10u);
+}
+
+// Sixteen paused windows: each shows its picture once on its own worker as it pauses; from then on one
+// thread, none of the workers, shows all of them again while the workers wait.
+TEST(PlayWindowWorkerPause, SixteenPausedWindowsAreShownAgainByOneThread) {
+    GridFixture fixture(16);
+    const std::wstring file = WriteContainer(SpecOf(LoadStream("h264"), {.frames = 3}), "paused.krd");
+    std::mutex lock;
+    std::map<int, std::vector<std::thread::id>> shows;
+    std::set<std::thread::id> workers;
+    fixture.recorder->observer = [&](const Event& event) {
+        std::lock_guard hold(lock);
+        if (event.kind == Event::kShowLast) shows[event.window].push_back(std::this_thread::get_id());
+        if (event.kind == Event::kDecode) workers.insert(std::this_thread::get_id());
+    };
+    for (int slot = 0; slot < 16; ++slot)
+        fixture.Window(slot).SetPlayFileInfo({{1, fixture.Job(file, 1)}}, PLAYCONTROL_PAUSE, false);
+    ASSERT_TRUE(zv::test::WaitUntil([&] {
+        std::lock_guard hold(lock);
+        return shows.size() == 16 && std::all_of(shows.begin(), shows.end(), [](const auto& window) {
+                   return window.second.size() >= 4;
+               });
+    }));
+    {
+        std::lock_guard hold(lock);
+        EXPECT_EQ(workers.size(), 16u);
+        std::set<std::thread::id> again;
+        for (const auto& [window, threads] : shows) {
+            SCOPED_TRACE(window);
+            EXPECT_EQ(workers.count(threads.front()), 1u);
+            again.insert(threads.begin() + 1, threads.end());
+        }
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(workers.count(*again.begin()), 0u);
+    }
+    for (int slot = 0; slot < 16; ++slot)
+        ASSERT_TRUE(fixture.Window(slot).ChangePlayControl(PLAYCONTROL_PLAY));
+    ASSERT_TRUE(fixture.WaitIdle());
+    EXPECT_EQ(fixture.recorder->Count(Event::kDecode), 48u);
 }
 
 // Plays a recording whose second frame lies 1 s after the first at X1/32, on the machine's clock with its
