@@ -201,7 +201,8 @@ TEST_F(DrivingRecordPlay, TheCommandLineRecordingPlaysInWindowOne) {
     EXPECT_TRUE(SaveScreenshot("driving_record_play_window.png"));
 }
 
-TEST_F(DrivingRecordPlay, ARecordersPictureShowsItsMediaInformationAndPausedSnapshotsHoldTheFrameShown) {
+TEST_F(DrivingRecordPlay,
+       ARecordersPictureShowsItsMediaInformationAndPausedHoldsTheFrameInSnapshotsAndAfterACover) {
     const playtest::Stream stream = playtest::LoadStream("h264hd");
     krdfix::Spec spec = playtest::SpecOf(stream);
     spec.width = 1280;
@@ -249,6 +250,16 @@ TEST_F(DrivingRecordPlay, ARecordersPictureShowsItsMediaInformationAndPausedSnap
     }
     EXPECT_EQ(window->SaveSnapPicture(TempPicture("snap.jpg"), 0), 0);
     EXPECT_EQ(QImage(QString::fromStdWString(TempPicture("snap.jpg"))).size(), QSize(1280, 720));
+
+    // Another program's window over the play area and gone again: the paused window shows that frame again.
+    {
+        const XCover cover;
+        const XPixels covered = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+        ASSERT_EQ(covered.bytes.size(), shown.bytes.size());
+        ASSERT_NE(covered.bytes, shown.bytes);
+    }
+    EXPECT_TRUE(zv::test::PumpUntil(
+        [&] { return GrabXWindow(GetNativeWindowId(window->GetHWND())).bytes == shown.bytes; }));
 }
 
 TEST_F(DrivingRecordPlay, AWindowWithoutADecoderSavesItsPixelsAsTheScreenShowsThem) {

@@ -44,6 +44,30 @@ XPixels GrabXWindow(void* windowId) {
     return image;
 }
 
+XCover::XCover() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, screen);
+    window_ = XCreateWindow(display, RootWindow(display, screen), 0, 0,
+                            static_cast<unsigned>(DisplayWidth(display, screen)),
+                            static_cast<unsigned>(DisplayHeight(display, screen)), 0, CopyFromParent,
+                            InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, window_);
+    XSync(display, False);
+    display_ = display;
+}
+
+XCover::~XCover() {
+    if (!display_) return;
+    Display* display = static_cast<Display*>(display_);
+    XDestroyWindow(display, window_);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 namespace {
 
 // Runs the fake input on a connection of its own and waits until the server has it.

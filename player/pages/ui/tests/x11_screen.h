@@ -17,6 +17,20 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 // Empty when the display or the window can't be read.
 XPixels GrabXWindow(void* windowId);
 
+// A plain white window of another program over the whole screen while the object lives; it is on the screen
+// once made and gone once destroyed.
+class XCover {
+public:
+    XCover();
+    ~XCover();
+    XCover(const XCover&) = delete;
+    XCover& operator=(const XCover&) = delete;
+
+private:
+    void* display_ = nullptr;
+    unsigned long window_ = 0;
+};
+
 // Moves the pointer to the screen point and clicks the left button count times; false without XTest.
 bool ClickAt(int x, int y, int count);
 // The pointer to the screen point; the left button down or up where the pointer is. False without XTest.
