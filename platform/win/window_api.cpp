@@ -8,6 +8,7 @@
 #include <QTimerEvent>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 #include <atomic>
 #include <future>
 #include <map>
@@ -224,8 +225,19 @@ protected:
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched != widget_ || destroying_) return false;
+        if (destroying_ || !widget_) return false;
+        // A native child window uncovered is shown again from what the toolkit keeps of it, without a paint
+        // event, over what other code drew into it: its handler hears of it as of a paint.
+        if (watched == widget_->windowHandle()) {
+            if (e->type() == QEvent::Expose) Deliver(WM_PAINT, 0, 0);
+            return false;
+        }
+        if (watched != widget_) return false;
         switch (e->type()) {
+            case QEvent::WinIdChange:
+                if (!widget_->isWindow() && widget_->windowHandle())
+                    widget_->windowHandle()->installEventFilter(this);
+                return false;
             case QEvent::Resize: {
                 QSize size = widget_->size();
                 WPARAM kind = widget_->isMinimized()   ? SIZE_MINIMIZED

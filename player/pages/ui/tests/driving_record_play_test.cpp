@@ -229,8 +229,8 @@ TEST_F(DrivingRecordPlay,
     const std::string source = std::string(std::getenv("ZV_BUILD_DIR")) + "/fixtures/play/h264hd.h264hd";
     const XPixels shown = GrabXWindow(GetNativeWindowId(window->GetHWND()));
     ASSERT_FALSE(shown.bytes.empty());
-    const auto [shownFrame, shownPsnr] =
-        ClosestFrame(FfmpegFrames(source, shown.width, shown.height), shown.bytes);
+    const auto shownFrames = FfmpegFrames(source, shown.width, shown.height);
+    const auto [shownFrame, shownPsnr] = ClosestFrame(shownFrames, shown.bytes);
     ASSERT_GT(shownPsnr, 30.0);
     EXPECT_TRUE(SaveScreenshot("driving_record_hd_paused.png"));
 
@@ -251,15 +251,18 @@ TEST_F(DrivingRecordPlay,
     EXPECT_EQ(window->SaveSnapPicture(TempPicture("snap.jpg"), 0), 0);
     EXPECT_EQ(QImage(QString::fromStdWString(TempPicture("snap.jpg"))).size(), QSize(1280, 720));
 
-    // Another program's window over the play area and gone again: the paused window shows that frame again.
+    // Another program's window over the play window and gone again: the paused window shows that frame again.
+    void* const windowId = GetNativeWindowId(window->GetHWND());
     {
-        const XCover cover;
-        const XPixels covered = GrabXWindow(GetNativeWindowId(window->GetHWND()));
+        const XCover cover(windowId);
+        const XPixels covered = GrabXWindow(windowId);
         ASSERT_EQ(covered.bytes.size(), shown.bytes.size());
-        ASSERT_NE(covered.bytes, shown.bytes);
+        ASSERT_LT(Psnr(covered.bytes, shown.bytes), 20.0);
     }
-    EXPECT_TRUE(zv::test::PumpUntil(
-        [&] { return GrabXWindow(GetNativeWindowId(window->GetHWND())).bytes == shown.bytes; }));
+    EXPECT_TRUE(zv::test::PumpUntil([&] {
+        const auto [frame, psnr] = ClosestFrame(shownFrames, GrabXWindow(windowId).bytes);
+        return frame == shownFrame && psnr > 30.0;
+    }));
 }
 
 TEST_F(DrivingRecordPlay, AWindowWithoutADecoderSavesItsPixelsAsTheScreenShowsThem) {

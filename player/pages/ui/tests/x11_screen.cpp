@@ -44,17 +44,26 @@ XPixels GrabXWindow(void* windowId) {
     return image;
 }
 
-XCover::XCover() {
+XCover::XCover(void* windowId) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
     const int screen = DefaultScreen(display);
+    const ::Window covered = reinterpret_cast<::Window>(windowId);
+    XWindowAttributes place{};
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    if (!XGetWindowAttributes(display, covered, &place) ||
+        !XTranslateCoordinates(display, covered, RootWindow(display, screen), 0, 0, &x, &y, &child)) {
+        XCloseDisplay(display);
+        return;
+    }
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = WhitePixel(display, screen);
-    window_ = XCreateWindow(display, RootWindow(display, screen), 0, 0,
-                            static_cast<unsigned>(DisplayWidth(display, screen)),
-                            static_cast<unsigned>(DisplayHeight(display, screen)), 0, CopyFromParent,
-                            InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    window_ = XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(place.width),
+                            static_cast<unsigned>(place.height), 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
     XMapRaised(display, window_);
     XSync(display, False);
     display_ = display;

@@ -17,11 +17,11 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 // Empty when the display or the window can't be read.
 XPixels GrabXWindow(void* windowId);
 
-// A plain white window of another program over the whole screen while the object lives; it is on the screen
-// once made and gone once destroyed.
+// A plain white window of another program over the given window's place on the screen while the object
+// lives; it is on the screen once made and gone once destroyed.
 class XCover {
 public:
-    XCover();
+    explicit XCover(void* windowId);
     ~XCover();
     XCover(const XCover&) = delete;
     XCover& operator=(const XCover&) = delete;
