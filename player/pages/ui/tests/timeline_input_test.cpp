@@ -162,9 +162,10 @@ TEST_F(TimelineInputTest, DraggingPastTheRightEdgeScrollsUntilTheEndAndStopsWith
     // Leaving the band below the window ends the drag and the scrolling.
     Press(At(500, 100));
     MoveTo(At(-5, 100));
-    ASSERT_TRUE(timeline->IsAutoScrolling());
+    // On a busy machine the moves can reach the window after the pointer is there.
+    ASSERT_TRUE(PumpUntil([&] { return timeline->IsAutoScrolling(); }));
     MoveTo(At(-5, kH + 30));
-    EXPECT_FALSE(timeline->IsAutoScrolling());
+    EXPECT_TRUE(PumpUntil([&] { return !timeline->IsAutoScrolling(); }));
     EXPECT_EQ(timeline->Handle(HandleKind::kCursor).dragging, 0);
     MoveTo(At(500, 100));
     EXPECT_EQ(timeline->Handle(HandleKind::kCursor).dragging, 0);
