@@ -94,11 +94,9 @@ void IdleAndPaused(Display* display, const Recording& rec) {
         for (auto& worker : grid.Workers()) worker->ChangePlayControl(PLAYCONTROL_PAUSE);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const double paused = CorePercentOver(std::chrono::seconds(5));
-        std::printf(
-            "16 paused windows (%s, shown again every 25 ms): %.2f %% of a core (goal < 1 %%); 16 threads "
-            "only "
-            "waking every 25 ms: %.2f %%\n",
-            rec.label.c_str(), paused, wakes);
+        std::printf("16 paused windows (%s, shown again every 25 ms): %.2f %% of a core (goal < 1 %%); ",
+                    rec.label.c_str(), paused);
+        std::printf("16 threads only waking every 25 ms: %.2f %%\n", wakes);
         for (auto& worker : grid.Workers()) worker->CloasPlay();
         grid.WaitIdle();
     }
