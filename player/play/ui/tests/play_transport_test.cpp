@@ -125,6 +125,18 @@ public:
     }
 };
 
+// The local second 2024-03-05 07:08:09, as the snapshots' clock.
+std::tm SnapSecond() {
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 5;
+    local.tm_hour = 7;
+    local.tm_min = 8;
+    local.tm_sec = 9;
+    return local;
+}
+
 class PlayTransportTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -162,6 +174,16 @@ protected:
     }
 
     std::wstring Temp(const char* name) const { return StringToWString(temp.filePath(name).toStdString()); }
+    // Snapshots go to the folder in the format at the fixed second; window 1, selected, shows its empty
+    // picture.
+    void SnapWindowOneInto(const std::wstring& folder, int format) {
+        g_SysTemInfo.strSnapPath = folder;
+        g_SysTemInfo.nSnapPicFormat = format;
+        grid->SetSnapClock(&SnapSecond);
+        grid->SelectPlayWnd(1);
+        grid->ShowVideoPicture(1, false);
+        PumpMessages();
+    }
     CControlUI* Find(const std::wstring& name) { return page.GetPaintManager()->FindControl(name); }
     bool Shown(const wchar_t* role) { return Find(std::wstring(L"Driving_Btn_") + role)->IsVisible(); }
     // The transport bar as the operator sees it: the buttons shown.
@@ -302,18 +324,6 @@ TEST_F(PlayTransportTest, WithoutAnEqualizeTextTheEqualizerIsOffOnTheFlatPreset)
     for (float gain : preset.f_amp) EXPECT_EQ(gain, 0.0f);
 }
 
-// The local second 2024-03-05 07:08:09, as the snapshots' clock.
-std::tm SnapSecond() {
-    std::tm local{};
-    local.tm_year = 2024 - 1900;
-    local.tm_mon = 2;
-    local.tm_mday = 5;
-    local.tm_hour = 7;
-    local.tm_min = 8;
-    local.tm_sec = 9;
-    return local;
-}
-
 TEST_F(PlayTransportTest, SnapshotsAreNamedByTheLocalSecondAndNeverOverwriteEachOther) {
     Build();
     const std::wstring folder = Temp("snaps");
@@ -346,12 +356,7 @@ TEST_F(PlayTransportTest, ASnapshotNeverWritesThroughALinkNamedLikeIt) {
     const std::string target = WStringToString(Temp("outside-target.png"));
     std::filesystem::remove(target);
     std::filesystem::create_symlink(target, narrow + "/20240305070809.png");  // dangling
-    g_SysTemInfo.strSnapPath = folder;
-    g_SysTemInfo.nSnapPicFormat = 1;
-    grid->SetSnapClock(&SnapSecond);
-    grid->SelectPlayWnd(1);
-    grid->ShowVideoPicture(1, false);
-    PumpMessages();
+    SnapWindowOneInto(folder, 1);
     ASSERT_EQ(grid->SnapSelectedWnd(), 0);
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_TRUE(std::filesystem::is_symlink(narrow + "/20240305070809.png"));
@@ -376,12 +381,7 @@ TEST_F(PlayTransportTest, ASnapshotMakesTheMissingLevelsOfItsFolderAndIsReadable
     Build();
     const std::wstring root = Temp("new-snaps");
     std::filesystem::remove_all(WStringToString(root));
-    g_SysTemInfo.strSnapPath = root + L"/day/car";
-    g_SysTemInfo.nSnapPicFormat = 0;
-    grid->SetSnapClock(&SnapSecond);
-    grid->SelectPlayWnd(1);
-    grid->ShowVideoPicture(1, false);
-    PumpMessages();
+    SnapWindowOneInto(root + L"/day/car", 0);
     ASSERT_EQ(grid->SnapSelectedWnd(), 0);
     const std::string picture = WStringToString(root) + "/day/car/20240305070809.jpg";
     EXPECT_GT(std::filesystem::file_size(picture), 0u);
