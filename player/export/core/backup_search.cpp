@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <numeric>
 #include <system_error>
 
 #include "platform/fsname/folder_names.h"
@@ -38,16 +39,14 @@ bool BackupSearch::SearchAllHarewareRecord() {
     std::map<int, HardDiskInfo> disks;
     DiskVolumeMap cards;
     if (!analysis::ListDisksAndCards(volumes_, library_, 0, method, disks, cards)) return false;
-    int rowIndex = 0;
     for (const auto& [diskNumber, mountPoints] : cards) {
         // A card without a block device has no entry in the disk list; it is searched as a disk without
         // serial.
         HardDiskInfo disk;
         disk.nIndex = diskNumber;
         if (const auto listed = disks.find(diskNumber); listed != disks.end()) disk = listed->second;
-        std::vector<BackupSearchCondition> diskConditions;
-        if (!FilterConditionsByText(disk.strSerial, false, conditions_, diskConditions) ||
-            diskConditions.empty()) {
+        const std::vector<int> keys = ConditionKeysOf(disk.strSerial);
+        if (keys.empty()) {
             LogInfoA(ZV_LOG_LOCATION(method), "Not In Search Range:harddiskInfo Serial:%s",
                      WStringToString(disk.strSerial).c_str());
             LogInfoA(ZV_LOG_LOCATION(method), " No Search Content,return");
@@ -66,10 +65,8 @@ bool BackupSearch::SearchAllHarewareRecord() {
         }
         diskInfo_.emplace(diskNumber, disk);
         BackupResultMap local;
-        FileRecords(FindSDCardMediaFileByBinFile(roots), roots, diskConditions, local);
-        const HardDiskInfo& shown = diskInfo_.at(diskNumber);
-        for (const auto& [key, devices] : local)
-            for (const BackupListRow& row : MakeBackupListRows(devices)) addRow_(shown, row, key, rowIndex++);
+        FileRecords(FindSDCardMediaFileByBinFile(roots), roots, keys, local);
+        AddRows(diskInfo_.at(diskNumber), local);
     }
     return true;
 }
@@ -129,13 +126,11 @@ void BackupSearch::SearchDirectoryMediaFile(const std::string& folder, int walkI
         folderDiskInfo_.emplace(walkIndex, placeholder);
     }
     BackupResultMap local;
-    FileRecords(records, roots, conditions_, local);
-    // Each folder's rows go in from the top of the list.
-    for (const auto& [key, devices] : local) {
-        int rowIndex = 0;
-        for (const BackupListRow& row : MakeBackupListRows(devices))
-            addRow_(folderDiskInfo_.at(walkIndex), row, 0, rowIndex++);
-    }
+    // A folder has no serial: every condition counts.
+    std::vector<int> keys(conditions_.size());
+    std::iota(keys.begin(), keys.end(), 0);
+    FileRecords(records, roots, keys, local);
+    AddRows(folderDiskInfo_.at(walkIndex), local);
 }
 
 std::vector<RecFileInfo> BackupSearch::FindSDCardMediaFileByBinFile(const std::vector<std::string>& roots) {
@@ -150,23 +145,40 @@ std::vector<RecFileInfo> BackupSearch::FindSDCardMediaFileByBinFile(const std::v
     return records;
 }
 
+std::vector<int> BackupSearch::ConditionKeysOf(const std::wstring& serial) const {
+    std::vector<int> keys;
+    for (size_t key = 0; key < conditions_.size(); ++key) {
+        std::vector<BackupSearchCondition> passed;
+        if (FilterConditionsByText(serial, false, {conditions_[key]}, passed) && !passed.empty())
+            keys.push_back(static_cast<int>(key));
+    }
+    return keys;
+}
+
 void BackupSearch::FileRecords(const std::vector<RecFileInfo>& records, const std::vector<std::string>& roots,
-                               const std::vector<BackupSearchCondition>& conditions, BackupResultMap& local) {
+                               const std::vector<int>& keys, BackupResultMap& local) {
     const char* method = "CBackupMediaFile::SearchAllHarewareRecord";
+    std::vector<BackupSearchCondition> conditions;
+    for (const int key : keys) conditions.push_back(conditions_[static_cast<size_t>(key)]);
     for (const RecFileInfo& record : records) {
-        const std::wstring car = CarNumberOf(record);
         LogInfoA(ZV_LOG_LOCATION(method), "m_pBkRecFileInfo[m] fileName:%s,fileOffset:%u",
-                 WStringToString(car).c_str(), static_cast<uint32_t>(record.offset));
-        std::vector<BackupSearchCondition> carConditions;
-        if (!FilterConditionsByText(car, true, conditions, carConditions) || carConditions.empty()) continue;
+                 WStringToString(CarNumberOf(record)).c_str(), static_cast<uint32_t>(record.offset));
+        // The car, the window and the channel of each condition; a match is filed under the condition's own
+        // place in the search, whichever conditions the disk's serial let through.
         std::vector<ConditionMatch> matches;
-        GetFileSearchStartAndEndTime(record, carConditions, matches);
+        GetFileSearchStartAndEndTime(record, conditions, matches);
         const std::string& root = roots[record.ptn_no];
         for (const ConditionMatch& match : matches) {
-            InsertRecordToDeviceMap(match.record, root, results_[match.nConditionIndex]);
-            InsertRecordToDeviceMap(match.record, root, local[match.nConditionIndex]);
+            const int key = keys[static_cast<size_t>(match.nConditionIndex)];
+            InsertRecordToDeviceMap(match.record, root, results_[key]);
+            InsertRecordToDeviceMap(match.record, root, local[key]);
         }
     }
+}
+
+void BackupSearch::AddRows(const HardDiskInfo& disk, const BackupResultMap& local) {
+    for (const auto& [key, devices] : local)
+        for (const BackupListRow& row : MakeBackupListRows(devices)) addRow_(disk, row, key, rowCount_++);
 }
 
 }  // namespace zv::backup

@@ -1,8 +1,9 @@
 #pragma once
 // The backup page's search: every recorder card of the attached disks whose serial passes a condition, or
 // every copy of a recorder card one or two folders below a local folder; the index is asked once per disk
-// or copy for the union of the conditions, and each recording is filed under every condition it meets,
-// clipped to its window. Rows for the page go out through a callback, in the order the page shows them.
+// or copy for the union of the conditions, and each recording is filed under every condition it meets
+// (keyed by the condition's place in the list), clipped to its window. Rows for the page go out through a
+// callback, one per condition and car, numbered in the order the page shows them.
 #include <functional>
 #include <map>
 #include <string>
@@ -54,9 +55,14 @@ public:
     std::vector<RecFileInfo> FindSDCardMediaFileByBinFile(const std::vector<std::string>& roots);
 
 private:
-    // Files the records that pass the conditions into the results and into local.
+    // The keys (places in the search's list) of the conditions whose disk serial the serial passes.
+    std::vector<int> ConditionKeysOf(const std::wstring& serial) const;
+    // Files the records that meet the conditions of the keys into the results and into local, each under
+    // the key of the condition it met.
     void FileRecords(const std::vector<RecFileInfo>& records, const std::vector<std::string>& roots,
-                     const std::vector<BackupSearchCondition>& conditions, BackupResultMap& local);
+                     const std::vector<int>& keys, BackupResultMap& local);
+    // One row per condition and car of local, numbered on from the search's rows so far.
+    void AddRows(const HardDiskInfo& disk, const BackupResultMap& local);
 
     std::vector<BackupSearchCondition> conditions_;
     SearchRange range_;
@@ -66,6 +72,7 @@ private:
     BackupResultMap results_;
     std::map<int, HardDiskInfo> diskInfo_;
     std::map<int, HardDiskInfo> folderDiskInfo_;
+    int rowCount_ = 0;
 };
 
 }  // namespace zv::backup

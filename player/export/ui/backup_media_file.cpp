@@ -583,19 +583,22 @@ void CBackupMediaFile::SetTimeTypeOptions(bool point) {
 }
 
 void CBackupMediaFile::ChooseFolder(bool local) {
-    std::optional<std::wstring> folder = zv::win::BrowseForFolder(
+    const std::optional<std::wstring> folder = zv::win::BrowseForFolder(
         PageWindow(), GetLangString(L"Main_Cut_FolderTip"), local ? m_strLocalDir : m_strBackupDir);
-    if (!folder || folder->empty()) return;
-    if (folder->back() != L'/') *folder += L'/';
+    if (folder && !folder->empty()) SetChosenFolder(local, *folder);
+}
+
+void CBackupMediaFile::SetChosenFolder(bool local, std::wstring folder) {
+    if (folder.back() != L'/') folder += L'/';
     CControlUI* control = Find(local ? L"Backup_LocalFile_Edit" : L"Backup_DirPath_Value");
     if (!control) return;
-    control->SetText(*folder);
+    control->SetText(folder);
     if (local) {
-        m_strLocalDir = *folder;
+        m_strLocalDir = folder;
         return;
     }
-    m_strBackupDir = *folder;
-    g_SysTemInfo.strMBackupPath = *folder;
+    m_strBackupDir = folder;
+    g_SysTemInfo.strMBackupPath = folder;
     zv::PublishSystemInfo();
 }
 
@@ -614,12 +617,15 @@ void CBackupMediaFile::CreateTemplateFile() {
 void CBackupMediaFile::ImportTemplateFile() {
     const std::optional<std::wstring> path =
         zv::win::GetOpenFileName(PageWindow(), L"csv File (*.csv)|*.csv||", L".csv");
-    if (!path) return;
+    if (path) LoadTemplateFile(*path);
+}
+
+void CBackupMediaFile::LoadTemplateFile(const std::wstring& path) {
     CControlUI* edit = Find(L"Backup_Edit_BatchExcelFile");
     if (!edit) return;
-    edit->SetText(*path);
+    edit->SetText(path);
     m_vecTemplateRows.clear();
-    const std::optional<ImportedTemplate> imported = zv::backup::ImportTemplateFile(WStringToString(*path));
+    const std::optional<ImportedTemplate> imported = zv::backup::ImportTemplateFile(WStringToString(path));
     if (!imported) return;
     m_vecTemplateRows = imported->rows;
     SetTimeTypeOptions(imported->timePoint);

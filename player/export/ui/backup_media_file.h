@@ -57,10 +57,15 @@ public:
     void SetTimeTypePanels(bool point);
     void SetSearchSourcePanel(bool local);
     void SetTimeTypeOptions(bool point);
-    // Picks the backup folder (false) or the local folder to search (true).
+    // Picks the backup folder (false) or the local folder to search (true) in the folder dialog.
     void ChooseFolder(bool local);
+    // The folder the operator chose becomes the backup folder (false) or the local folder (true).
+    void SetChosenFolder(bool local, std::wstring folder);
     void CreateTemplateFile();
+    // Asks for a template in the file dialog and loads it.
     void ImportTemplateFile();
+    // The template's rows become the batch search's conditions.
+    void LoadTemplateFile(const std::wstring& path);
 
 private:
     class RefreshSink;

@@ -104,7 +104,9 @@ TEST_F(BackupSearchTest, DisksOfTwoSerialsAreSearchedOnlyWhereASerialPasses) {
     g_index.answers = {
         {OnRoot(Record("B123", 2, t, t + 60, 7), 0, 4096), OnRoot(Record("B123", 1, t, t + 60, 8), 0)}};
 
-    BackupSearch search = MakeSearch({Condition(L"two", L"", 0xFFFF, Time(2024, 5, 1), Time(2024, 5, 2))});
+    // The first condition's serial is on no disk: the second keeps its own key.
+    BackupSearch search = MakeSearch({Condition(L"three", L"", 0xFFFF, Time(2024, 5, 1), Time(2024, 5, 2)),
+                                      Condition(L"two", L"", 0xFFFF, Time(2024, 5, 1), Time(2024, 5, 2))});
     EXPECT_TRUE(search.SearchAllHarewareRecord());
     ASSERT_EQ(g_index.rootsSeen.size(), 1u);
     EXPECT_EQ(g_index.rootsSeen[0], std::vector<std::string>{two + "/"});
@@ -119,10 +121,10 @@ TEST_F(BackupSearchTest, DisksOfTwoSerialsAreSearchedOnlyWhereASerialPasses) {
     EXPECT_EQ(rows[0].row.strChannels, L"1,2");
     EXPECT_EQ(rows[0].row.strStartTime, L"2024-05-01 10:00:00");
     EXPECT_EQ(rows[0].row.strEndTime, L"2024-05-01 10:01:00");
-    EXPECT_EQ(rows[0].indexNumber, 0);
+    EXPECT_EQ(rows[0].indexNumber, 1);
     EXPECT_EQ(rows[0].rowIndex, 0);
 
-    const FileItemMap& items = search.Results().at(0).at(L"B123").at(2);
+    const FileItemMap& items = search.Results().at(1).at(L"B123").at(2);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items.at(t).nFileOffset, 4096u);
     EXPECT_EQ(items.at(t).strRecordPath, StringToWString(two + "/yom00007.krd"));
@@ -211,7 +213,7 @@ TEST_F(BackupSearchTest, TheFolderWalkFindsCopiesOneAndTwoLevelsDownButNotTheFol
     EXPECT_EQ(rows[0].disk.nIndex, 1);
     EXPECT_EQ(rows[1].row.strCarNum, L"CAR2");
     EXPECT_EQ(rows[1].disk.nIndex, 2);
-    EXPECT_EQ(rows[1].rowIndex, 0);  // each folder's rows go in from the top
+    EXPECT_EQ(rows[1].rowIndex, 1);  // numbered on from the first folder's rows
     EXPECT_EQ(search.Results().at(0).at(L"CAR2").at(3).at(t).strRecordPath,
               StringToWString(level2 + "/yom00006.krd"));
 

@@ -1,7 +1,8 @@
 // The backup page on the X server, as the driving-record page holds it: its controls as built, the click
 // table (a click comes before an option changes), the panels, a search through a fake index on the page's own
 // thread that lists its rows, a combine run refused for its length, and the page's texts in every language
-// (screenshots in <build>/screenshots/).
+// (screenshots in <build>/screenshots/); and a batch template's rows over a card copy in a local folder,
+// searched through the index library and backed up through the media engine, judged by the pictures.
 #include <gtest/gtest.h>
 
 #include <QPixmap>
@@ -15,6 +16,8 @@
 #include "player/base/core/code_page_string.h"
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
+#include "player/export/core/tests/card_copy.h"
+#include "player/export/core/tests/cut_test_support.h"
 #include "player/export/ui/backup_media_file.h"
 #include "player/play/ui/tests/program_windows.h"
 #include "player/search/core/tests/search_test_support.h"
@@ -281,6 +284,125 @@ TEST_F(BackupMediaPage, EveryTextFitsInEveryLanguage) {
         EXPECT_TRUE(host.SaveScreenshot(std::string("backup_page_") + suffixes[language] + ".png"));
     }
     zv::SetLanguageIndex(2);
+}
+
+// A card copy below a local folder, searched through the index library itself, and a batch template of two
+// lines for the same car: each line is a condition of its own.
+class BackupMediaPageOnCardCopy : public BackupMediaPage {
+protected:
+    void SetUp() override {
+        BackupMediaPage::SetUp();
+        page = std::make_unique<CBackupMediaFile>(&volumes);
+        cards = fs::temp_directory_path() / "cards";
+        const uint32_t t = cuttest::CardStreamStart();
+        std::vector<cuttest::CardRecording> recordings;
+        // Recordings of two to eight minutes back to back, each channel cut differently.
+        const std::vector<std::vector<uint32_t>> lengths = {
+            {300, 180, 120}, {120, 480}, {240, 240, 120}, {180, 300, 120}};
+        for (uint8_t channel = 1; channel <= 4; ++channel) {
+            uint32_t start = t;
+            for (const uint32_t seconds : lengths[channel - 1]) {
+                recordings.push_back({channel, start, seconds});
+                start += seconds;
+            }
+        }
+        cuttest::WriteCardCopy(cards / "card_copy", recordings, zv::WideToCodePage936(kCar));
+        templateFile = fs::temp_directory_path() / "template.csv";
+        std::ofstream(templateFile, std::ios::binary)
+            << zv::WideToCodePage936(std::wstring(L"Disk',Car',Channels',Start',End'\r\n") + L"'," + kCar +
+                                     L"',1-2-3',2024-02-29 07:20:00',2024-02-29 07:21:00'\r\n'," + kCar +
+                                     L"',4',2024-02-29 07:25:00',2024-02-29 07:25:30'\r\n");
+    }
+    std::wstring BarText(int row) {
+        auto* holder =
+            static_cast<CContainerUI*>(static_cast<CContainerUI*>(List()->GetItemAt(row))->GetItemAt(10));
+        return holder->GetItemAt(1)->GetText();
+    }
+    void Tick(int row, bool ticked) {
+        static_cast<COptionUI*>(
+            static_cast<CContainerUI*>(List()->GetItemAt(row))->FindSubControl(L"BackupSelect"))
+            ->Selected(ticked);
+    }
+
+    static constexpr const wchar_t* kCar = L"粤B12345";
+    fs::path cards;
+    fs::path templateFile;
+};
+
+TEST_F(BackupMediaPageOnCardCopy, EachTemplateLineIsAConditionOfItsOwnAndARunBacksUpTheTickedRowsOnly) {
+    ASSERT_TRUE(host.Open(*page));
+    ClickOption(L"Backup_LocalDisk_Option");
+    page->SetChosenFolder(true, StringToWString(cards.string()));
+    ClickOption(L"Backup_SearchType_Batch");
+    page->LoadTemplateFile(StringToWString(templateFile.string()));
+    Click(L"Backup_Btn_SearchByExcel");
+    ASSERT_TRUE(zv::test::PumpUntil([&] { return !page->IsSearching(); }));
+    PumpMessages();
+    ASSERT_EQ(List()->GetCount(), 2);
+    // Row number, condition, channels and window of each line.
+    const std::vector<std::vector<std::wstring>> shown = {
+        {L"1", L"0", L"1,2,3", L"2024-02-29 07:20:00", L"2024-02-29 07:21:00"},
+        {L"2", L"1", L"4", L"2024-02-29 07:25:00", L"2024-02-29 07:25:30"}};
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(Cell(row, 6), kCar);
+        EXPECT_EQ(
+            (std::vector<std::wstring>{Cell(row, 1), Cell(row, 2), Cell(row, 9), Cell(row, 7), Cell(row, 8)}),
+            shown[static_cast<size_t>(row)]);
+    }
+
+    // What a run of the ticked rows writes: per file its channel folder and the recorder times of its first
+    // and last pictures (the key frames stand at 07:20:00 and 07:25:00; the end may go on to the next
+    // second).
+    struct Output {
+        std::string file;
+        int64_t first;
+        int64_t end;
+    };
+    const int64_t day = int64_t{cuttest::CardStreamStart() - 18 * 60} * 1000;  // 07:00:00
+    const auto at = [day](int minute, int second) { return day + (minute * 60 + second) * 1000; };
+    const std::string folder = WStringToString(kCar) + "/2024-02-29/";
+    const Output rowOne[] = {{folder + "AV1/AV1_20240229072000_20240229072100.mp4", at(20, 0), at(21, 0)},
+                             {folder + "AV2/AV2_20240229072000_20240229072100.mp4", at(20, 0), at(21, 0)},
+                             {folder + "AV3/AV3_20240229072000_20240229072100.mp4", at(20, 0), at(21, 0)}};
+    const Output rowTwo[] = {{folder + "AV4/AV4_20240229072500_20240229072530.mp4", at(25, 0), at(25, 30)}};
+    struct Case {
+        std::vector<int> ticked;
+        std::vector<Output> outputs;
+    };
+    std::vector<Output> both(std::begin(rowOne), std::end(rowOne));
+    both.insert(both.end(), std::begin(rowTwo), std::end(rowTwo));
+    const Case cases[] = {{{1}, {std::begin(rowTwo), std::end(rowTwo)}},
+                          {{0}, {std::begin(rowOne), std::end(rowOne)}},
+                          {{0, 1}, both}};
+    int runs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.ticked));
+        fs::remove_all(backupDir);
+        fs::create_directories(backupDir);
+        for (int row = 0; row < 2; ++row) {
+            Tick(row, std::find(c.ticked.begin(), c.ticked.end(), row) != c.ticked.end());
+            page->ShowRowProgress(row, 0);
+        }
+        Click(L"Backup_Search_StartBackUp");
+        ASSERT_TRUE(zv::test::PumpUntil([&] { return host.finished == runs + 1; }));
+        ++runs;
+        for (const int row : c.ticked)
+            EXPECT_TRUE(zv::test::PumpUntil([&] { return BarText(row) == L"100%"; })) << row;
+        std::vector<std::string> files;
+        for (const Output& output : c.outputs) files.push_back(output.file);
+        std::sort(files.begin(), files.end());
+        ASSERT_EQ(cuttest::FilesUnder(backupDir), files);
+        for (const Output& output : c.outputs) {
+            SCOPED_TRACE(output.file);
+            const std::vector<int64_t> times = cuttest::PictureTimes(backupDir / output.file);
+            ASSERT_FALSE(times.empty());
+            EXPECT_EQ(std::count(times.begin(), times.end(), -1), 0);
+            EXPECT_EQ(times.front(), output.first);
+            EXPECT_GE(times.back(), output.end);
+            EXPECT_LE(times.back(), output.end + 1000);
+        }
+    }
+    EXPECT_EQ(BarText(0), L"100%");
 }
 
 }  // namespace

@@ -25,3 +25,9 @@ packets h264hd.h264hd h264hd.packets
 
 # 6 s of a 1 kHz tone in G.711 A-law at 8 kHz, for the voice played through the sound device.
 ff -f lavfi -i sine=f=1000:r=8000 -t 6 -c:a pcm_alaw -f alaw tone.alaw
+
+# 10 minutes at 2 pictures a second with a key frame every 5 s, as recorders write them: the recordings of
+# the card copies the export tests search and back up.
+ff -f lavfi -i testsrc2=s=160x120:r=2 -t 600 -pix_fmt yuv420p -c:v libx264 -bf 0 -g 10 -keyint_min 10 \
+    -sc_threshold 0 -f h264 card.card
+packets card.card card.packets

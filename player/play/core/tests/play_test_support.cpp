@@ -61,6 +61,18 @@ std::vector<uint8_t> LoadAudio() {
     return Slurp(FixtureFolder() + "audio.alaw");
 }
 
+krdfix::Record VideoRecordOf(const Stream& stream, size_t packet, uint32_t startSecond, uint32_t t) {
+    const Packet& from = stream.packets[packet];
+    krdfix::Record video;
+    video.kind = krdfix::kVideo;
+    video.time = t;
+    video.bkey = from.key ? 5 : 2;
+    video.pts = (uint64_t{startSecond} * 1000 + t) * 1000;
+    video.data.assign(stream.bytes.begin() + static_cast<ptrdiff_t>(from.pos),
+                      stream.bytes.begin() + static_cast<ptrdiff_t>(from.pos + from.size));
+    return video;
+}
+
 krdfix::Spec SpecOf(const Stream& stream, const ContainerOptions& options) {
     static const std::vector<uint8_t> defaultVoice = LoadAudio();
     const std::vector<uint8_t>& audio = options.voice ? *options.voice : defaultVoice;
@@ -75,15 +87,8 @@ krdfix::Spec SpecOf(const Stream& stream, const ContainerOptions& options) {
     const size_t frames = stream.packets.empty() ? 0 : options.frames.value_or(stream.packets.size());
     for (size_t i = 0; i < frames; ++i) {
         const uint32_t t = static_cast<uint32_t>(i * 40);
-        const Packet& packet = stream.packets[i % stream.packets.size()];
-        krdfix::Record video;
-        video.kind = krdfix::kVideo;
-        video.time = t;
-        video.bkey = packet.key ? 5 : 2;
-        video.pts = (uint64_t{spec.start_time} * 1000 + t) * 1000;
-        video.data.assign(stream.bytes.begin() + static_cast<ptrdiff_t>(packet.pos),
-                          stream.bytes.begin() + static_cast<ptrdiff_t>(packet.pos + packet.size));
-        video.encipher = packet.key && options.encipherKeys;
+        krdfix::Record video = VideoRecordOf(stream, i % stream.packets.size(), spec.start_time, t);
+        video.encipher = video.bkey == 5 && options.encipherKeys;
         records.push_back(video);
         if (options.audio && (i + 1) * kAudioFrame <= audio.size()) {
             krdfix::Record sound;

@@ -45,6 +45,9 @@ struct ContainerOptions {
     int attachBytes = 219;                        // 0: no attach records
     bool encipherKeys = false;
 };
+// The stream's packet as the video record t ms into a container that starts at startSecond: key flag 5 for a
+// key frame, else 2, and its wall-clock pts.
+krdfix::Record VideoRecordOf(const Stream& stream, size_t packet, uint32_t startSecond, uint32_t t);
 // A container of the stream: a frame every 40 ms with its wall-clock pts, an audio frame beside each video
 // frame, an attach record every 200 ms whose time is its wall-clock second.
 krdfix::Spec SpecOf(const Stream& stream, const ContainerOptions& options = {});
