@@ -53,12 +53,12 @@ void CutJobs::SaveKrdFileGpsInfo(zv::cut::CutJobRun& run) {
         lastOffset = record.offsetMs;
         const uint32_t second = static_cast<uint32_t>(record.offsetMs / 1000) + startTime;
         if (second > job.recordfileinfo.endtime) break;
-        if (record.type == zv::cut::kAttachRecord) {
+        // The range is the container's clock: the seek lands on the key frame before the start, and the
+        // attach record's own time (0, or another clock on some recorders) is only a column of the row.
+        if (record.type == zv::cut::kAttachRecord && second >= job.recordfileinfo.start_time) {
             const std::optional<StMediaAttachInfo_t> attach =
                 zv::play::ReadAttachRecord(buffer.data(), record.size);
-            if (attach && attach->time >= job.recordfileinfo.start_time &&
-                attach->time <= job.recordfileinfo.endtime &&
-                table.WriteLogCsvFile(*attach, channel, convert) != 0)
+            if (attach && table.WriteLogCsvFile(*attach, channel, convert) != 0)
                 return run.Failed("the table cannot be written");
         }
         if (count % zv::cut::kRecordsPerTick == 0) {

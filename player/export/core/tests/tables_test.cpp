@@ -88,6 +88,22 @@ TEST(GpsTable, ACutWritesTheRangesAttachRecords) {
     EXPECT_EQ(cuttest::ReadText(cut.out / files[0]), expected);
 }
 
+TEST(GpsTable, TheRangeGoesByTheContainersClockWhateverTheAttachRecordsOwnTime) {
+    cuttest::CutFixture cut;
+    krdfix::Spec spec = playtest::SpecOf(playtest::LoadStream("h264"));
+    // A recorder whose attach records carry no time of their own.
+    for (krdfix::Record& record : spec.segments[0].records)
+        if (record.kind == krdfix::kAttach) krdfix::PutU32(record.data, 0, 0);
+    const std::wstring source = playtest::WriteContainer(spec, "gps_no_time.krd");
+    ASSERT_TRUE(cut.Run({cuttest::CutJob(source, 3, kStart + 1, kStart + 1, cut.out)}));
+    const std::vector<std::string> files = cuttest::FilesUnder(cut.out);
+    ASSERT_EQ(files.size(), 1u);
+    // The five records of the second kStart + 1, their time column as stored.
+    std::string expected = zv::cut::GpsTableHeader();
+    for (int i = 0; i < 5; ++i) expected += "1,1970-01-01 00:00:00,1,0.000000,0.000000,0 km/h,0,0\r\n";
+    EXPECT_EQ(cuttest::ReadText(cut.out / files[0]), expected);
+}
+
 TEST(FrameTable, HexPreviewAndTheTableOfARange) {
     const uint8_t start[17] = {0, 0, 0, 1, 0x67, 0xAB, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0xFF, 16};
     EXPECT_EQ(FrameHexPreview(start, 5), "00 00 00 01 67");
