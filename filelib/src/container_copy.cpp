@@ -62,7 +62,8 @@ bool AtEnd(Custommp4File* file) {
            file->current_attach_offset >= seg->attach_frames;
 }
 
-// The records from the cursors up to `end` (exclusive), starting at the first frame of type 5.
+// The records from the cursors up to `end` (exclusive), starting at the first frame of type 5, and ending
+// before a record the reader would refuse.
 std::vector<CopiedRecord> Collect(Custommp4File* file, const Place* end) {
     std::vector<CopiedRecord> records;
     bool started = false;
@@ -88,6 +89,12 @@ std::vector<CopiedRecord> Collect(Custommp4File* file, const Place* end) {
                        {}};
         if (kind == 0) r.source_offset = file->video_table[file->current_video_offset - 1].offset;
         if (kind == 1) r.source_offset = file->audio_table[file->current_audio_offset - 1].offset;
+        // A video or audio record's data is read again when its segment is written: a place or length
+        // that the reader would refuse ends the copy here, as a read error ends reading.
+        if (kind != 2 &&
+            !EntryFits(r.source_offset, r.length, kZvFrameBufferSize, kind == 0 ? "frame" : "sample", 1)) {
+            break;
+        }
         if (kind == 2) {
             const auto* entry =
                 reinterpret_cast<const uint8_t*>(AttachHeadAt(file, file->current_attach_offset - 1));

@@ -67,6 +67,43 @@ TEST(UnexportedRoutines, TimeRangeCopyOfASegmentWithoutVideoFindsNoPlace) {
     std::fclose(f);
 }
 
+// A damaged index entry claims a frame or sample of 1,073,742,709 bytes: the copy takes the records before
+// it, as a complete container, and never sizes a buffer by it (the sanitizer build caps allocations far
+// below it).
+TEST(UnexportedRoutines, TimeRangeCopyEndsBeforeALengthTheReaderRefuses) {
+    krdfix::Spec spec;
+    krdfix::Segment segment;
+    for (uint32_t t = 0; t < 3000; t += 500) {
+        segment.records.push_back(Video(t, t % 1000 == 0 ? 5 : 2, 300 + t / 100));
+        segment.records.push_back(Audio(t, 160));
+    }
+    spec.segments = {segment};
+    const krdfix::Layout& layout = krdfix::LayoutOf(true);
+    struct Case {
+        krdfix::Kind kind;
+        uint64_t entry;  // of the fourth entry of its table
+    } const cases[] = {{krdfix::kVideo, layout.msot + 28 * 3},
+                       {krdfix::kAudio, layout.msot + layout.video_room + 24 * 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        krdfix::Built built = krdfix::Build(spec);
+        krdfix::PutU32(built.bytes, built.segment_starts[0] + c.entry + 4, 1073742709);
+        const std::string path = WriteBytes("damaged-length.krd", built.bytes).string();
+        const auto out = TempDir() / "damaged-range.krd";
+        FILE* f = std::fopen(out.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(
+            zv::krd::custommp4_send_by_time(path.c_str(), 0, 1700000000, 1700000003, f, nullptr, nullptr), 0);
+        std::fclose(f);
+        ParseWritten(out);
+        Handle h(Open(out));
+        ASSERT_NE(h, nullptr);
+        const std::vector<krdfix::Row> expected(built.rows.begin(),
+                                                built.rows.begin() + RowOf(built.rows, c.kind, 1500));
+        ExpectMatches(ReadEverything(h.get()).records, expected);
+    }
+}
+
 TEST(UnexportedRoutines, BackwardReadingIsForwardReadingReversed) {
     krdfix::Spec spec;
     krdfix::Segment a;

@@ -35,6 +35,11 @@ mkdir -p seeds
     encipher=1
 rm -f seeds/*.manifest
 head -c -1000 seeds/small.krd >seeds/small_cut.krd
+# The second audio entry of the first segment claims a sample of 1,073,742,709 bytes (0x40000375): nothing
+# may size a buffer by it.
+cp seeds/small.krd seeds/small_huge_sample.krd
+printf '\x75\x03\x00\x40' | dd of=seeds/small_huge_sample.krd bs=1 seek=$((2048 + 512 + 84480 + 24 + 4)) \
+    conv=notrunc status=none
 
 # One key frame each for the picture size, with FFmpeg's own reading of its parameter sets.
 size_case() {
