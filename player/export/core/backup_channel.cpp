@@ -248,11 +248,15 @@ bool BackupRun(const ChannelBackupContext& context, const FileItemMap& recording
         Remove(temporary);
         return false;
     }
-    fs::rename(WStringToString(temporary), WStringToString(path), error);
-    if (error) {
+    const bool named = NameUnlessStopped(context, [&] {
+        fs::rename(WStringToString(temporary), WStringToString(path), error);
+        return !error;
+    });
+    if (!named) {
+        Remove(temporary);
+        if (!error) return false;  // stopped
         LogWarnA(ZV_LOG_LOCATION(method), "rename %s: %s", WStringToString(temporary).c_str(),
                  error.message().c_str());
-        Remove(temporary);
         if (context.progress) context.progress->AddFailure(MakeBackupFailText(outputName));
         return false;
     }
@@ -260,6 +264,10 @@ bool BackupRun(const ChannelBackupContext& context, const FileItemMap& recording
 }
 
 }  // namespace
+
+bool NameUnlessStopped(const ChannelBackupContext& context, const std::function<bool()>& name) {
+    return context.nameUnlessStopped ? context.nameUnlessStopped(name) : name();
+}
 
 ChannelBackupResult CombinMultibyteKrdToMp4(const ChannelBackupContext& context,
                                             const FileItemMap& recordings, const std::wstring& serial,
@@ -282,8 +290,10 @@ ChannelBackupResult CombinMultibyteKrdToMp4(const ChannelBackupContext& context,
         result.files.push_back(path);
     }
     if (result.done && context.progress) {
-        const int percent =
-            std::min(100, static_cast<int>(100.0 * channelOrdinal / std::max(channelCount, 1) + 0.5));
+        const int percent = std::min(
+            100,
+            static_cast<int>(
+                context.rowShare * channelOrdinal / static_cast<double>(std::max(channelCount, 1)) + 0.5));
         context.progress->Queue({progressId, percent});
     }
     return result;

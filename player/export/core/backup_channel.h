@@ -30,6 +30,10 @@ struct ChannelBackupContext {
     cut::MediaWriterFactory* media = nullptr;
     BackupProgress* progress = nullptr;
     std::function<bool()> stopped;  // true ends the channel at its next frame
+    // Gives an output its final name (the call) unless the run was stopped, holding the stop off meanwhile:
+    // nothing takes a final name after the end button. False when stopped. None: the call runs.
+    std::function<bool(const std::function<bool()>& name)> nameUnlessStopped;
+    int rowShare = 100;  // the part of its row's bar that the row's channels fill
     std::wstring backupDir;
     std::vector<uint8_t> videoKey;
     bool removeAudio = false;
@@ -41,8 +45,11 @@ struct ChannelBackupResult {
     ChannelMp4Info info;              // of the first file
 };
 
-// Backs the channel's recordings up (n channels in the row, this is the k-th). Queues {row, k/n} when
-// the channel is done; a failure goes into the progress's failures.
+// Runs name (the step that gives an output its final name) unless the context's run was stopped.
+bool NameUnlessStopped(const ChannelBackupContext& context, const std::function<bool()>& name);
+
+// Backs the channel's recordings up (n channels in the row, this is the k-th). Queues {row, k/n of the
+// row's share} when the channel is done; a failure goes into the progress's failures.
 ChannelBackupResult CombinMultibyteKrdToMp4(const ChannelBackupContext& context,
                                             const FileItemMap& recordings, const std::wstring& serial,
                                             const std::wstring& device, int progressId, int channelCount,

@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kMicro = 1000000;
 constexpr std::chrono::minutes kExtraTime{10};
+// The part of a combined row's bar that its channels' copies fill; the grid's encoding fills the rest.
+constexpr int kChannelsShare = 20;
 
 struct Resolution {
     int width;
@@ -92,10 +94,12 @@ bool UseFFmpegToConvertAllFileToOne(const CombineContext& context, const std::ws
         if (percent >= 100) percent = 99;
         if (!progress) return;
         progress->SetCurrentFileText(MakeCurrentFileText(label, {}, outputName, percent));
+        // The row's bar: the channels' share, then the grid's, short of 100 until the grid video is made.
         // One event per whole percent: the refresh takes one event a step.
-        if (static_cast<int>(percent) != lastPercent)
-            progress->Queue({progressId, static_cast<int>(percent)});
-        lastPercent = static_cast<int>(percent);
+        const int rowPercent =
+            std::min(99, kChannelsShare + static_cast<int>(percent * (100 - kChannelsShare) / 100));
+        if (rowPercent != lastPercent) progress->Queue({progressId, rowPercent});
+        lastPercent = rowPercent;
     };
     const ChildOutcome outcome = RunChild(child);
     if (!commandFile.empty()) ::unlink(commandFile.c_str());
@@ -207,7 +211,8 @@ std::string CombineScriptText(const std::string& program, const std::vector<std:
 bool CombineMp4FilesToOne(const CombineContext& context, const ChannelFileMap& channels,
                           const std::wstring& serial, const std::wstring& device, int progressId) {
     const char* method = "CBackupMediaFile::CombineMp4FilesToOne";
-    const ChannelBackupContext& backup = context.channels;
+    ChannelBackupContext backup = context.channels;
+    backup.rowShare = kChannelsShare;
     CombineSlots slots{};
     CombineCommand command;
     uint32_t rangeEnd = 0;
@@ -270,8 +275,11 @@ bool CombineMp4FilesToOne(const CombineContext& context, const ChannelFileMap& c
                                         std::chrono::steady_clock::now() - started)
                                         .count()));
     std::error_code error;
-    if (made) fs::rename(WStringToString(temporary), WStringToString(output), error);
-    if (!made || error) {
+    const bool named = made && NameUnlessStopped(backup, [&] {
+                           fs::rename(WStringToString(temporary), WStringToString(output), error);
+                           return !error;
+                       });
+    if (!named) {
         Remove(temporary);
         if (backup.stopped && backup.stopped()) return false;
         if (backup.progress) backup.progress->AddFailure(MakeBackupFailText(outputName));

@@ -32,6 +32,7 @@ bool BackupRunner::Start(std::vector<BackupRowJob> rows, BackupResultMap results
 }
 
 void BackupRunner::EndBackUp() {
+    std::lock_guard lock(endLock_);
     running_.store(false);
     stop_.Set();
 }
@@ -92,6 +93,10 @@ bool BackupRunner::BackupRow(const BackupRowJob& job, const ChannelFileMap& chan
     context.media = media_;
     context.progress = &progress_;
     context.stopped = [this] { return Stopped(); };
+    context.nameUnlessStopped = [this](const std::function<bool()>& name) {
+        std::lock_guard lock(endLock_);
+        return !Stopped() && name();
+    };
     context.backupDir = settings.backupDir;
     context.videoKey = settings.videoKey;
     context.removeAudio = settings.removeAudio;
@@ -113,7 +118,8 @@ bool BackupRunner::BackupRow(const BackupRowJob& job, const ChannelFileMap& chan
                    .done &&
                done;
     }
-    return done && !Stopped();
+    // Done when every channel's file took its name, even when the end came right after the last one.
+    return done;
 }
 
 }  // namespace zv::backup

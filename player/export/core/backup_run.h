@@ -1,7 +1,8 @@
 #pragma once
 // A backup run on a thread of its own: for every ticked row, the row's channels backed up to MP4, or merged
 // into one grid video when the combine is on. The run works on the rows, results and settings copied when
-// it starts and reads no control; it ends its writer and any ffmpeg within 100 ms of a stop.
+// it starts and reads no control; a stop ends its writer at the next picture and any ffmpeg within 100 ms,
+// and no output takes its final name after it.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -70,6 +71,8 @@ private:
     std::thread thread_;
     std::atomic<bool> running_{false};
     win::Event stop_{true, false};
+    // Held by the end and while an output takes its final name: each comes wholly before the other.
+    std::mutex endLock_;
 };
 
 }  // namespace zv::backup

@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 constexpr uint32_t kStart = 1700000000;
 
-// Writes an empty file where the MP4 goes; its pictures wait while the test holds them.
+// Writes an empty file where the MP4 goes; its pictures (or, with holdClose, its completion) wait while
+// the test holds them.
 class HeldWriters : public cut::MediaWriterFactory {
 public:
     class Writer : public cut::Mp4Writer {
@@ -29,11 +30,17 @@ public:
             std::unique_lock lock(owner_.mutex);
             ++owner_.pictures;
             owner_.changed.notify_all();
-            owner_.changed.wait(lock, [&] { return !owner_.held; });
+            if (!owner_.holdClose) owner_.changed.wait(lock, [&] { return !owner_.held; });
             return 0;
         }
         int WriteAudio(const uint8_t*, uint32_t) override { return 0; }
-        int Close() override { return 0; }
+        int Close() override {
+            std::unique_lock lock(owner_.mutex);
+            ++owner_.closes;
+            owner_.changed.notify_all();
+            if (owner_.holdClose) owner_.changed.wait(lock, [&] { return !owner_.held; });
+            return 0;
+        }
 
     private:
         HeldWriters& owner_;
@@ -54,7 +61,9 @@ public:
     std::mutex mutex;
     std::condition_variable changed;
     bool held = true;
+    bool holdClose = false;
     int pictures = 0;
+    int closes = 0;
 };
 
 // Counts what the refresh shows, from its thread.
@@ -85,34 +94,48 @@ BackupFileItem Recording(int channel, uint32_t offset) {
 
 TEST(BackupRunnerThreads, TheEndButtonStopsAHeldWriterWhileTheRefreshShowsAndALaterRunEnds) {
     const fs::path out = cuttest::TempFolder("runner_out");
-    HeldWriters writers;
-    BackupProgress progress;
-    CountingSink sink;
-    BackupRefreshThread refresh(progress, sink);
-    BackupRunner runner(progress, &writers);
     BackupResultMap results;
     results[0][L"A"][1].emplace(kStart, Recording(1, 0));
     results[0][L"A"][2].emplace(kStart, Recording(2, 0));
     BackupRunSettings settings;
     settings.backupDir = StringToWString(out.string()) + L"/";
-    std::atomic<int> finished{0};
     const std::vector<BackupRowJob> rows{{0, 0, L"S", L"A", L"1,2"}};
-    ASSERT_TRUE(runner.Start(rows, results, settings, {[&] { ++finished; }, {}}));
-    ASSERT_TRUE(test::WaitUntil([&] {
-        std::lock_guard lock(writers.mutex);
-        return writers.pictures > 0;
-    }));
-    std::thread button([&] { runner.EndBackUp(); });
-    button.join();
-    writers.Release();
-    ASSERT_TRUE(test::WaitUntil([&] { return finished.load() == 1; }));
-    EXPECT_TRUE(test::WaitUntil([&] { return sink.Shown(0, kRowFailed); }));
-    EXPECT_TRUE(cuttest::FilesUnder(out).empty());
+    // The end comes while the writer holds a picture, or while it completes channel 1's file: the writer
+    // gets no picture after it, nothing takes its final name and the row fails.
+    for (const bool duringCompletion : {false, true}) {
+        SCOPED_TRACE(duringCompletion);
+        fs::remove_all(out);
+        HeldWriters writers;
+        writers.holdClose = duringCompletion;
+        BackupProgress progress;
+        CountingSink sink;
+        BackupRefreshThread refresh(progress, sink);
+        BackupRunner runner(progress, &writers);
+        std::atomic<int> finished{0};
+        ASSERT_TRUE(runner.Start(rows, results, settings, {[&] { ++finished; }, {}}));
+        ASSERT_TRUE(test::WaitUntil([&] {
+            std::lock_guard lock(writers.mutex);
+            return duringCompletion ? writers.closes > 0 : writers.pictures > 0;
+        }));
+        int picturesAtTheEnd = 0;
+        {
+            std::lock_guard lock(writers.mutex);
+            picturesAtTheEnd = writers.pictures;
+        }
+        std::thread button([&] { runner.EndBackUp(); });
+        button.join();
+        writers.Release();
+        ASSERT_TRUE(test::WaitUntil([&] { return finished.load() == 1; }));
+        EXPECT_EQ(writers.pictures, picturesAtTheEnd);
+        EXPECT_TRUE(test::WaitUntil([&] { return sink.Shown(0, kRowFailed); }));
+        EXPECT_FALSE(sink.Shown(0, 100));
+        EXPECT_TRUE(cuttest::FilesUnder(out).empty());
 
-    ASSERT_TRUE(runner.Start(rows, results, settings, {[&] { ++finished; }, {}}));
-    ASSERT_TRUE(test::WaitUntil([&] { return finished.load() == 2; }));
-    EXPECT_TRUE(test::WaitUntil([&] { return sink.Shown(0, 100); }));
-    EXPECT_EQ(cuttest::FilesUnder(out).size(), 2u);
+        ASSERT_TRUE(runner.Start(rows, results, settings, {[&] { ++finished; }, {}}));
+        ASSERT_TRUE(test::WaitUntil([&] { return finished.load() == 2; }));
+        EXPECT_TRUE(test::WaitUntil([&] { return sink.Shown(0, 100); }));
+        EXPECT_EQ(cuttest::FilesUnder(out).size(), 2u);
+    }
 }
 
 }  // namespace

@@ -303,8 +303,9 @@ protected:
             runner.Start(rows, results, settings, {[&] { finished = true; }, [&] { exceeded = true; }}));
         if (whileRunning) whileRunning();
         EXPECT_TRUE(test::WaitUntil([&] { return finished.load(); }));
+        all = Events();
         std::vector<BackupProgressEvent> finals;
-        for (const BackupProgressEvent& event : Events())
+        for (const BackupProgressEvent& event : all)
             if (event.percent == 100 || event.percent == kRowFailed) finals.push_back(event);
         return finals;
     }
@@ -320,12 +321,24 @@ protected:
     BackupRunSettings settings;
     std::vector<BackupRowJob> rows;
     std::atomic<bool> exceeded{false};
+    std::vector<BackupProgressEvent> all;  // every event of the last run, in order
 };
 
 TEST_F(BackupRunnerTest, EachRowsChannelsMergeIntoOneGridVideo) {
     BackupRunner runner(progress, &engine);
     const std::vector<BackupProgressEvent> finals = RunToEnd(runner);
-    EXPECT_EQ(Pairs(finals), (std::vector<std::pair<int, int>>{{0, 100}, {0, 100}, {1, 100}, {1, 100}}));
+    EXPECT_EQ(Pairs(finals), (std::vector<std::pair<int, int>>{{0, 100}, {1, 100}}));
+    // A row's bar rises through its channels' copies and then the grid's encoding, and shows 100 only once
+    // the grid video is made.
+    for (const int row : {0, 1}) {
+        std::vector<int> percents;
+        for (const BackupProgressEvent& event : all)
+            if (event.id == row) percents.push_back(event.percent);
+        ASSERT_GE(percents.size(), 2u) << row;
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << testing::PrintToString(percents);
+        EXPECT_EQ(std::count(percents.begin(), percents.end(), 100), 1) << testing::PrintToString(percents);
+        EXPECT_EQ(percents.back(), 100);
+    }
     const fs::path grid = out / "A/2023-11-14/AVALL/AVALL_20231114221320_20231114221323.mp4";
     ASSERT_TRUE(fs::exists(grid)) << testing::PrintToString(cuttest::FilesUnder(out));
     EXPECT_EQ(cuttest::Probe(grid, "v", "stream=width,height"), "320\n240\n");
