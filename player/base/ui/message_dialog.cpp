@@ -4,6 +4,7 @@
 
 #include "platform/skin/message_route.h"
 #include "player/base/core/language_text.h"
+#include "player/base/core/string_split.h"
 
 using namespace zv::win;
 
@@ -48,10 +49,17 @@ int CMessageDialog::DoModal(CWindowWnd* parent, const wchar_t* text, const wchar
         captionLabel->SetText(caption ? caption : L"");
     if (CControlUI* textLabel = m_PaintManager.FindControl(L"text")) {
         textLabel->SetText(message);
+        // As wide as the widest line, and a line higher for each line after the first.
+        const std::vector<std::wstring> lines = SplitWString(message, L"\n");
+        int widest = 0;
+        for (const std::wstring& line : lines)
+            widest = std::max(widest, m_PaintManager.MeasureText(line, -1).cx);
         SIZE client = m_PaintManager.GetClientSize();
-        int width = m_PaintManager.MeasureText(message, -1).cx + 15;
+        int width = widest + 15;
         if (textLayout) width += textLayout->GetInset().left + textLayout->GetChildPadding();
-        ResizeClient(std::max(width, m_PaintManager.GetInitSize().cx), client.cy);
+        const int lineHeight = m_PaintManager.MeasureText(L"Ag", -1).cy;
+        ResizeClient(std::max(width, m_PaintManager.GetInitSize().cx),
+                     client.cy + lineHeight * static_cast<int>(lines.size() - 1));
     }
     CenterWindow();
     return static_cast<int>(ShowModal());

@@ -12,6 +12,7 @@
 #include "player/base/core/text_convert.h"
 #include "player/export/core/backup_names.h"
 #include "player/export/core/backup_texts.h"
+#include "player/export/core/staged_output.h"
 #include "player/export/core/cut_job_run.h"
 #include "player/export/core/cut_recording.h"
 #include "player/export/core/media_frame_rate.h"
@@ -241,7 +242,8 @@ bool BackupRun(const ChannelBackupContext& context, const FileItemMap& recording
         return false;
     }
     if (context.progress) context.progress->SetCurrentFileText({});
-    const std::wstring temporary = TemporaryMp4Path(path);
+    const cut::StagedOutput staged(path);  // its partial file held, the folder's abandoned ones gone
+    const std::wstring& temporary = staged.PartPath();
     LogInfoA(ZV_LOG_LOCATION(method), "CutFile:%s", WStringToString(temporary).c_str());
     if (!Mp4Copy(context, temporary, outputName, info).Write(recordings)) {
         LogInfoA(ZV_LOG_LOCATION(method), "end Backup or write fail,delete File");

@@ -15,6 +15,7 @@
 #include "player/export/core/backup_conditions.h"
 #include "player/export/core/backup_names.h"
 #include "player/export/core/backup_texts.h"
+#include "player/export/core/staged_output.h"
 #include "player/export/core/ffmpeg_calls.h"
 
 namespace zv::backup {
@@ -261,7 +262,8 @@ bool CombineMp4FilesToOne(const CombineContext& context, const ChannelFileMap& c
         return false;
     }
     command.encoder = ffmpeg::SelectBestVideoEncoder(ffmpegPath, settings.encoder != 0);
-    const std::wstring temporary = TemporaryMp4Path(output);
+    const cut::StagedOutput staged(output);  // its partial file held, the folder's abandoned ones gone
+    const std::wstring& temporary = staged.PartPath();
     const std::chrono::milliseconds limit =
         context.limit.count() > 0
             ? context.limit

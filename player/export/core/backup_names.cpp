@@ -67,13 +67,6 @@ bool MakeOutputFolder(const std::wstring& filePath) {
     return fs::is_directory(folder, error);
 }
 
-std::wstring TemporaryMp4Path(const std::wstring& path) {
-    constexpr std::wstring_view kExtension = L".mp4";
-    if (path.size() >= kExtension.size() && path.ends_with(kExtension))
-        return path.substr(0, path.size() - kExtension.size()) + L"temp.mp4";
-    return path + L"temp.mp4";
-}
-
 std::wstring GetSuitableDownloadPath(volume::VolumeSource* volumes, const std::wstring& home) {
     volume::SystemVolumes system;
     volume::VolumeSource& source = volumes ? *volumes : system;

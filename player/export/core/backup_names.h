@@ -22,10 +22,6 @@ std::wstring MakeCombinedFileName(const std::wstring& backupDir, uint32_t start,
 // Makes the folder of the file with every missing folder above it; false when it is not a folder then.
 bool MakeOutputFolder(const std::wstring& filePath);
 
-// The name a channel's or grid's MP4 is written under until complete: only its final ".mp4" becomes
-// "temp.mp4" (a name without one gets "temp.mp4" appended).
-std::wstring TemporaryMp4Path(const std::wstring& path);
-
 // "BackUpDir/" on the first fixed, writable volume that is no system volume and has more than 10,240,000
 // bytes free, else "<home>/BackUpDir/". The folder is made with the first output written into it. volumes
 // null: this machine's.

@@ -61,4 +61,24 @@ void CutJobRun::Failed(const char* why) {
     grid_.AddBatchFailure(output_);
 }
 
+void CutJobRun::Incomplete(uint32_t reaches) {
+    LogWarnA(ZV_LOG_LOCATION("CutJobRun::Incomplete"),
+             "cut of %ls kept in %ls up to %u: the rest cannot be read\n", job_.strFilePath.c_str(),
+             output_.c_str(), reaches);
+    EndWithNote(BatchFileNote::kIncomplete, reaches);
+}
+
+void CutJobRun::NotConverted() {
+    LogWarnA(ZV_LOG_LOCATION("CutJobRun::NotConverted"), "%ls kept as cut: the re-encode failed\n",
+             output_.c_str());
+    EndWithNote(BatchFileNote::kNotConverted, 0);
+}
+
+void CutJobRun::EndWithNote(BatchFileNote note, uint32_t reaches) {
+    ended_ = true;
+    window_.SetCurrWndTime(0);
+    grid_.SetBatchDoneByWnds();
+    grid_.AddBatchNote(output_, note, reaches);
+}
+
 }  // namespace zv::cut

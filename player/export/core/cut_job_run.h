@@ -6,6 +6,7 @@
 #include <string>
 
 #include "player/pages/core/play_job_info.h"
+#include "player/play/core/batch_progress.h"
 
 class PlayGridCore;
 class PlayWindowWorker;
@@ -47,8 +48,15 @@ public:
     void Done();
     // The job failed (logged with why): the window's time cleared, the failure counted and shown.
     void Failed(const char* why);
+    // The job kept its output, complete and playable, but it ends at the recorder second reaches, short of
+    // the range: the recording could not be read further. Shown as incomplete until that time.
+    void Incomplete(uint32_t reaches);
+    // The job kept its output as cut, but its re-encode failed: shown as not re-encoded.
+    void NotConverted();
 
 private:
+    void EndWithNote(BatchFileNote note, uint32_t reaches);
+
     PlayWindowWorker& window_;
     PlayGridCore& grid_;
     const PlayJobInfo& job_;

@@ -38,10 +38,10 @@ std::wstring Lower(std::wstring text) {
     return text;
 }
 
-// The MP4 that an AVI is remuxed from: the output without its extension and "_tmp.mp4".
+// The MP4 that an AVI is remuxed from: a partial file of the output, "<name>.part.mp4".
 std::wstring TemporaryMp4Of(const std::wstring& path) {
     const size_t dot = path.rfind(L'.');
-    return (dot == std::wstring::npos ? path : path.substr(0, dot)) + L"_tmp.mp4";
+    return zv::cut::PartPathOf((dot == std::wstring::npos ? path : path.substr(0, dot)) + L".mp4");
 }
 
 void Remove(const std::wstring& path) {
@@ -71,7 +71,7 @@ int CutJobs::CutRecordToAviRecord(PlayWindowWorker& window, const PlayJobInfo& j
 }
 
 // The output once the writer has closed its MP4 at writerPath: the AVI remuxed from it, the re-encode, and
-// the final name. False (the job failed) when a step fails.
+// the final name. False when the job ended otherwise: failed, or kept as cut when only its re-encode failed.
 bool CutJobs::FinishMediaCut(CutJobRun& run, zv::cut::StagedOutput& output, const std::wstring& writerPath,
                              bool avi, bool h265, bool reencode, uint32_t firstTime) {
     const PlayJobInfo& job = run.Job();
@@ -85,13 +85,19 @@ bool CutJobs::FinishMediaCut(CutJobRun& run, zv::cut::StagedOutput& output, cons
         return false;
     }
     const int codec = zv::CurrentSystemInfo()->backUpCompType;
-    if (reencode &&
-        !zv::cut::ConvertBackupFileToSpecialFormat(run, output.PartPath(), codec, start, end, firstTime)) {
-        run.Failed("the re-encode failed");
+    const bool converted = !reencode || zv::cut::ConvertBackupFileToSpecialFormat(
+                                            run, output.PartPath(), codec, start, end, firstTime);
+    // A stop leaves nothing; a re-encode that failed otherwise leaves the cut as it was written.
+    if (!converted && run.Stopped()) {
+        run.Failed("stopped");
         return false;
     }
     if (!output.Commit()) {
         run.Failed("the output cannot be renamed");
+        return false;
+    }
+    if (!converted) {
+        run.NotConverted();
         return false;
     }
     return true;

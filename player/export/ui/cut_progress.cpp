@@ -6,6 +6,7 @@
 #include "player/base/core/language_text.h"
 #include "player/base/ui/message_dialog.h"
 #include "player/export/core/cut_file_path.h"
+#include "player/export/core/cut_texts.h"
 #include "player/play/ui/play_wnd_dlg.h"
 
 namespace {
@@ -17,14 +18,6 @@ constexpr int kFreeAbove = 99;  // a row whose bar is past this is free for the 
 
 std::wstring Percent(int percent) {
     return std::to_wstring(percent) + L"%";
-}
-
-// The failures' text: "%d" in it stands for the count.
-std::wstring FailCountText(uint32_t failed) {
-    std::wstring text = GetLangString(L"Cut_Msg_FailCount");
-    const size_t mark = text.find(L"%d");
-    if (mark != std::wstring::npos) text.replace(mark, 2, std::to_wstring(failed));
-    return text;
 }
 
 }  // namespace
@@ -66,8 +59,7 @@ void CCutProgress::ShowProgress(const BatchProgressInfo& report) {
             m_pTotal->SetText(Percent(100));
         }
         zv::win::KillTimer(m_hWnd, kTimer);
-        const std::wstring text =
-            report.filesFailed == 0 ? GetLangString(L"Cut_Msg_Suc") : FailCountText(report.filesFailed);
+        const std::wstring text = zv::cut::CutEndMessage(report.filesFailed, m_notes);
         ShowMessageDialog(this, text.c_str(), GetLangString(L"Main_Msg_ClueOn").c_str(), 0, 48);
         if (zv::win::IsWindow(m_hWnd)) Close(kClosed);
         return;
@@ -80,21 +72,28 @@ void CCutProgress::ShowProgress(const BatchProgressInfo& report) {
     const size_t slash = report.fileName.rfind(L'/');
     if (slash == std::wstring::npos) return;
     const std::wstring name = report.fileName.substr(slash + 1);
+    if (report.fileNote != BatchFileNote::kNone)
+        m_notes.push_back({name, report.fileNote, report.fileReaches});
     int freeRow = -1;
     for (int row = 0; row < m_nRows; ++row) {
         if (!m_pLabel[row] || !m_pBar[row]) continue;
-        if (m_pLabel[row]->GetText() == name)
-            return ShowRow(row, name, report.filePercent, report.fileFailed);
+        if (m_pLabel[row]->GetText() == name) return ShowRow(row, name, report);
         if (freeRow < 0 && m_pBar[row]->GetValue() > kFreeAbove) freeRow = row;
     }
-    if (freeRow >= 0) ShowRow(freeRow, name, report.filePercent, report.fileFailed);
+    if (freeRow >= 0) ShowRow(freeRow, name, report);
 }
 
-void CCutProgress::ShowRow(int row, const std::wstring& name, int percent, bool failed) {
+void CCutProgress::ShowRow(int row, const std::wstring& name, const BatchProgressInfo& report) {
     if (m_pRow[row]) m_pRow[row]->SetVisible(true);
     m_pLabel[row]->SetText(name);
-    m_pBar[row]->SetValue(failed ? 100 : percent);
-    m_pBar[row]->SetText(failed ? GetLangString(L"Cut_Msg_Fail") : Percent(percent));
+    m_pBar[row]->SetValue(report.fileFailed ? 100 : report.filePercent);
+    if (report.fileFailed) {
+        m_pBar[row]->SetText(GetLangString(L"Cut_Msg_Fail"));
+    } else if (report.fileNote != BatchFileNote::kNone) {
+        m_pBar[row]->SetText(zv::cut::CutFileNoteText(report.fileNote, report.fileReaches));
+    } else {
+        m_pBar[row]->SetText(Percent(report.filePercent));
+    }
 }
 
 void CCutProgress::OnClick(TNotifyUI& msg) {

@@ -1,17 +1,19 @@
 #pragma once
 // The cut's progress window: one bar for the whole batch and a row per file being written, fed every 100 ms
-// with one report from the grid's queue. At the batch's end it tells whether every file was cut and
-// closes; closing it by hand asks first. It closes with 2 in every case.
+// with one report from the grid's queue. At the batch's end it tells whether every file was cut (and which
+// were kept incomplete or without their re-encode) and closes; closing it by hand asks first. It closes
+// with 2 in every case.
 
 #include <array>
+#include <vector>
 
 #include "player/base/ui/dui_dlg.h"
+#include "player/export/core/cut_texts.h"
 
 class CPlayWndDlg;
 class CControlUI;
 class CLabelUI;
 class CProgressUI;
-struct BatchProgressInfo;
 
 class CCutProgress : public CDuiDlg {
 public:
@@ -32,7 +34,7 @@ public:
 
 private:
     void OnClick(TNotifyUI& msg) override;
-    void ShowRow(int row, const std::wstring& name, int percent, bool failed);
+    void ShowRow(int row, const std::wstring& name, const BatchProgressInfo& report);
 
     CPlayWndDlg* m_pOwner;
     int m_nFormat;
@@ -41,4 +43,5 @@ private:
     std::array<CControlUI*, kRows> m_pRow{};
     std::array<CLabelUI*, kRows> m_pLabel{};
     std::array<CProgressUI*, kRows> m_pBar{};
+    std::vector<zv::cut::CutFileNote> m_notes;  // the files kept with a note, for the end's message
 };

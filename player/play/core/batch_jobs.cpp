@@ -52,6 +52,14 @@ void PlayGridCore::AddBatchProgress(int, std::wstring fileName, int filePercent)
 
 void PlayGridCore::AddBatchFailure(std::wstring fileName) {
     ++filesFailed_;
+    AddBatchFileEnd(std::move(fileName), true, BatchFileNote::kNone, 0);
+}
+
+void PlayGridCore::AddBatchNote(std::wstring fileName, BatchFileNote note, uint32_t reaches) {
+    AddBatchFileEnd(std::move(fileName), false, note, reaches);
+}
+
+void PlayGridCore::AddBatchFileEnd(std::wstring fileName, bool failed, BatchFileNote note, uint32_t reaches) {
     batchQueue_.Add(100, [&]() -> std::optional<BatchProgressInfo> {
         BatchProgressInfo report;
         report.percent = state_.m_sBatchPercent;
@@ -60,7 +68,9 @@ void PlayGridCore::AddBatchFailure(std::wstring fileName) {
         report.filesFailed = filesFailed_;
         report.fileName = std::move(fileName);
         report.filePercent = 100;
-        report.fileFailed = true;
+        report.fileFailed = failed;
+        report.fileNote = note;
+        report.fileReaches = reaches;
         return report;
     });
 }

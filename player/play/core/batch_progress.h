@@ -11,6 +11,13 @@
 
 #include "player/pages/core/play_job_info.h"
 
+// A file whose job ended with the file kept, but short of what was asked.
+enum class BatchFileNote : uint8_t {
+    kNone,
+    kIncomplete,    // the recording could not be read to the range's end
+    kNotConverted,  // the re-encode failed: the file stays as cut
+};
+
 struct BatchProgressInfo {
     int percent = 0;  // the whole batch, 0-100; a report of completion sets only this (100)
     uint32_t filesTotal = 0;
@@ -19,6 +26,8 @@ struct BatchProgressInfo {
     int filePercent = 0;       // 0-100, only with a name
     bool fileFailed = false;   // the named file's job failed (its percent is then 100: its row is free)
     uint32_t filesFailed = 0;  // the batch's failed jobs so far
+    BatchFileNote fileNote = BatchFileNote::kNone;  // the named file was kept with a note (percent 100)
+    uint32_t fileReaches = 0;                       // kIncomplete: the recorder second the file reaches
 };
 
 namespace zv::play {

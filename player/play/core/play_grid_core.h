@@ -121,6 +121,9 @@ public:
     void AddBatchProgress(int count, std::wstring fileName, int filePercent);
     // Worker threads: a job of the batch failed; counted, and its file shown as failed.
     void AddBatchFailure(std::wstring fileName);
+    // Worker threads: a job of the batch kept its file with a note (reaches: the recorder second an
+    // incomplete file ends at); its file shows the note.
+    void AddBatchNote(std::wstring fileName, BatchFileNote note, uint32_t reaches);
     uint32_t FilesFailed() const { return filesFailed_; }
     // A window's worker, when its batch list ended: once every window has ended its list, the one report of
     // completion (100). Then the UI half is told.
@@ -165,6 +168,9 @@ public:
     bool WaitAllIdle(std::chrono::milliseconds timeout);
 
 private:
+    // The report of a file whose job ended: failed, or kept (with a note or without).
+    void AddBatchFileEnd(std::wstring fileName, bool failed, BatchFileNote note, uint32_t reaches);
+
     SharedPlayState& state_;
     PlayGridPoster& poster_;
     ProgressPages pages_;

@@ -49,12 +49,6 @@ TEST(MakeBackupFileName, NamesTheDeviceDayChannelAndRangeAndKeepsEveryNameInside
               L"/bk/B123456S1/2024-05-01/AVALL/AVALL_20240501080000_20240501090000.mp4");
 }
 
-TEST(TemporaryMp4Path, ReplacesOnlyTheFinalExtension) {
-    EXPECT_EQ(TemporaryMp4Path(L"/bk/clips.mp4s/AV1_1_2.mp4"), L"/bk/clips.mp4s/AV1_1_2temp.mp4");
-    EXPECT_EQ(TemporaryMp4Path(L"/bk/a.mp4.mp4"), L"/bk/a.mp4temp.mp4");
-    EXPECT_EQ(TemporaryMp4Path(L"/bk/a"), L"/bk/atemp.mp4");
-}
-
 TEST(MakeOutputFolder, MakesMissingParentsAndFailsWhereAFileStandsInTheWay) {
     const fs::path base = fs::temp_directory_path() / "output-folder";
     fs::remove_all(base);

@@ -89,24 +89,6 @@ TEST(CutConversion, ARealRemuxAndReencode) {
     EXPECT_EQ(Probe(avi, "stream=codec_name"), "hevc\n");
 }
 
-// A program folder whose fake "ffmpeg" runs the script (its output path is its last argument).
-class FakeFfmpeg {
-public:
-    explicit FakeFfmpeg(const std::string& body)
-        : folder_(cuttest::TempFolder("fake_ffmpeg")), previous_(zv::GetProgramFolder()) {
-        std::ofstream(folder_ / "ffmpeg") << "#!/bin/sh\nfor a; do out=$a; done\n" << body << "\n";
-        ::chmod((folder_ / "ffmpeg").c_str(), 0755);
-        // The real ffprobe judges what the fake wrote.
-        std::filesystem::create_symlink(*zv::ChildProcesses::FindProgram("ffprobe"), folder_ / "ffprobe");
-        zv::SetProgramFolder(StringToWString(folder_.string()));
-    }
-    ~FakeFfmpeg() { zv::SetProgramFolder(previous_); }
-
-private:
-    std::filesystem::path folder_;
-    std::wstring previous_;
-};
-
 TEST(CutConversion, FailedRunsLeaveTheSourceInPlace) {
     const std::filesystem::path folder = cuttest::TempFolder("failing");
     const std::filesystem::path source = MakeMp4(folder, "a.mp4");
@@ -125,7 +107,7 @@ TEST(CutConversion, FailedRunsLeaveTheSourceInPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        FakeFfmpeg ffmpeg(c.script);
+        cuttest::FakeFfmpeg ffmpeg(c.script);
         zv::cut::ConversionLimits limits;
         limits.limit = c.limit;
         EXPECT_FALSE(zv::cut::ConvertBackupFileToSpecialFormat(run, StringToWString(source.string()), 0,
@@ -159,8 +141,7 @@ TEST(CutConversion, AStoppedWindowEndsItsFfmpegAndItsHelpers) {
     std::ofstream(source) << "source";
     const std::filesystem::path helper = folder / "helper";
     // The encoder's test runs fail at once; the conversion hangs in a helper of its own.
-    FakeFfmpeg ffmpeg("case \"$*\" in *lavfi*) exit 1;; esac; sleep 30 & echo $! > '" + helper.string() +
-                      "'; wait");
+    cuttest::FakeFfmpeg ffmpeg("sleep 30 & echo $! > '" + helper.string() + "'; wait");
     ConversionJob conversion;
     conversion.source = StringToWString(source.string());
     playtest::GridFixture grid(1, false, &conversion);

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "player/base/core/child_processes.h"
+#include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 
 namespace cuttest {
@@ -107,6 +109,20 @@ PlayJobInfo CutJob(const std::wstring& path, uint8_t cutType, uint32_t start, ui
     job.recordfileinfo.start_time = start;
     job.recordfileinfo.endtime = end;
     return job;
+}
+
+FakeFfmpeg::FakeFfmpeg(const std::string& body)
+    : folder_(TempFolder("fake_ffmpeg")), previous_(zv::GetProgramFolder()) {
+    std::ofstream(folder_ / "ffmpeg")
+        << "#!/bin/sh\ncase \"$*\" in *lavfi*) exit 1;; esac\nfor a; do out=$a; done\n"
+        << body << "\n";
+    std::filesystem::permissions(folder_ / "ffmpeg", std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink(*zv::ChildProcesses::FindProgram("ffprobe"), folder_ / "ffprobe");
+    zv::SetProgramFolder(StringToWString(folder_.string()));
+}
+
+FakeFfmpeg::~FakeFfmpeg() {
+    zv::SetProgramFolder(previous_);
 }
 
 CutFixture::CutFixture(int windows, CutJobRunner* runner)

@@ -49,6 +49,20 @@ private:
     WriterFaults faults_;
 };
 
+// A program folder whose "ffmpeg" runs the script (its output path, the last argument, in $out; the test
+// runs of encoders fail at once) beside the real ffprobe, for as long as it lives.
+class FakeFfmpeg {
+public:
+    explicit FakeFfmpeg(const std::string& body);
+    ~FakeFfmpeg();
+    FakeFfmpeg(const FakeFfmpeg&) = delete;
+    FakeFfmpeg& operator=(const FakeFfmpeg&) = delete;
+
+private:
+    std::filesystem::path folder_;
+    std::wstring previous_;
+};
+
 class CutFixture {
 public:
     // runner: the job bodies (null: the fixture's own cut jobs without media writers).

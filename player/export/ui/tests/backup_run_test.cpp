@@ -259,26 +259,6 @@ TEST(BackupCombineGraph, ChannelsSitInTheirCellsOfTheGrid) {
               "#!/bin/sh\nexec '/usr/bin/ffmpeg' '-i' 'it'\\''s'\n");
 }
 
-// A program folder whose "ffmpeg" runs the script (test runs of encoders fail at once), beside the real
-// ffprobe.
-class FakeFfmpeg {
-public:
-    explicit FakeFfmpeg(const std::string& body)
-        : folder_(cuttest::TempFolder("fake_ffmpeg")), previous_(GetProgramFolder()) {
-        std::ofstream(folder_ / "ffmpeg")
-            << "#!/bin/sh\ncase \"$*\" in *lavfi*) exit 1;; esac\nfor a; do out=$a; done\n"
-            << body << "\n";
-        ::chmod((folder_ / "ffmpeg").c_str(), 0755);
-        fs::create_symlink(*ChildProcesses::FindProgram("ffprobe"), folder_ / "ffprobe");
-        SetProgramFolder(StringToWString(folder_.string()));
-    }
-    ~FakeFfmpeg() { SetProgramFolder(previous_); }
-
-private:
-    fs::path folder_;
-    std::wstring previous_;
-};
-
 // Runs of two rows (channels 1 and 2 of car "A"; channel 1 of car "B") with the combine on.
 class BackupRunnerTest : public BackupRunTest {
 protected:
@@ -368,14 +348,14 @@ TEST_F(BackupRunnerTest, AFailingOrLateFfmpegFailsItsRowAndKeepsAnEarlierGridVid
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        FakeFfmpeg ffmpeg(c.script);
+        cuttest::FakeFfmpeg ffmpeg(c.script);
         settings.combineLimit = c.limit;
         BackupRunner runner(progress, &engine);
         const std::vector<BackupProgressEvent> finals = RunToEnd(runner);
         ASSERT_FALSE(finals.empty());
         EXPECT_EQ(Pairs({finals.back()}), (std::vector<std::pair<int, int>>{{0, kRowFailed}}));
         EXPECT_EQ(cuttest::ReadText(earlier), "earlier");
-        EXPECT_FALSE(fs::exists(out / "A/2023-11-14/AVALL/AVALL_20231114221320_20231114221323temp.mp4"));
+        EXPECT_FALSE(fs::exists(out / "A/2023-11-14/AVALL/AVALL_20231114221320_20231114221323.part.mp4"));
         EXPECT_FALSE(CommandFileLeft());
         ASSERT_EQ(progress.Failures().size(), 1u);
         EXPECT_NE(progress.Failures()[0].find(L"AVALL_"), std::wstring::npos);
@@ -386,7 +366,7 @@ TEST_F(BackupRunnerTest, AFailingOrLateFfmpegFailsItsRowAndKeepsAnEarlierGridVid
 
 TEST_F(BackupRunnerTest, TheEndButtonEndsAHangingFfmpegAndItsGroup) {
     const fs::path helper = cuttest::TempFolder("helper") / "pid";
-    FakeFfmpeg ffmpeg("sleep 30 & echo $! > '" + helper.string() + "'; wait");
+    cuttest::FakeFfmpeg ffmpeg("sleep 30 & echo $! > '" + helper.string() + "'; wait");
     BackupRunner runner(progress, &engine);
     const std::vector<BackupProgressEvent> finals = RunToEnd(runner, [&] {
         ASSERT_TRUE(test::WaitUntil([&] { return fs::exists(helper) && fs::file_size(helper) > 0; }));
@@ -404,7 +384,7 @@ TEST_F(BackupRunnerTest, TheEndButtonEndsAHangingFfmpegAndItsGroup) {
 }
 
 TEST_F(BackupRunnerTest, ACombineOfTheLongestLengthRunsAndOneSecondMoreEndsTheRun) {
-    FakeFfmpeg ffmpeg("exit 1");
+    cuttest::FakeFfmpeg ffmpeg("exit 1");
     settings.maxCombineSeconds = 3;  // row A spans 3 s
     {
         BackupRunner runner(progress, &engine);

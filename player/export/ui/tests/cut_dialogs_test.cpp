@@ -216,6 +216,16 @@ TEST_F(CutDialogTest, ScreenshotsInEveryLanguage) {
         report.fileName = L"/out/car/2023-11-14/AV2_221320_222320_T0C0_221320.avi";
         report.fileFailed = true;
         progress.ShowProgress(report);
+        // A file kept incomplete, and one kept without its re-encode.
+        report.fileName = L"/out/car/2023-11-14/AV3_221320_222320_T0C0_221320.avi";
+        report.fileFailed = false;
+        report.filePercent = 100;
+        report.fileNote = BatchFileNote::kIncomplete;
+        report.fileReaches = kStart + 437;
+        progress.ShowProgress(report);
+        report.fileName = L"/out/car/2023-11-14/AV4_221320_222320_T0C0_221320.avi";
+        report.fileNote = BatchFileNote::kNotConverted;
+        progress.ShowProgress(report);
         PumpMessages();
         const std::string n = std::to_string(language);
         SaveShot(progress.GetHWND(), "cut_progress_" + n + ".png");
@@ -225,8 +235,9 @@ TEST_F(CutDialogTest, ScreenshotsInEveryLanguage) {
                   [n](HWND box) { SaveShot(box, "cut_cancel_question_" + n + ".png"); });
         ASSERT_TRUE(ClickNamed(progress.GetHWND(), "CutProgress_Btn_Close"));
         EXPECT_TRUE(asked);
-        std::wstring failed = GetLangString(L"Cut_Msg_FailCount");
-        failed.replace(failed.find(L"%d"), 2, L"2");
+        const std::wstring failed = zv::cut::CutEndMessage(
+            2, {{L"AV3_221320_222320_T0C0_221320.avi", BatchFileNote::kIncomplete, kStart + 437},
+                {L"AV4_221320_222320_T0C0_221320.avi", BatchFileNote::kNotConverted, 0}});
         bool told = false;
         AnswerBox(failed, "MessageBox_OK", &told, 400,
                   [n](HWND box) { SaveShot(box, "cut_end_failed_" + n + ".png"); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "player/base/core/program_paths.h"
@@ -124,6 +125,45 @@ TEST_F(MediaCutTest, TheReencodeTurnsARecordingIntoTheOtherCodecOnly) {
         EXPECT_EQ(percents.back(), 100);
         for (size_t i = 0; i + 1 < percents.size(); ++i) EXPECT_LE(percents[i], 99) << i;
         EXPECT_EQ(cut.grid.grid.FilesFailed(), 0u);
+    }
+}
+
+// A re-encode that fails (ffmpeg failing, or a job of no length) keeps the cut as the writer made it under
+// its final name: the file's row says it was not re-encoded, and nothing counts as failed.
+TEST_F(MediaCutTest, AFailedReencodeKeepsTheCutAsWritten) {
+    playtest::ContainerOptions options;
+    options.codec = "H265";
+    const std::wstring source =
+        playtest::WriteContainer(playtest::SpecOf(playtest::LoadStream("hevc"), options), "kept.krd");
+    const std::vector<std::string> all = cuttest::PictureSums(FixtureStream("hevc"));
+    g_SysTemInfo.bBackUpConvCompType = 1;
+    g_SysTemInfo.backUpCompType = 0;
+    zv::PublishSystemInfo();
+    struct Case {
+        const char* ffmpeg;  // a fake's script, or the real one
+        uint32_t second;     // the last second of the range from kStart
+        const char* file;
+        size_t pictures;
+    } const cases[] = {
+        {"printf partial > \"$out\"; exit 1", 1, "car/2023-11-14/AV1_221320_221321_T0C0_221320.mp4", 50},
+        {nullptr, 0, "car/2023-11-14/AV1_221320_221320_T0C0_221320.mp4", 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ffmpeg ? c.ffmpeg : "no length");
+        std::optional<cuttest::FakeFfmpeg> ffmpeg;
+        if (c.ffmpeg) ffmpeg.emplace(c.ffmpeg);
+        cuttest::CutFixture cut(1, &jobs);
+        ASSERT_TRUE(cut.Run({cuttest::CutJob(source, zv::cut::kCutMp4, kStart, kStart + c.second, cut.out)}));
+        ASSERT_EQ(cuttest::FilesUnder(cut.out), std::vector<std::string>{c.file});
+        const std::filesystem::path kept = cut.out / c.file;
+        EXPECT_EQ(cuttest::Probe(kept, "v", "stream=codec_name"), "hevc\n");
+        EXPECT_EQ(cuttest::PictureSums("'" + kept.string() + "'"),
+                  std::vector<std::string>(all.begin(), all.begin() + static_cast<ptrdiff_t>(c.pictures)));
+        EXPECT_EQ(cut.grid.grid.FilesFailed(), 0u);
+        std::vector<BatchFileNote> notes;
+        for (const BatchProgressInfo& report : cut.Reports())
+            if (report.fileNote != BatchFileNote::kNone) notes.push_back(report.fileNote);
+        EXPECT_EQ(notes, std::vector<BatchFileNote>{BatchFileNote::kNotConverted});
     }
 }
 
