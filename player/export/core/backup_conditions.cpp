@@ -141,6 +141,11 @@ void GetSearchConditionsRange(const std::vector<BackupSearchCondition>& conditio
     }
 }
 
+bool EndsBeforeItStarts(const BackupSearchCondition& condition) {
+    return condition.stStart.wYear != 0 && condition.stEnd.wYear != 0 &&
+           SecondsOf(condition.stEnd) < SecondsOf(condition.stStart);
+}
+
 SYSTEMTIME OffsetSystemTime(const SYSTEMTIME& in, int seconds) {
     const int64_t moved = static_cast<int64_t>(SecondsOf(in)) + seconds;
     SYSTEMTIME out{};

@@ -45,6 +45,10 @@ int GetFileSearchStartAndEndTime(const RecFileInfo& record,
 void GetSearchConditionsRange(const std::vector<BackupSearchCondition>& conditions,
                               const SYSTEMTIME& rangeMax, SYSTEMTIME& start, SYSTEMTIME& end, uint16_t& mask);
 
+// The condition's window ends before it starts (it can match nothing); a window without a start or an end
+// does not.
+bool EndsBeforeItStarts(const BackupSearchCondition& condition);
+
 // in moved by seconds (recording time, no time zone).
 SYSTEMTIME OffsetSystemTime(const SYSTEMTIME& in, int seconds);
 // "%04d-%02d-%02d %02d:%02d:%02d" of a recording time.

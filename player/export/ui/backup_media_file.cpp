@@ -1,5 +1,6 @@
 #include "player/export/ui/backup_media_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -349,6 +350,11 @@ void CBackupMediaFile::StartSearch() {
     std::vector<BackupSearchCondition> conditions = GetSearchParam();
     if (conditions.empty()) {
         SetText(L"Backup_LabelTip_ErrorTip", GetLangString(L"Backup_SearchCondition_Err"));
+        return;
+    }
+    // A window that ends before it starts finds nothing: the operator hears why instead of an empty list.
+    if (std::any_of(conditions.begin(), conditions.end(), EndsBeforeItStarts)) {
+        ShowTipText(GetLangString(L"Backup_TimeRange_Err"), true);
         return;
     }
     const bool local = IsSelected(L"Backup_LocalDisk_Option");

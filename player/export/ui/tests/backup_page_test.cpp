@@ -258,6 +258,41 @@ TEST_F(BackupMediaPage, ASearchListsOneRowPerCarAndACombineTooLongIsRefused) {
     EXPECT_FALSE(fs::exists(backupDir / "粤B77777"));
 }
 
+// A window that ends before it starts finds nothing: the page says why in red, and searches nothing.
+TEST_F(BackupMediaPage, ASearchWhoseEndIsBeforeItsStartSaysWhy) {
+    ASSERT_TRUE(host.Open(*page));
+    struct Case {
+        SkinDateTime start, end;
+        const wchar_t* tip;
+        int rows;
+    } const cases[] = {
+        {{2024, 10, 23, 9, 0, 0},
+         {2024, 10, 23, 8, 59, 59},
+         L"The end time is before the start time: there is nothing to search for.",
+         0},
+        {{2024, 10, 23, 8, 0, 0}, {2024, 10, 23, 8, 1, 0}, L"", 2},
+        {{2024, 10, 24, 0, 0, 0},
+         {2024, 10, 23, 23, 59, 59},
+         L"The end time is before the start time: there is nothing to search for.",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WStringToString(c.tip));
+        static_cast<CDateTimeUI*>(host.Control(L"Backup_DateTime_Start"))->SetTime(c.start);
+        static_cast<CDateTimeUI*>(host.Control(L"Backup_DateTime_End"))->SetTime(c.end);
+        Search();
+        CControlUI* tip = host.Control(L"Backup_LabelTip_ErrorTip");
+        EXPECT_EQ(tip->GetText(), c.tip);
+        if (*c.tip) {
+            EXPECT_EQ(tip->GetTextColor(), 0xFFFF0000u);
+        }
+        int shown = 0;
+        for (int row = 0; row < List()->GetCount(); ++row)
+            shown += List()->GetItemAt(row)->IsVisible() ? 1 : 0;
+        EXPECT_EQ(shown, c.rows);
+    }
+}
+
 TEST_F(BackupMediaPage, EveryTextFitsInEveryLanguage) {
     ASSERT_TRUE(host.Open(*page));
     static_cast<CDateTimeUI*>(host.Control(L"Backup_DateTime_Start"))->SetTime({2024, 10, 23, 0, 0, 0});
@@ -273,6 +308,7 @@ TEST_F(BackupMediaPage, EveryTextFitsInEveryLanguage) {
         zv::SetLanguageIndex(language);
         page->SetBackupPageText();
         page->ShowRowProgress(1, zv::backup::kRowFailed);
+        page->ShowTipText(GetLangString(L"Backup_TimeRange_Err"), true);
         PumpMessages();
         EXPECT_EQ(host.Control(L"Backup_Search_StartBackUp")->GetText(),
                   GetLangString(L"Backup_Search_StartBackUp"));
