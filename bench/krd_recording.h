@@ -52,6 +52,8 @@ inline krdfix::Built MakeRecording(const std::filesystem::path& video, const std
         }
         if (size == 0 || pos + size > stream.size()) continue;
         const uint32_t t = frame * 40;
+        // A segment's tables hold 3,000 pictures.
+        if (frame > 0 && frame % 3000 == 0) spec.segments.emplace_back();
         krdfix::Record picture;
         picture.time = t;
         picture.bkey = key ? 5 : 2;

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -73,6 +74,7 @@ bool AacEncoder::Open(const Easy_AACEncoderParam& param) {
     codec->time_base = {1, kOutputRate};
     codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // the configuration bytes, as extradata
     av_channel_layout_default(&codec->ch_layout, 1);
+    av_opt_set(codec->priv_data, "aac_coder", "fast", 0);
     if (avcodec_open2(codec.get(), aac, nullptr) < 0) return false;
 
     AVChannelLayout inLayout;

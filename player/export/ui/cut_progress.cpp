@@ -47,8 +47,14 @@ void CCutProgress::InitWindow() {
 
 BOOL CCutProgress::OnTime(WPARAM timerId, LPARAM) {
     if (timerId != kTimer || !m_pOwner) return TRUE;
+    // Every report that waits, in order: the batch's end shows at the tick that finds it, not a report a
+    // tick later.
     BatchProgressInfo report;
-    if (m_pOwner->Core().PopBatchProgress(&report)) ShowProgress(report);
+    while (zv::win::IsWindow(m_hWnd) && m_pOwner->Core().PopBatchProgress(&report)) {
+        const bool end = report.percent == 100 && !report.fileFailed;
+        ShowProgress(report);
+        if (end) break;
+    }
     return TRUE;
 }
 

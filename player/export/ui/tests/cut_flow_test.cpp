@@ -15,6 +15,7 @@
 #include "player/export/core/tests/cut_test_support.h"
 #include "player/export/ui/cut_dialogs.h"
 #include "player/export/ui/engine_media_writer.h"
+#include "player/export/ui/tests/grid_page_host.h"
 #include "player/export/ui/tests/message_box_answer.h"
 #include "player/play/ui/play_wnd_dlg.h"
 #include "player/play/ui/tests/program_windows.h"
@@ -29,33 +30,6 @@ using zv::shell::test::ClickNamed;
 using zv::shell::test::Later;
 
 constexpr uint32_t kStart = 1700000000;
-
-class PageWindow : public WindowImplBase {
-public:
-    const wchar_t* GetWindowClassName() const override { return L"TestCutPage"; }
-    CDuiString GetSkinFile() override {
-        return L"<Window size=\"1000,700\"><VerticalLayout><Container name=\"GridHost\"/><HorizontalLayout "
-               L"height=\"30\"><Button name=\"Driving_Btn_Play\" width=\"40\"/><Button "
-               L"name=\"Driving_Btn_Pause\" width=\"40\"/><Button name=\"Driving_Btn_OK\" "
-               L"width=\"40\"/><Button "
-               L"name=\"Driving_Btn_Cut\" "
-               L"width=\"40\"/><Button name=\"Driving_Btn_Cancel\" width=\"40\"/><Slider name=\"Slider\" "
-               L"min=\"0\" max=\"100\"/><Label name=\"Time\" "
-               L"width=\"200\"/></HorizontalLayout></VerticalLayout>"
-               L"</Window>";
-    }
-};
-
-class NoPage final : public DrivingRecordServices {
-public:
-    void ShowMediaAttachInfo(const std::wstring&, const uint8_t*) override {}
-    int PostNeedVideoPassword(int) override { return 0; }
-    void GetEventTextByTime(int, char*, int, int*) override {}
-    void ClearMapHistoryLine() override {}
-    void ClearAttachRecords() override {}
-    void SetTimelineSelectMode(bool) override {}
-    void PlayOneRecordFile(std::wstring) override {}
-};
 
 // The cut search: one job of the recording per requested channel, handed to the grid.
 class CutSearch final : public PlayTimelineServices {
@@ -89,24 +63,6 @@ public:
         grid->AddBatchFileInfo(jobs, 2);
         return true;
     }
-};
-
-// The program's cut windows, the dialog kept at hand for the test.
-class ProgramDialogs final : public CutDialogFactory {
-public:
-    std::unique_ptr<CDuiDlg> MakeCutDialog(CPlayWndDlg& grid, int channels, uint32_t start,
-                                           uint32_t end) override {
-        std::unique_ptr<CDuiDlg> dialog = dialogs_.MakeCutDialog(grid, channels, start, end);
-        cutDialog = dialog.get();
-        return dialog;
-    }
-    std::unique_ptr<CDuiDlg> MakeCutProgress(CPlayWndDlg& grid, int formatIndex, int fileRows) override {
-        return dialogs_.MakeCutProgress(grid, formatIndex, fileRows);
-    }
-    CDuiDlg* cutDialog = nullptr;
-
-private:
-    CutDialogs dialogs_;
 };
 
 class CutFlowTest : public ::testing::Test {
@@ -167,12 +123,12 @@ protected:
         });
     }
     std::filesystem::path out = cuttest::TempFolder("flow_out");
-    PageWindow page;
-    NoPage services;
+    cuttest::GridPageWindow page;
+    cuttest::NoPage services;
     CutSearch search;
     zv::cut::EngineMediaWriters engine;
     CutJobs jobs{&engine};
-    ProgramDialogs dialogs;
+    cuttest::ProgramDialogs dialogs;
     std::unique_ptr<CPlayWndDlg> grid;
 };
 
