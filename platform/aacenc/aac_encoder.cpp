@@ -159,6 +159,11 @@ int Easy_AACEncoder_Encode(Easy_Handle handle, const uint8_t* pcm, uint32_t leng
     return static_cast<int>(*outLength);
 }
 
+int Easy_AACEncoder_Priming(Easy_Handle handle) {
+    AacEncoder* encoder = Encoder(handle);
+    return encoder ? encoder->codec->initial_padding : -1;
+}
+
 int Easy_AACGetEncoder_Config(Easy_Handle handle, uint8_t* config, int32_t* length) {
     AacEncoder* encoder = Encoder(handle);
     if (!encoder || !config || !length) return -1;

@@ -35,6 +35,10 @@ Easy_Handle Easy_AACEncoder_Init(const Easy_AACEncoderParam* param);
 int Easy_AACEncoder_Encode(Easy_Handle handle, const uint8_t* pcm, uint32_t length, uint8_t* out,
                            uint32_t* outLength);
 
+// How many samples (at 8,000 Hz) the encoder's first frame begins before the first sample fed: its priming,
+// which a decoder drops. The frames follow it without gaps. -1 for a null handle.
+int Easy_AACEncoder_Priming(Easy_Handle handle);
+
 // Writes the AudioSpecificConfig bytes (at most EASY_AAC_CONFIG_MAX) and their count: 0, or -1 for a null
 // handle.
 int Easy_AACGetEncoder_Config(Easy_Handle handle, uint8_t* config, int32_t* length);
