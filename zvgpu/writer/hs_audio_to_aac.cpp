@@ -11,7 +11,6 @@ namespace {
 
 constexpr const char* kLog = "zvgpu";
 constexpr int32_t kLastCodecCode = 12;
-constexpr int64_t kAacFrameSamples = 1024;
 constexpr int64_t kAacRate = 8000;
 constexpr int64_t kMicro = 1000000;
 
@@ -49,23 +48,21 @@ int CHSAudioToAAC::HSAudioToAACEncoder(const uint8_t* frame, uint32_t length, ui
     const int result = Easy_AACEncoder_Encode(m_hAacEncoder, reinterpret_cast<const uint8_t*>(pcm.data()),
                                               static_cast<uint32_t>(samples * 2), aac, &produced);
     *aacLength = static_cast<int32_t>(produced);
-    if (result < 0) {
-        zv::log::Debug(kLog, "Easy_AACEncoder_Encode Fail,\n");
-        return 0;
+    if (m_hAacEncoder) {
+        m_fed.push_back({frameTime, m_samplesFed, static_cast<int64_t>(samples)});
+        m_samplesFed += static_cast<int64_t>(samples);
     }
-    m_fed.push_back({frameTime, m_samplesFed, static_cast<int64_t>(samples)});
-    m_samplesFed += static_cast<int64_t>(samples);
-    if (result == 0) return 0;
-    const uint64_t time = NextFrameTime();
+    if (result < 0) zv::log::Debug(kLog, "Easy_AACEncoder_Encode Fail,\n");
+    if (result <= 0) return 0;
+    const uint64_t time = FrameTime();
     if (aacTime) *aacTime = time;
     return 1;
 }
 
-uint64_t CHSAudioToAAC::NextFrameTime() {
+uint64_t CHSAudioToAAC::FrameTime() {
     const int64_t rate = m_param.samplerate > 0 ? m_param.samplerate : kAacRate;
-    const int64_t priming = std::max(Easy_AACEncoder_Priming(m_hAacEncoder), 0);
     // The frame's first sample, counted in the voice's samples from the first one fed.
-    const int64_t first = (m_framesOut++ * kAacFrameSamples - priming) * rate / kAacRate;
+    const int64_t first = Easy_AACEncoder_FrameStart(m_hAacEncoder) * rate / kAacRate;
     while (m_fed.size() > 1 && m_fed[1].first <= first) m_fed.pop_front();
     if (m_fed.empty() || m_fed.front().time == 0) return 0;
     const int64_t time =
@@ -83,7 +80,6 @@ int CHSAudioToAAC::Release() {
     m_hAacEncoder = nullptr;
     m_fed.clear();
     m_samplesFed = 0;
-    m_framesOut = 0;
     return 1;
 }
 

@@ -22,7 +22,7 @@ public:
 
     // 1 when the AAC encoder exists afterwards; 0 for an audio codec code outside 0..12 or a refused encoder.
     int InitHSAudioToAACEncoder(const AudioDecodeParam& param);
-    // Decodes one voice frame and feeds it to the encoder: 1 when an AAC frame (raw, at most 768 bytes) was
+    // Decodes one voice frame and feeds it to the encoder: 1 when an AAC frame (raw, at most 4,096 bytes) was
     // written to aac, else 0. The length is written whenever the encoder ran (0 when it gave nothing).
     // frameTime: the voice frame's first sample in microseconds (0: unknown); *aacTime, when asked for,
     // receives the AAC frame's (0 when the voice that brought it had no time).
@@ -40,15 +40,14 @@ private:
         int64_t first;
         int64_t count;
     };
-    // The time of the next AAC frame handed out, from the voice its first sample came with.
-    uint64_t NextFrameTime();
+    // The time of the AAC frame the encoder handed out last, from the voice its first sample came with.
+    uint64_t FrameTime();
 
     Easy_Handle m_hAacEncoder = nullptr;
     AudioDecodeParam m_param{};
     VoiceFrameDecoder m_decoder;
     std::deque<FedVoice> m_fed;
     int64_t m_samplesFed = 0;
-    int64_t m_framesOut = 0;
 };
 
 }  // namespace zvgpu

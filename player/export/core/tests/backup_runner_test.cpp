@@ -32,7 +32,7 @@ public:
             owner_.changed.wait(lock, [&] { return !owner_.held; });
             return 0;
         }
-        int WriteAudio(const uint8_t*, uint32_t) override { return 0; }
+        int WriteAudio(const uint8_t*, uint32_t, uint64_t) override { return 0; }
         int Close() override { return 0; }
 
     private:

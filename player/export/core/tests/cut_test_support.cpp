@@ -22,7 +22,7 @@ public:
         file_.write(reinterpret_cast<const char*>(data), size);
         return 0;
     }
-    int WriteAudio(const uint8_t*, uint32_t) override { return 0; }
+    int WriteAudio(const uint8_t*, uint32_t, uint64_t) override { return 0; }
     int Close() override {
         file_.close();
         return faults_.closeResult;

@@ -82,8 +82,9 @@ TEST(RecorderFolderFixture, TheJudgesReadFfmpegsOwnMp4OfTheStreams) {
         EXPECT_NEAR(pictures[i].time, 0.5 * static_cast<double>(i), 1e-3);
     }
     EXPECT_EQ(PictureShownAt(pictures, 4.9).picture, 9);
-    const std::vector<double> clicks = ClickTimes(mp4);
+    const std::vector<Click> clicks = Clicks(mp4);
     ASSERT_EQ(clicks.size(), 4u);
+    for (size_t i = 0; i < clicks.size(); ++i) EXPECT_EQ(clicks[i].mark, static_cast<int>(i));
     for (const double offset : ClickOffsets(pictures, clicks)) EXPECT_NEAR(offset, 0, 0.01);
     EXPECT_EQ(SourcePictureSums(0, 39), PictureSums("'" + mp4.string() + "'"));
 }
