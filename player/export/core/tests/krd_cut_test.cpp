@@ -130,15 +130,10 @@ TEST(KrdCut, ARecordCopyKeepsEveryRecordsTimeFromTheKeyFrameBeforeItsRange) {
     for (const uint8_t type : {zv::cut::kCutKrd, zv::cut::kCutZvRec}) {
         SCOPED_TRACE(int{type});
         CutFixture cut;
-        PlayJobInfo job =
-            cuttest::CutJob(StringToWString(recording.file.string()), type, start, end, cut.out);
-        job.recordfileinfo.source_kind = 0;
-        job.recordfileinfo.offset = recording.offset;
-        job.bFrameCopy = 1;
-        ASSERT_TRUE(cut.Run({job}));
-        const std::vector<std::string> files = cuttest::FilesUnder(cut.out);
-        ASSERT_EQ(files.size(), 1u);
-        const krdfix::Parsed parsed = krdfix::Parse(cuttest::ReadBytes(cut.out / files[0]));
+        const std::filesystem::path file =
+            cut.RunToOneFile(cuttest::CutJobOf(recording, type, start, end, cut.out));
+        ASSERT_FALSE(file.empty());
+        const krdfix::Parsed parsed = krdfix::Parse(cuttest::ReadBytes(file));
         EXPECT_TRUE(parsed.errors.empty()) << parsed.errors.front();
         EXPECT_EQ(parsed.start_time, key);
         for (const krdfix::Kind kind : {krdfix::kVideo, krdfix::kAudio, krdfix::kAttach}) {

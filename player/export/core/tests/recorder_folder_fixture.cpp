@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "player/base/core/text_convert.h"
 #include "player/export/core/tests/cut_test_support.h"
 #include "player/play/core/tests/play_test_support.h"
 #include "searchlib/tests/index_fixture.h"
@@ -158,6 +159,16 @@ const WrittenRecording& RecorderFolder::At(int channel, uint32_t start) const {
         if (written.recording.channel == channel && written.recording.start == start) return written;
     }
     throw std::out_of_range("no such recording in the folder");
+}
+
+PlayJobInfo CutJobOf(const WrittenRecording& recording, uint8_t cutType, uint32_t start, uint32_t end,
+                     const fs::path& folder) {
+    PlayJobInfo job = CutJob(StringToWString(recording.file.string()), cutType, start, end, folder);
+    job.recordfileinfo.source_kind = 0;
+    job.recordfileinfo.offset = recording.offset;
+    job.recordfileinfo.chnno = static_cast<uint8_t>(recording.recording.channel);
+    job.bFrameCopy = start > recording.recording.start || end < recording.recording.end ? 1 : 0;
+    return job;
 }
 
 RecorderFolder WriteRecorderFolder(const fs::path& root, const std::vector<FolderRecording>& recordings,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "filelib/tests/fixture_maker/krd_fixture.h"
+#include "player/pages/core/play_job_info.h"
 
 namespace cuttest {
 
@@ -60,6 +61,11 @@ struct RecorderFolder {
     // The recording of the channel that begins at start.
     const WrittenRecording& At(int channel, uint32_t start) const;
 };
+
+// A cut job of the recording for the range as the cut search makes it: the recording at its place in its
+// channel's file, copied record by record when the range cuts it.
+PlayJobInfo CutJobOf(const WrittenRecording& recording, uint8_t cutType, uint32_t start, uint32_t end,
+                     const std::filesystem::path& folder);
 
 // The container of one recording, with its records in reading order.
 krdfix::Spec RecordingSpec(const FolderRecording& recording, const FolderOptions& options = {});

@@ -110,15 +110,9 @@ TEST_F(MediaCutTest, ACutStartsAtTheKeyFrameBeforeItsRangeWithItsVoiceInStep) {
     for (const uint8_t type : {zv::cut::kCutMp4, zv::cut::kCutAvi}) {
         SCOPED_TRACE(int{type});
         cuttest::CutFixture cut(1, &jobs);
-        PlayJobInfo job =
-            cuttest::CutJob(StringToWString(recording.file.string()), type, start, end, cut.out);
-        job.recordfileinfo.source_kind = 0;
-        job.recordfileinfo.offset = recording.offset;
-        job.bFrameCopy = 1;
-        ASSERT_TRUE(cut.Run({job}));
-        const std::vector<std::string> files = cuttest::FilesUnder(cut.out);
-        ASSERT_EQ(files.size(), 1u);
-        const std::filesystem::path file = cut.out / files[0];
+        const std::filesystem::path file =
+            cut.RunToOneFile(cuttest::CutJobOf(recording, type, start, end, cut.out));
+        ASSERT_FALSE(file.empty());
         // The AVI holds its first picture while its sound's priming plays (up to a picture interval).
         cuttest::ExpectRecorderPictures(file, start, end, type == zv::cut::kCutAvi ? 0.5 : 0);
         // Clicks at 07:13:20, :25, :30 and :35.
