@@ -149,7 +149,7 @@ private:
         // The file begins at the key frame at or before the range's start, as a cut does; later recordings
         // from their first key frame.
         ZV_FileSeekToSysTime(file.get(), item.nStartTime);
-        cut::RecordClock clock(ZV_FileStartTime(file.get()));
+        cut::RecordClock clock;
         const std::wstring label = GetLangString(L"Backup_Label_CurrFile");
         uint32_t second = item.nStartTime;
         while (second <= item.nEndTime && !Stopped()) {
@@ -157,18 +157,21 @@ private:
             if (record.size < -1)
                 return Fail(item.strRecordPath, "the video key does not open the recording");
             if (record.size < 1) break;
+            // A record without a time (0) is taken where it lies.
             const uint64_t time = clock.TimeOf(record);
             if (time > rangeEndUs + kMicro) break;
-            second = static_cast<uint32_t>(time / kMicro);
-            const double reached = (static_cast<double>(time) - static_cast<double>(rangeStartUs)) / 1000;
-            if (context_.progress)
-                context_.progress->SetCurrentFileText(MakeCurrentFileText(
-                    label, item.strRecordPath, outputName_, std::clamp(reached / rangeMs * 100, 0.0, 100.0)));
+            if (time > 0) {
+                second = static_cast<uint32_t>(time / kMicro);
+                const double reached = (static_cast<double>(time) - static_cast<double>(rangeStartUs)) / 1000;
+                if (context_.progress)
+                    context_.progress->SetCurrentFileText(
+                        MakeCurrentFileText(label, item.strRecordPath, outputName_,
+                                            std::clamp(reached / rangeMs * 100, 0.0, 100.0)));
+            }
             if (record.type == cut::kAudioRecord && writer_) {
                 // The voice of a join is not fed twice.
-                if (context_.removeAudio || !aac_ || (voiceWritten_ && time <= lastVoiceTime_)) continue;
-                voiceWritten_ = true;
-                lastVoiceTime_ = time;
+                if (context_.removeAudio || !aac_ || (time > 0 && time <= lastVoiceTime_)) continue;
+                lastVoiceTime_ = std::max(lastVoiceTime_, time);
                 if (cut::WriteVoice(*aac_, *writer_, buffer_.data(), static_cast<uint32_t>(record.size),
                                     time) < 0)
                     return Fail(outputName_, "the sound cannot be written");
@@ -188,7 +191,7 @@ private:
                     aac_ = context_.media->CreateAac(
                         AudioDecodeParam{1, static_cast<int32_t>(sampleRate), 0, audioCodec});
                 info_.firstFrameTime = record.pts;
-            } else if (record.pts == lastPicturePts_ &&
+            } else if (record.pts != 0 && record.pts == lastPicturePts_ &&
                        (lastPictureKey_ || record.key < cut::kKeyFrameFlag)) {
                 // Recordings that join both hold the boundary's picture: one picture a time. A key frame
                 // after a picture of the same time that was none stays, for the pictures that follow it.
@@ -212,8 +215,7 @@ private:
     std::unique_ptr<cut::AacTranscoder> aac_;
     uint64_t lastPicturePts_ = 0;  // of the last picture written
     bool lastPictureKey_ = false;
-    bool voiceWritten_ = false;
-    uint64_t lastVoiceTime_ = 0;  // of the last voice frame transcoded
+    uint64_t lastVoiceTime_ = 0;  // of the last voice frame with a time transcoded
     bool failed_ = false;
 };
 

@@ -136,7 +136,7 @@ int CutJobs::CutKRDRecordToAVIRecord(PlayWindowWorker& window, const PlayJobInfo
 
     std::unique_ptr<zv::cut::Mp4Writer> writer;
     std::unique_ptr<zv::cut::AacTranscoder> aac;
-    zv::cut::RecordClock clock(startTime);
+    zv::cut::RecordClock clock;
     int result = 0;
     bool keySeen = false;
     bool videoWritten = false;

@@ -35,8 +35,10 @@ std::vector<std::string> StreamSums(const std::string& name) {
                                 "." + name + "'");
 }
 
-// A recording of the stream starting offset seconds after kStart, as an item of the search's results.
-BackupFileItem Recording(const std::string& stream, uint32_t offset, int channel, bool audio = true) {
+// A recording of the stream starting offset seconds after kStart, as an item of the search's results; its
+// pictures carry no pts unless timed.
+BackupFileItem Recording(const std::string& stream, uint32_t offset, int channel, bool audio = true,
+                         bool timed = true) {
     playtest::ContainerOptions options;
     options.codec = stream == "hevc" ? "H265" : "H264";
     options.audio = audio;
@@ -47,7 +49,7 @@ BackupFileItem Recording(const std::string& stream, uint32_t offset, int channel
         spec.height = 720;
     }
     for (krdfix::Record& record : spec.segments[0].records)
-        if (record.kind == krdfix::kVideo) record.pts += uint64_t{offset} * 1000000;
+        if (record.kind == krdfix::kVideo) record.pts = timed ? record.pts + uint64_t{offset} * 1000000 : 0;
     BackupFileItem item;
     item.nChannel = channel;
     item.nStartTime = kStart + offset;
@@ -112,6 +114,21 @@ TEST_F(BackupRunTest, AChannelsRecordingsGoIntoOneMp4WithTheirPicturesAndVoice) 
         EXPECT_EQ(events[0].percent, 50);
         EXPECT_TRUE(progress.Failures().empty());
     }
+}
+
+// Pictures without a pts are taken where they lie, with the voice beside them.
+TEST_F(BackupRunTest, PicturesWithoutTimesAreTakenWhereTheyLie) {
+    const FileItemMap channel =
+        Channel({Recording("h264", 0, 1, true, false), Recording("h264", 2, 1, true, false)});
+    const ChannelBackupResult result = CombinMultibyteKrdToMp4(context, channel, L"", L"car", 0, 1, 1);
+    ASSERT_TRUE(result.done);
+    ASSERT_EQ(result.files.size(), 1u);
+    const fs::path mp4 = WStringToString(result.files[0]);
+    const std::vector<std::string> once = StreamSums("h264");
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(cuttest::PictureSums("'" + mp4.string() + "'"), twice);
+    EXPECT_NEAR(std::stod(cuttest::Probe(mp4, "a", "stream=duration")), 4.0, 0.5);
 }
 
 TEST_F(BackupRunTest, ARecordingOfAnotherCodecStartsAFileOfItsOwnAndAnExistingOutputIsKept) {
