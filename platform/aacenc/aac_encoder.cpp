@@ -22,7 +22,7 @@ constexpr int kOutputRate = 8000;
 constexpr int kFrameSamples = 1024;
 constexpr int kBitRate = 32000;
 constexpr int kMaxChannels = 8;
-constexpr size_t kMaxFrameBytes = 768;  // 6,144 bits: the most one channel's frame may take
+constexpr size_t kMaxFrameBytes = 4096;  // the callers' output buffer
 
 struct CodecFree {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -43,6 +43,7 @@ struct PacketFree {
 // An encoded frame waiting to be handed out.
 struct EncodedFrame {
     std::vector<uint8_t> bytes;
+    int64_t start = 0;  // its first sample, from the first sample fed
 };
 
 struct AacEncoder {
@@ -53,6 +54,7 @@ struct AacEncoder {
     std::unique_ptr<AVPacket, PacketFree> packet;
     int inputChannels = 1;
     int64_t nextPts = 0;
+    int64_t lastStart = 0;  // of the frame handed out last
     std::vector<float> resampled;
     std::deque<EncodedFrame> ready;
 
@@ -109,7 +111,7 @@ bool AacEncoder::EncodeWholeFrames() {
             const int r = avcodec_receive_packet(codec.get(), packet.get());
             if (r == AVERROR(EAGAIN)) break;
             if (r < 0) return false;
-            ready.push_back({{packet->data, packet->data + packet->size}});
+            ready.push_back({{packet->data, packet->data + packet->size}, packet->pts});
             av_packet_unref(packet.get());
         }
     }
@@ -153,12 +155,18 @@ int Easy_AACEncoder_Encode(Easy_Handle handle, const uint8_t* pcm, uint32_t leng
     }
     if (!encoder->EncodeWholeFrames()) return -1;
     if (encoder->ready.empty()) return 0;
-    const std::vector<uint8_t> next = std::move(encoder->ready.front().bytes);
+    const EncodedFrame next = std::move(encoder->ready.front());
     encoder->ready.pop_front();
-    if (next.size() > kMaxFrameBytes) return -1;
-    std::memcpy(out, next.data(), next.size());
-    *outLength = static_cast<uint32_t>(next.size());
+    encoder->lastStart = next.start;
+    if (next.bytes.size() > kMaxFrameBytes) return -1;
+    std::memcpy(out, next.bytes.data(), next.bytes.size());
+    *outLength = static_cast<uint32_t>(next.bytes.size());
     return static_cast<int>(*outLength);
+}
+
+int64_t Easy_AACEncoder_FrameStart(Easy_Handle handle) {
+    AacEncoder* encoder = Encoder(handle);
+    return encoder ? encoder->lastStart : 0;
 }
 
 int Easy_AACGetEncoder_Config(Easy_Handle handle, uint8_t* config, int32_t* length) {

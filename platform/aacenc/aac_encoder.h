@@ -29,11 +29,16 @@ typedef void* Easy_Handle;
 // channels, more than 8 channels, no sample rate) or FFmpeg cannot open its encoder.
 Easy_Handle Easy_AACEncoder_Init(const Easy_AACEncoderParam* param);
 
-// Feeds length bytes of PCM. When a frame is ready it is copied to out (which holds at least 768 bytes, the
-// largest mono AAC frame) and its size is both written to *outLength and returned; otherwise 0 with
-// *outLength 0. -1 for a null handle or output, or a failing encoder.
+// Feeds length bytes of PCM. When a frame is ready it is copied to out (which holds at least 4,096 bytes; a
+// loud moment can take a mono frame past 768) and its size is both written to *outLength and returned;
+// otherwise 0 with *outLength 0. -1 for a null handle or output, a failing encoder or a larger frame.
 int Easy_AACEncoder_Encode(Easy_Handle handle, const uint8_t* pcm, uint32_t length, uint8_t* out,
                            uint32_t* outLength);
+
+// Where the frame that Easy_AACEncoder_Encode handed out last begins, in samples at 8,000 Hz from the first
+// sample fed: negative for the first frame, the encoder's priming, which a decoder drops. 0 for a null
+// handle.
+int64_t Easy_AACEncoder_FrameStart(Easy_Handle handle);
 
 // Writes the AudioSpecificConfig bytes (at most EASY_AAC_CONFIG_MAX) and their count: 0, or -1 for a null
 // handle.

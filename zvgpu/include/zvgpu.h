@@ -170,8 +170,10 @@ ZVGPU_API int DIRADERU_CreateMp4FileInit(EngineHandleSlot slot, const VideoDecod
                                          const char* path, uint64_t firstPts);
 ZVGPU_API int DIRADERU_WriteMp4VideoData(EngineHandleSlot slot, const uint8_t* frame, uint32_t size,
                                          uint32_t frameType, uint64_t pts, int32_t duration);
+// pts: the microsecond time of the AAC frame's first sample on the clock of the video's pts, or 0 to
+// follow the frame written before.
 ZVGPU_API int DIRADERU_WriteMp4AudioData(EngineHandleSlot slot, const uint8_t* frame, uint32_t length,
-                                         uint64_t unused, int32_t unused2);
+                                         uint64_t pts, int32_t unused);
 // Writes the trailer, closes the file and frees the writer: 0, or negative when the file could not be
 // completed (its trailer or last bytes not written); -1 for an empty slot.
 ZVGPU_API int DIRADERU_CloseMp4File(EngineHandleSlot slot);
@@ -181,6 +183,12 @@ ZVGPU_API int DIRADERU_ConvertPCMToAACInit(EngineHandleSlot slot, const AudioDec
 ZVGPU_API int DIRADERU_ConvertPCMToAACGetEncConfig(EngineHandleSlot slot, uint8_t* config, int32_t* length);
 ZVGPU_API int DIRADERU_ConvertPCMToAACEncode(EngineHandleSlot slot, const uint8_t* frame, uint32_t length,
                                              uint8_t* aac, int32_t* aacLength);
+// As DIRADERU_ConvertPCMToAACEncode for a voice frame whose first sample lies at pts (microseconds, 0: no
+// time): *aacPts receives the time of the AAC frame's first sample when one was produced (0 when its voice
+// had no time), for DIRADERU_WriteMp4AudioData.
+ZVGPU_API int DIRADERU_ConvertPCMToAACEncodeAt(EngineHandleSlot slot, const uint8_t* frame, uint32_t length,
+                                               uint64_t pts, uint8_t* aac, int32_t* aacLength,
+                                               uint64_t* aacPts);
 ZVGPU_API int DIRADERU_ConvertPCMToAACUnit(EngineHandleSlot slot);
 ZVGPU_API int DIRADERU_ConvertAudioToPCMInit(EngineHandleSlot slot, const AudioDecodeParam* param);
 ZVGPU_API int DIRADERU_ConvertAudioToPCMDecord(EngineHandleSlot slot, const uint8_t* frame, int32_t length,

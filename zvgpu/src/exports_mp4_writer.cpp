@@ -32,11 +32,11 @@ int DIRADERU_WriteMp4VideoData(EngineHandleSlot slot, const uint8_t* frame, uint
                            [&] { return writer->WriteMp4VideoFile(frame, size, frameType, pts); });
 }
 
-int DIRADERU_WriteMp4AudioData(EngineHandleSlot slot, const uint8_t* frame, uint32_t length, uint64_t,
+int DIRADERU_WriteMp4AudioData(EngineHandleSlot slot, const uint8_t* frame, uint32_t length, uint64_t pts,
                                int32_t) {
     CZVMp4Convert* writer = SlotObject<CZVMp4Convert>(slot);
     return zv::GuardExport(kLog, __func__, writer != nullptr, -1,
-                           [&] { return writer->WriteMp4AudioFile(frame, length); });
+                           [&] { return writer->WriteMp4AudioFile(frame, length, pts); });
 }
 
 int DIRADERU_CloseMp4File(EngineHandleSlot slot) {

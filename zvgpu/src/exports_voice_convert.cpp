@@ -41,6 +41,14 @@ int DIRADERU_ConvertPCMToAACEncode(EngineHandleSlot slot, const uint8_t* frame, 
                            [&] { return transcoder->HSAudioToAACEncoder(frame, length, aac, aacLength); });
 }
 
+int DIRADERU_ConvertPCMToAACEncodeAt(EngineHandleSlot slot, const uint8_t* frame, uint32_t length,
+                                     uint64_t pts, uint8_t* aac, int32_t* aacLength, uint64_t* aacPts) {
+    CHSAudioToAAC* transcoder = SlotObject<CHSAudioToAAC>(slot);
+    return zv::GuardExport(kLog, __func__, transcoder != nullptr, 0, [&] {
+        return transcoder->HSAudioToAACEncoder(frame, length, aac, aacLength, pts, aacPts);
+    });
+}
+
 int DIRADERU_ConvertPCMToAACUnit(EngineHandleSlot slot) {
     CHSAudioToAAC* transcoder = SlotObject<CHSAudioToAAC>(slot);
     return zv::GuardExport(kLog, __func__, transcoder != nullptr, 0, [&] {

@@ -51,6 +51,7 @@ const std::set<std::string> kExportNames = {"DIRADERU_InitVideoDecoder",
                                             "DIRADERU_ConvertPCMToAACInit",
                                             "DIRADERU_ConvertPCMToAACGetEncConfig",
                                             "DIRADERU_ConvertPCMToAACEncode",
+                                            "DIRADERU_ConvertPCMToAACEncodeAt",
                                             "DIRADERU_ConvertPCMToAACUnit",
                                             "DIRADERU_ConvertAudioToPCMInit",
                                             "DIRADERU_ConvertAudioToPCMDecord",
@@ -88,7 +89,7 @@ TEST(ZvgpuExports, SharedLibraryExportsExactlyTheInterface) {
         }
     }
     ASSERT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(kExportNames.size(), 56u);
+    EXPECT_EQ(kExportNames.size(), 57u);
     EXPECT_EQ(functions, kExportNames);
 }
 
@@ -171,6 +172,13 @@ const std::vector<SlotCase>& SlotCases() {
              uint8_t aac[4096];
              int32_t n = 0;
              return DIRADERU_ConvertPCMToAACEncode(s, data, sizeof data, aac, &n);
+         }},
+        {"ConvertPCMToAACEncodeAt", 0,
+         [](auto s) {
+             uint8_t aac[4096];
+             int32_t n = 0;
+             uint64_t pts = 0;
+             return DIRADERU_ConvertPCMToAACEncodeAt(s, data, sizeof data, 1, aac, &n, &pts);
          }},
         {"ConvertPCMToAACUnit", 0, [](auto s) { return DIRADERU_ConvertPCMToAACUnit(s); }},
         {"ConvertAudioToPCMDecord", 0,

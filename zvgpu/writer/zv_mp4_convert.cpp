@@ -81,9 +81,14 @@ CZVMp4Convert::~CZVMp4Convert() {
 int CZVMp4Convert::CreateMp4File(const char* path, const VideoDecodeParam& param) {
     CloseMp4File();
     m_videoFrames = 0;
-    m_audioSamples = 0;
-    m_videoTime = 0;
+    m_audioWritten = false;
+    m_nextAudioSample = 0;
+    m_videoTimed = false;
     m_lastVideoTime = 0;
+    m_lastVideoStep = 0;
+    m_clockShift = 0;
+    m_videoTime = 0;
+    m_videoEnd = 0;
     m_lastVideoPts = -1;
     if (!path || strnlen(path, kMaxPath) >= kMaxPath) return -1;
 
@@ -207,15 +212,21 @@ int CZVMp4Convert::WriteMp4VideoFile(const uint8_t* frame, uint32_t size, uint32
         if (result < 0) return result;
     }
 
-    uint64_t duration = 0;
-    if (m_lastVideoTime != 0 && t > m_lastVideoTime) duration = t - m_lastVideoTime;
-    if (duration < 1 || duration > kMaxFrameDuration) duration = static_cast<uint64_t>(m_msPerFrame) * 1000;
-    m_lastVideoTime = t;
+    // The picture's place on the file's time line: its own time from the first picture on.
+    const uint64_t defaultStep = static_cast<uint64_t>(m_msPerFrame) * 1000;
+    uint64_t fileTime = 0;
+    uint64_t step = defaultStep;
+    if (m_videoTimed) {
+        step = t > m_lastVideoTime ? t - m_lastVideoTime : m_lastVideoStep;
+        fileTime = m_videoTime + step;
+    }
+    // How long the picture lasts is told by the next one; the file's last picture lasts the last interval.
+    const uint64_t duration = step <= kMaxFrameDuration ? step : defaultStep;
 
     Packet packet = MakePacket(frame, size, m_vi);
     if (!packet) return AVERROR(ENOMEM);
     if (key) packet->flags |= AV_PKT_FLAG_KEY;
-    const int64_t pts = VideoTimestamp(m_videoTime);
+    const int64_t pts = VideoTimestamp(fileTime);
     packet->pts = pts;
     packet->dts = pts;
     packet->duration = av_rescale_q(static_cast<int64_t>(duration), kMicroseconds, stream->time_base);
@@ -225,12 +236,17 @@ int CZVMp4Convert::WriteMp4VideoFile(const uint8_t* frame, uint32_t size, uint32
         return result;
     }
     m_lastVideoPts = pts;
-    m_videoTime += duration;
+    m_videoTimed = true;
+    m_lastVideoTime = t;
+    m_lastVideoStep = duration;
+    m_clockShift = static_cast<int64_t>(t) - static_cast<int64_t>(fileTime);
+    m_videoTime = fileTime;
+    m_videoEnd = fileTime + duration;
     ++m_videoFrames;
     return result;
 }
 
-int CZVMp4Convert::WriteMp4AudioFile(const uint8_t* frame, uint32_t length) {
+int CZVMp4Convert::WriteMp4AudioFile(const uint8_t* frame, uint32_t length, uint64_t t) {
     if (m_ai < 0) {
         zv::log::Debug(kLog, "m_ai less than 0\n");
         return -1;
@@ -242,14 +258,20 @@ int CZVMp4Convert::WriteMp4AudioFile(const uint8_t* frame, uint32_t length) {
     if (!m_headerWritten || m_waitKeyFrame) return -1;  // no audio before the first video key frame
 
     const uint32_t header = AdtsHeaderSize(frame, length);
-    if (m_audioSamples == 0 && m_videoTime > 0) {
-        m_audioSamples = static_cast<uint32_t>(m_videoTime * kAudioRate / 1000000);
+    int64_t sample = m_nextAudioSample;
+    if (t != 0) {
+        const int64_t fileTime = static_cast<int64_t>(t) - m_clockShift;
+        sample = av_rescale_q(fileTime, kMicroseconds, kAudioTimeBase);
+        if (m_audioWritten) sample = std::max(sample, m_nextAudioSample);
+        if (m_bAvi) sample = std::max<int64_t>(sample, 0);  // an AVI has no place before its start
+    } else if (!m_audioWritten) {
+        sample = static_cast<int64_t>(m_videoEnd * kAudioRate / 1000000);
     }
     Packet packet = MakePacket(frame + header, length - header, m_ai);
     if (!packet) return AVERROR(ENOMEM);
     const AVRational timeBase = m_pOc->streams[m_ai]->time_base;
     packet->flags |= AV_PKT_FLAG_KEY;
-    packet->pts = av_rescale_q(m_audioSamples, kAudioTimeBase, timeBase);
+    packet->pts = av_rescale_q(sample, kAudioTimeBase, timeBase);
     packet->dts = packet->pts;
     packet->duration = av_rescale_q(kAacFrameSamples, kAudioTimeBase, timeBase);
     const int result = av_interleaved_write_frame(m_pOc, packet.get());
@@ -257,7 +279,8 @@ int CZVMp4Convert::WriteMp4AudioFile(const uint8_t* frame, uint32_t length) {
         zv::log::Error(kLog, "av_interleaved_write_frame fail");
         return result;
     }
-    m_audioSamples += kAacFrameSamples;
+    m_audioWritten = true;
+    m_nextAudioSample = sample + kAacFrameSamples;
     return result;
 }
 

@@ -147,9 +147,10 @@ private:
             info_.videoType = header.videoType;
             info_.frameRate = header.frameRate;
         }
-        uint32_t seek = static_cast<uint32_t>(rangeStartUs / kMicro);
-        seek = seek > 10 ? seek - 10 : item.nStartTime;
-        ZV_FileSeekToSysTime(file.get(), seek);
+        // The file begins at the key frame at or before the range's start, as a cut does; later recordings
+        // from their first key frame.
+        ZV_FileSeekToSysTime(file.get(), item.nStartTime);
+        cut::RecordClock clock;
         const std::wstring label = GetLangString(L"Backup_Label_CurrFile");
         uint32_t second = item.nStartTime;
         while (second <= item.nEndTime && !Stopped()) {
@@ -158,25 +159,23 @@ private:
                 return Fail(item.strRecordPath, "the video key does not open the recording");
             if (record.size < 1) break;
             // A record without a time (0) is taken where it lies.
-            if (record.pts > 0) {
-                if (record.pts + kMicro < rangeStartUs) continue;
-                if (record.pts > rangeEndUs + kMicro) break;
-                second = static_cast<uint32_t>(record.pts / kMicro);
+            const uint64_t time = clock.TimeOf(record);
+            if (time > rangeEndUs + kMicro) break;
+            if (time > 0) {
+                second = static_cast<uint32_t>(time / kMicro);
+                const double reached = (static_cast<double>(time) - static_cast<double>(rangeStartUs)) / 1000;
+                if (context_.progress)
+                    context_.progress->SetCurrentFileText(
+                        MakeCurrentFileText(label, item.strRecordPath, outputName_,
+                                            std::clamp(reached / rangeMs * 100, 0.0, 100.0)));
             }
-            const double reached = static_cast<double>(
-                static_cast<uint32_t>(record.pts / 1000 - uint64_t{info_.rangeStart} * 1000));
-            if (context_.progress)
-                context_.progress->SetCurrentFileText(MakeCurrentFileText(
-                    label, item.strRecordPath, outputName_, std::clamp(reached / rangeMs * 100, 0.0, 100.0)));
-            if (!writer_ && firstFrameTime_ == 0) firstFrameTime_ = record.pts;
             if (record.type == cut::kAudioRecord && writer_) {
-                if (!context_.removeAudio && aac_) {
-                    const std::vector<uint8_t> encoded =
-                        aac_->Encode(buffer_.data(), static_cast<uint32_t>(record.size));
-                    if (!encoded.empty() &&
-                        writer_->WriteAudio(encoded.data(), static_cast<uint32_t>(encoded.size())) < 0)
-                        return Fail(outputName_, "the sound cannot be written");
-                }
+                // The voice of a join is not fed twice.
+                if (context_.removeAudio || !aac_ || (time > 0 && time <= lastVoiceTime_)) continue;
+                lastVoiceTime_ = std::max(lastVoiceTime_, time);
+                if (cut::WriteVoice(*aac_, *writer_, buffer_.data(), static_cast<uint32_t>(record.size),
+                                    time) < 0)
+                    return Fail(outputName_, "the sound cannot be written");
                 continue;
             }
             if (record.type != cut::kVideoRecord) continue;
@@ -192,11 +191,18 @@ private:
                 if (hasAudio && !context_.removeAudio)
                     aac_ = context_.media->CreateAac(
                         AudioDecodeParam{1, static_cast<int32_t>(sampleRate), 0, audioCodec});
-                info_.firstFrameTime = firstFrameTime_;
+                info_.firstFrameTime = record.pts;
+            } else if (record.pts != 0 && record.pts == lastPicturePts_ &&
+                       (lastPictureKey_ || record.key < cut::kKeyFrameFlag)) {
+                // Recordings that join both hold the boundary's picture: one picture a time. A key frame
+                // after a picture of the same time that was none stays, for the pictures that follow it.
+                continue;
             }
             if (writer_->WriteVideo(buffer_.data(), static_cast<uint32_t>(record.size), record.key,
                                     record.pts, record.duration) < 0)
                 return Fail(outputName_, "the MP4 cannot be written");
+            lastPicturePts_ = record.pts;
+            lastPictureKey_ = record.key >= cut::kKeyFrameFlag;
         }
         return true;
     }
@@ -208,7 +214,9 @@ private:
     std::vector<uint8_t> buffer_;
     std::unique_ptr<cut::Mp4Writer> writer_;
     std::unique_ptr<cut::AacTranscoder> aac_;
-    uint64_t firstFrameTime_ = 0;
+    uint64_t lastPicturePts_ = 0;  // of the last picture written
+    bool lastPictureKey_ = false;
+    uint64_t lastVoiceTime_ = 0;  // of the last voice frame with a time transcoded
     bool failed_ = false;
 };
 

@@ -63,6 +63,28 @@ std::string WriteCommandFile(const std::wstring& infoDir, const std::string& tex
     return path;
 }
 
+// Where a slot's first picture lies in the grid video: from the earliest first picture on (the range's
+// start when none is known), in seconds to the microsecond, written without trailing zeros.
+std::string SlotOffset(const CombineSlot& slot, const CombineCommand& command) {
+    const int64_t base = command.baseTime != 0
+                             ? static_cast<int64_t>(command.baseTime)
+                             : static_cast<int64_t>(command.rangeStart) * static_cast<int64_t>(kMicro);
+    const int64_t first = slot.firstFrameTime != 0
+                              ? static_cast<int64_t>(slot.firstFrameTime)
+                              : static_cast<int64_t>(slot.start) * static_cast<int64_t>(kMicro);
+    const int64_t offset = first - base;
+    const int64_t micro = static_cast<int64_t>(kMicro);
+    std::string text = std::to_string(offset / micro);
+    if (offset % micro != 0) {
+        char fraction[8];
+        std::snprintf(fraction, sizeof fraction, ".%06lld", static_cast<long long>(std::abs(offset % micro)));
+        text += fraction;
+        while (text.back() == '0') text.pop_back();
+        if (offset < 0 && offset > -micro) text.insert(0, "-");
+    }
+    return text;
+}
+
 std::string ShellQuoted(const std::string& text) {
     std::string quoted = "'";
     for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -148,9 +170,6 @@ std::string CombineFilterGraph(const CombineSlots& slots, const CombineSettings&
     const int cellWidth = settings.width / gridSize;
     const int cellHeight = settings.height / gridSize;
     const std::string cellSize = std::to_string(cellWidth) + "x" + std::to_string(cellHeight);
-    const int64_t base = command.baseTime != 0
-                             ? static_cast<int64_t>(command.baseTime)
-                             : static_cast<int64_t>(command.rangeStart) * static_cast<int64_t>(kMicro);
     std::string graph = "color=c=black:s=" + std::to_string(settings.width) + "x" +
                         std::to_string(settings.height) + "[base];";
     int input = 0;
@@ -159,13 +178,8 @@ std::string CombineFilterGraph(const CombineSlots& slots, const CombineSettings&
         const std::string label = "[v" + std::to_string(c) + "]";
         std::string source;
         if (c < static_cast<int>(slots.size()) && Present(slots[static_cast<size_t>(c)])) {
-            const CombineSlot& slot = slots[static_cast<size_t>(c)];
-            const int64_t first = slot.firstFrameTime != 0
-                                      ? static_cast<int64_t>(slot.firstFrameTime)
-                                      : static_cast<int64_t>(slot.start) * static_cast<int64_t>(kMicro);
-            const int64_t offset = (first - base) / static_cast<int64_t>(kMicro);
-            source = "[" + std::to_string(input++) + ":v]setpts=PTS-STARTPTS+" + std::to_string(offset) +
-                     "/TB,scale=" + cellSize + label;
+            source = "[" + std::to_string(input++) + ":v]setpts=PTS-STARTPTS+" +
+                     SlotOffset(slots[static_cast<size_t>(c)], command) + "/TB,scale=" + cellSize + label;
         } else {
             source = "color=c=black:s=" + cellSize + label;
         }
@@ -182,17 +196,24 @@ std::string CombineFilterGraph(const CombineSlots& slots, const CombineSettings&
 std::vector<std::string> CombineArguments(const CombineSlots& slots, const CombineSettings& settings,
                                           const CombineCommand& command, const std::wstring& output) {
     int highest = 0;
+    const CombineSlot* sound = nullptr;  // the sound channel's, else the first present one
+    for (const CombineSlot& slot : slots) {
+        if (slot.channel > highest) highest = slot.channel;
+        if (Present(slot) && (!sound || slot.channel == settings.soundChannel)) sound = &slot;
+    }
     std::vector<std::string> args{"-y"};
     int inputs = 0;
     int soundInput = -1;
     for (const CombineSlot& slot : slots) {
-        if (slot.channel > highest) highest = slot.channel;
         if (!Present(slot)) continue;
+        if (&slot == sound) {
+            // The sound keeps its place beside its channel's pictures, which the graph moves by the offset.
+            soundInput = inputs;
+            args.insert(args.end(), {"-itsoffset", SlotOffset(slot, command)});
+        }
         args.insert(args.end(), {"-i", WStringToString(slot.path)});
-        if (slot.channel == settings.soundChannel) soundInput = inputs;
         ++inputs;
     }
-    if (soundInput < 0 && inputs > 0) soundInput = 0;
     args.insert(args.end(),
                 {"-filter_complex", CombineFilterGraph(slots, settings, command, GridSize(highest)), "-c:v",
                  command.encoder, "-map", "[out]"});

@@ -30,4 +30,16 @@ MediaRecord ReadRecord(FILEHANDLE* file, std::vector<uint8_t>& buffer) {
     return record;
 }
 
+uint64_t RecordClock::TimeOf(const MediaRecord& record) {
+    const int64_t offset = static_cast<int64_t>(record.offsetMs) * 1000;
+    if (record.type == kVideoRecord && record.pts > 0) {
+        anchored_ = true;
+        anchor_ = static_cast<int64_t>(record.pts) - offset;
+        return record.pts;
+    }
+    if (record.type == kVideoRecord || !anchored_) return 0;
+    const int64_t time = anchor_ + offset;
+    return time > 0 ? static_cast<uint64_t>(time) : 0;
+}
+
 }  // namespace zv::cut

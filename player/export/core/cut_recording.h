@@ -35,4 +35,17 @@ inline constexpr uint8_t kKeyFrameFlag = 3;  // a video record with this key fla
 
 MediaRecord ReadRecord(FILEHANDLE* file, std::vector<uint8_t>& buffer);
 
+// Places a recording's records on its pictures' clock (their pts, microseconds). A voice or attach record
+// carries no pts: it lies at its offset from the last picture read, so that pictures and voice keep the
+// steps the recording gave them; before the recording's first picture with a pts it has no time (0).
+class RecordClock {
+public:
+    // The record's time in microseconds, 0 when it has none.
+    uint64_t TimeOf(const MediaRecord& record);
+
+private:
+    bool anchored_ = false;
+    int64_t anchor_ = 0;  // the pictures' clock at the container's offset 0
+};
+
 }  // namespace zv::cut

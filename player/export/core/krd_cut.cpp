@@ -178,8 +178,11 @@ int CutJobs::CopyRecords(CutJobRun& run, bool zvRec) {
         // Records of the seek's key frame second that lie past the job's end are not written.
         if (static_cast<uint32_t>(record.offsetMs / 1000) + startTime > job.recordfileinfo.endtime) break;
         if (!keySeen && record.type == zv::cut::kVideoRecord && record.key >= zv::cut::kKeyFrameFlag) {
+            // The copy starts at the key frame at or before the range: its second is the new container's
+            // start, and every record keeps the recorder time it has in the source.
             keySeen = true;
-            base = record.offsetMs;
+            base = record.offsetMs / 1000 * 1000;
+            ZV_FileSetStartTime(out.get(), startTime + static_cast<uint32_t>(record.offsetMs / 1000));
         }
         if (keySeen) {
             const uint32_t time = static_cast<uint32_t>(record.offsetMs - base);

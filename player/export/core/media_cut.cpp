@@ -49,12 +49,11 @@ void Remove(const std::wstring& path) {
     std::filesystem::remove(WStringToString(path), error);
 }
 
-// The voice of a cut: frames transcoded to AAC into the writer unless the settings drop the sound.
-void WriteVoice(zv::cut::AacTranscoder* aac, zv::cut::Mp4Writer* writer, const uint8_t* frame, uint32_t size,
-                bool removeAudio) {
-    if (!aac || !writer || removeAudio) return;
-    const std::vector<uint8_t> encoded = aac->Encode(frame, size);
-    if (!encoded.empty()) writer->WriteAudio(encoded.data(), static_cast<uint32_t>(encoded.size()));
+// The voice of a cut: frames transcoded to AAC into the writer at their times unless the settings drop the
+// sound.
+void TranscodeVoice(zv::cut::AacTranscoder* aac, zv::cut::Mp4Writer* writer, const uint8_t* frame,
+                    uint32_t size, uint64_t pts, bool removeAudio) {
+    if (aac && writer && !removeAudio) zv::cut::WriteVoice(*aac, *writer, frame, size, pts);
 }
 
 }  // namespace
@@ -143,6 +142,7 @@ int CutJobs::CutKRDRecordToAVIRecord(PlayWindowWorker& window, const PlayJobInfo
 
     std::unique_ptr<zv::cut::Mp4Writer> writer;
     std::unique_ptr<zv::cut::AacTranscoder> aac;
+    zv::cut::RecordClock clock;
     int result = 0;
     bool keySeen = false;
     bool videoWritten = false;
@@ -160,9 +160,10 @@ int CutJobs::CutKRDRecordToAVIRecord(PlayWindowWorker& window, const PlayJobInfo
         }
         lastOffset = record.offsetMs;
         if (static_cast<uint32_t>(record.offsetMs / 1000) + startTime > job.recordfileinfo.endtime) break;
+        const uint64_t time = clock.TimeOf(record);
         if (record.type == zv::cut::kAudioRecord && keySeen) {
-            WriteVoice(aac.get(), writer.get(), buffer.data(), static_cast<uint32_t>(record.size),
-                       removeAudio);
+            TranscodeVoice(aac.get(), writer.get(), buffer.data(), static_cast<uint32_t>(record.size), time,
+                           removeAudio);
         } else if (record.type == zv::cut::kVideoRecord) {
             if (!keySeen && record.key >= zv::cut::kKeyFrameFlag) {
                 writer = media_ ? media_->CreateMp4(video, WStringToString(writerPath), record.pts) : nullptr;
@@ -294,8 +295,8 @@ void CutJobs::CutGrecFileToAviRecord(PlayWindowWorker& window, const PlayJobInfo
         // Nothing past the job's end.
         if (frame.ptsUs / 1000000 > job.recordfileinfo.endtime) break;
         if (frame.type == kPxnAudioFrame && started) {
-            WriteVoice(aac.get(), writer.get(), frame.data, frame.size,
-                       zv::CurrentSystemInfo()->bConvNoAudio != 0);
+            TranscodeVoice(aac.get(), writer.get(), frame.data, frame.size, frame.ptsUs,
+                           zv::CurrentSystemInfo()->bConvNoAudio != 0);
             continue;
         }
         if (frame.type == kPxnKeyFrame) started = true;

@@ -17,17 +17,29 @@ public:
     virtual ~Mp4Writer() = default;
     // key: the recording's key flag; pts in microseconds.
     virtual int WriteVideo(const uint8_t* data, uint32_t size, uint32_t key, uint64_t pts, int duration) = 0;
-    virtual int WriteAudio(const uint8_t* aac, uint32_t length) = 0;
+    // pts: the microsecond time of the AAC frame's first sample on the pictures' clock (0: right after the
+    // frame before).
+    virtual int WriteAudio(const uint8_t* aac, uint32_t length, uint64_t pts) = 0;
     // Writes the trailer and closes the file: 0, or negative when the file could not be completed.
     virtual int Close() = 0;
+};
+
+struct AacFrame {
+    std::vector<uint8_t> bytes;  // empty: none
+    uint64_t pts = 0;            // microseconds: its first sample's time; 0 when unknown
 };
 
 class AacTranscoder {
 public:
     virtual ~AacTranscoder() = default;
-    // The AAC frame of one voice frame; empty while the encoder gathers samples or on a failure.
-    virtual std::vector<uint8_t> Encode(const uint8_t* frame, uint32_t length) = 0;
+    // The AAC frame of one voice frame whose first sample lies at pts (microseconds); none while the encoder
+    // gathers samples or on a failure.
+    virtual AacFrame Encode(const uint8_t* frame, uint32_t length, uint64_t pts) = 0;
 };
+
+// Transcodes one voice frame at its time and writes the AAC frame it completes, at that frame's own time:
+// the write's result, 0 when there was nothing to write.
+int WriteVoice(AacTranscoder& aac, Mp4Writer& writer, const uint8_t* frame, uint32_t size, uint64_t pts);
 
 class MediaWriterFactory {
 public:

@@ -16,8 +16,8 @@ public:
     int WriteVideo(const uint8_t* data, uint32_t size, uint32_t key, uint64_t pts, int duration) override {
         return DIRADERU_WriteMp4VideoData(&handle_, data, size, key, pts, duration);
     }
-    int WriteAudio(const uint8_t* aac, uint32_t length) override {
-        return DIRADERU_WriteMp4AudioData(&handle_, aac, length, 0, 0);
+    int WriteAudio(const uint8_t* aac, uint32_t length, uint64_t pts) override {
+        return DIRADERU_WriteMp4AudioData(&handle_, aac, length, pts, 0);
     }
     int Close() override {
         if (!handle_) return 0;
@@ -42,13 +42,14 @@ public:
         DIRADERU_ConvertPCMToAACGetEncConfig(&handle_, config, &length);
         return true;
     }
-    std::vector<uint8_t> Encode(const uint8_t* frame, uint32_t length) override {
-        std::vector<uint8_t> aac(kAacBufferBytes);
+    AacFrame Encode(const uint8_t* frame, uint32_t length, uint64_t pts) override {
+        AacFrame aac{std::vector<uint8_t>(kAacBufferBytes), 0};
         int32_t aacLength = 0;
-        if (DIRADERU_ConvertPCMToAACEncode(&handle_, frame, length, aac.data(), &aacLength) != 1 ||
+        if (DIRADERU_ConvertPCMToAACEncodeAt(&handle_, frame, length, pts, aac.bytes.data(), &aacLength,
+                                             &aac.pts) != 1 ||
             aacLength <= 0 || aacLength > kAacBufferBytes)
             return {};
-        aac.resize(static_cast<size_t>(aacLength));
+        aac.bytes.resize(static_cast<size_t>(aacLength));
         return aac;
     }
 

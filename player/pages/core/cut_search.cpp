@@ -102,13 +102,15 @@ private:
         std::stable_sort(records.begin(), records.end(), RecordTimeLess);
         const uint32_t cutStart = request_.start;
         const uint32_t cutEnd = request_.end;
+        // A recording that begins at the range's end would give a file of no more than that second's first
+        // pictures: it makes no job.
         auto record = std::find_if(records.begin(), records.end(), [&](const RecFileInfo& r) {
-            return r.start_time <= cutEnd && r.endtime >= cutStart;
+            return r.start_time < cutEnd && r.endtime >= cutStart;
         });
         for (; record != records.end(); ++record) {
             const uint32_t start = record->start_time;
             const uint32_t end = record->endtime;
-            if (start > cutEnd) {
+            if (start >= cutEnd) {
                 LogInfoA(CUT_LOG("FindKRDFileInOneDay"),
                          "nStartTime:%u,nEndTime:%u,cutstartTime:%u,cutendTime:%u break", start, end,
                          cutStart, cutEnd);

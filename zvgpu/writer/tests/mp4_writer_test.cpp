@@ -47,6 +47,7 @@ public:
     int Audio(const std::vector<uint8_t>& frame) {
         return DIRADERU_WriteMp4AudioData(&slot_, frame.data(), static_cast<uint32_t>(frame.size()), 0, 0);
     }
+    EngineHandleSlot slot() { return &slot_; }
     void Close() {
         if (slot_) {
             EXPECT_EQ(DIRADERU_CloseMp4File(&slot_), 0);
@@ -130,14 +131,21 @@ struct TimingCase {
     std::vector<double> durations;
 };
 
-// Each frame lasts until the next frame's time; a missing, repeated or over-long step takes the frame rate's
-// duration, after snapping the rate to the recorders' rates.
+// Each frame is shown at its own time from the first frame on and lasts until the next one; a frame whose
+// time does not come after the one before follows it at the last step (the frame rate's duration at first,
+// after snapping the rate to the recorders' rates), and the last frame lasts the last step up to a second.
 TEST(Mp4Writer, FramesLastAsTheCallersTimesSay) {
     const TimingCase cases[] = {
         {"steady", 25, {0, 40000, 80000}, {0, 0.04, 0.08}, {0.04, 0.04, 0.04}},
-        {"uneven", 25, {1000000, 1060000, 1080000}, {0, 0.04, 0.1}, {0.04, 0.06, 0.02}},
-        {"two second gap", 25, {1000000, 3000000, 3040000}, {0, 0.04, 0.08}, {0.04, 0.04, 0.04}},
-        {"time going back", 25, {1000000, 900000, 940000}, {0, 0.04, 0.08}, {0.04, 0.04, 0.04}},
+        {"uneven", 25, {1000000, 1060000, 1080000}, {0, 0.06, 0.08}, {0.06, 0.02, 0.02}},
+        {"half a second at 2 a second", 2, {1000000, 1500000, 2000000}, {0, 0.5, 1}, {0.5, 0.5, 0.5}},
+        {"two second gap", 25, {1000000, 3000000, 3040000}, {0, 2, 2.04}, {2, 0.04, 0.04}},
+        {"gap at the end", 25, {1000000, 1040000, 3040000}, {0, 0.04, 2.04}, {0.04, 2, 0.04}},
+        {"time going back",
+         25,
+         {1000000, 1060000, 900000, 940000},
+         {0, 0.06, 0.12, 0.16},
+         {0.06, 0.06, 0.04, 0.04}},
         {"24 written as 25", 24, {5000000, 5000000, 5000000}, {0, 0.04, 0.08}, {0.04, 0.04, 0.04}},
         {"50 stays", 50, {5000000, 5000000, 5000000}, {0, 0.02, 0.04}, {0.02, 0.02, 0.02}},
         {"0 as 1", 0, {5000000, 5000000, 5000000}, {0, 1, 2}, {1, 1, 1}},
@@ -210,6 +218,23 @@ TEST(Mp4Writer, AudioFollowsTheVideoTimeLineWithoutAdtsHeaders) {
         "ffmpeg -v error -i " + zvgpu::test::Quoted(out) + " -map 0:a -c copy -f data -");
     const std::vector<uint8_t> expected = Concat(Concat(Concat(payload, payload), payload), shortFrame);
     EXPECT_EQ(data, expected);
+}
+
+// Audio frames given times sound at them on the pictures' time line: the encoder's priming before the first
+// picture is cut by the MP4's edit list, a frame that would overlap the one before follows it, a gap stays.
+TEST(Mp4Writer, TimedAudioSoundsAtItsTimesOnThePicturesTimeLine) {
+    const auto units = ReadAccessUnits("h264_720.h264");
+    const std::vector<uint8_t> frame(100, 0x21);
+    const fs::path out = OutputDir() / "timed_audio.mp4";
+    {
+        Writer writer(out, Param(0, 25));
+        ASSERT_GE(writer.created(), 0);
+        for (size_t i = 0; i < units.size(); ++i) ASSERT_GE(writer.Video(units[i], 5000000 + i * 40000), 0);
+        for (const uint64_t t : {4872000, 5000000, 5128000, 5200000, 6000000})
+            ASSERT_GE(DIRADERU_WriteMp4AudioData(writer.slot(), frame.data(), 100, t, 0), 0);
+    }
+    ExpectNear(Column(ProbePackets(out, "a", "pts"), 0), {-1024, 0, 1024, 2048, 8000});
+    EXPECT_EQ(ProbeStream(out, "a", "start_time").at("start_time"), "0.000000");
 }
 
 // Jittering frame times that round onto one AVI timestamp still give strictly increasing timestamps, and the

@@ -148,6 +148,41 @@ TEST(VoiceToAac, TranscodedVoiceKeepsItsLengthAndTones) {
     fs::remove_all(dir);
 }
 
+// Voice frames given times give AAC frames timed by the voice of their first sample: the first (the encoder's
+// priming) a frame before the voice, the others 1,024 samples of 8 kHz apart, and those after a gap in the
+// voice moved by the gap.
+TEST(VoiceToAac, AacFramesTakeTheTimesOfTheVoiceTheyBegin) {
+    constexpr uint64_t kStart = 1700000000ull * 1000000;
+    constexpr size_t kBeforeGap = 10;
+    constexpr uint64_t kGap = 500000;
+    for (const VoiceStream& s : VoiceStreams()) {
+        if (s.compress != 11) continue;  // the A-law streams, at 8 and 16 kHz
+        SCOPED_TRACE(s.name);
+        void* slot = nullptr;
+        const AudioDecodeParam param{1, s.rate, 0, s.compress};
+        ASSERT_EQ(DIRADERU_ConvertPCMToAACInit(&slot, &param), 1);
+        const uint64_t frameUs = 320 * 1000000ull / static_cast<uint64_t>(s.rate);
+        std::vector<uint64_t> times, expected;
+        for (size_t i = 0; i < s.frames.size(); ++i) {
+            const uint64_t t = kStart + i * frameUs + (i >= kBeforeGap ? kGap : 0);
+            uint8_t aac[4096];
+            int32_t length = 0;
+            uint64_t pts = 1;
+            if (DIRADERU_ConvertPCMToAACEncodeAt(&slot, s.frames[i].data(), 320, t, aac, &length, &pts) != 1)
+                continue;
+            // The frame's first sample, at 8 kHz from the first voice sample on.
+            const int64_t first = static_cast<int64_t>(times.size()) * 1024 - 1024;
+            const bool afterGap = first * s.rate / 8000 >= static_cast<int64_t>(kBeforeGap * 320);
+            expected.push_back(static_cast<uint64_t>(static_cast<int64_t>(kStart) + first * 125) +
+                               (afterGap ? kGap : 0));
+            times.push_back(pts);
+        }
+        ASSERT_GE(times.size(), 4u);
+        EXPECT_EQ(times, expected);
+        EXPECT_EQ(DIRADERU_ConvertPCMToAACUnit(&slot), 1);
+    }
+}
+
 // A codec code outside the table refuses the set-up but leaves a transcoder that the unit export frees;
 // a second set-up on an occupied slot releases the first transcoder.
 TEST(VoiceToAac, UnknownCodecFailsTheSetUpAndStillReleases) {

@@ -33,7 +33,7 @@ public:
             if (!owner_.holdClose) owner_.changed.wait(lock, [&] { return !owner_.held; });
             return 0;
         }
-        int WriteAudio(const uint8_t*, uint32_t) override { return 0; }
+        int WriteAudio(const uint8_t*, uint32_t, uint64_t) override { return 0; }
         int Close() override {
             std::unique_lock lock(owner_.mutex);
             ++owner_.closes;

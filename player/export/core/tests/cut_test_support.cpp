@@ -1,5 +1,6 @@
 #include "player/export/core/tests/cut_test_support.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +25,7 @@ public:
         file_.write(reinterpret_cast<const char*>(data), size);
         return 0;
     }
-    int WriteAudio(const uint8_t*, uint32_t) override { return 0; }
+    int WriteAudio(const uint8_t*, uint32_t, uint64_t) override { return 0; }
     int Close() override {
         file_.close();
         return faults_.closeResult;
@@ -134,6 +135,13 @@ bool CutFixture::Run(const std::vector<PlayJobInfo>& list) {
     for (const PlayJobInfo& job : list) batch[1][key++] = job;
     grid.grid.AddBatchFileInfo(batch, 1);
     return grid.WaitIdle();
+}
+
+std::filesystem::path CutFixture::RunToOneFile(const PlayJobInfo& job) {
+    EXPECT_TRUE(Run({job}));
+    const std::vector<std::string> files = FilesUnder(out);
+    EXPECT_EQ(files.size(), 1u);
+    return files.size() == 1 ? out / files[0] : std::filesystem::path();
 }
 
 std::vector<BatchProgressInfo> CutFixture::Reports() {

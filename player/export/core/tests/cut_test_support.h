@@ -70,6 +70,8 @@ public:
 
     // Runs the jobs as one batch (channel 1, in order) and waits until the windows are idle.
     bool Run(const std::vector<PlayJobInfo>& jobs);
+    // Runs the job and gives the one file it wrote; empty, with a test failure, when it wrote another count.
+    std::filesystem::path RunToOneFile(const PlayJobInfo& job);
     // The reports the batch queued, oldest first.
     std::vector<BatchProgressInfo> Reports();
 

@@ -5,10 +5,13 @@
 
 #include <csignal>
 #include <fstream>
+#include <tuple>
 
 #include "filelib/tests/fixture_maker/krd_fixture.h"
 #include "player/base/core/text_convert.h"
+#include "player/export/core/cut_file_path.h"
 #include "player/export/core/tests/cut_test_support.h"
+#include "player/export/core/tests/recorder_folder_fixture.h"
 #include "player/shell/core/system_config.h"
 
 namespace {
@@ -98,6 +101,46 @@ TEST(KrdCut, ARecordCopyStartsAtAKeyFrameAndHoldsTheRangeDeciphered) {
     for (auto& row : got) row.time += 1000;
     for (const krdfix::Kind kind : {krdfix::kVideo, krdfix::kAudio}) {
         EXPECT_EQ(byKind(got, kind), byKind(expected, kind)) << int{kind};
+    }
+}
+
+// A record copy from a second that is no key frame's, to a container and to the maker's extension: the copy
+// begins at the key frame before it, its header's start is that record's second and every record keeps the
+// recorder time, key flag, pts and bytes it has in the source, up to the end of the range's last second.
+TEST(KrdCut, ARecordCopyKeepsEveryRecordsTimeFromTheKeyFrameBeforeItsRange) {
+    const cuttest::RecorderFolder folder =
+        cuttest::WriteRecorderFolder(cuttest::TempFolder("krd_card"), cuttest::StandardDay());
+    const cuttest::WrittenRecording& recording = folder.At(1, cuttest::RecorderTime(7, 13, 20));
+    const uint32_t start = cuttest::RecorderTime(7, 13, 32), end = cuttest::RecorderTime(7, 13, 38);
+    const uint32_t key = cuttest::RecorderTime(7, 13, 30);
+    // The source's rows by kind, at their recorder times in milliseconds.
+    using Rows = std::vector<std::tuple<uint64_t, uint8_t, uint64_t, uint64_t>>;
+    auto byKind = [](const std::vector<krdfix::Row>& rows, uint32_t containerStart, krdfix::Kind kind) {
+        Rows out;
+        for (const krdfix::Row& row : rows)
+            if (row.kind == kind)
+                out.emplace_back(uint64_t{containerStart} * 1000 + row.time, row.bkey, row.pts, row.hash);
+        return out;
+    };
+    std::vector<krdfix::Row> expected;
+    for (const krdfix::Row& row : recording.built.rows) {
+        const uint64_t at = uint64_t{recording.recording.start} * 1000 + row.time;
+        if (at >= uint64_t{key} * 1000 && at < uint64_t{end + 1} * 1000) expected.push_back(row);
+    }
+    for (const uint8_t type : {zv::cut::kCutKrd, zv::cut::kCutZvRec}) {
+        SCOPED_TRACE(int{type});
+        CutFixture cut;
+        const std::filesystem::path file =
+            cut.RunToOneFile(cuttest::CutJobOf(recording, type, start, end, cut.out));
+        ASSERT_FALSE(file.empty());
+        const krdfix::Parsed parsed = krdfix::Parse(cuttest::ReadBytes(file));
+        EXPECT_TRUE(parsed.errors.empty()) << parsed.errors.front();
+        EXPECT_EQ(parsed.start_time, key);
+        for (const krdfix::Kind kind : {krdfix::kVideo, krdfix::kAudio, krdfix::kAttach}) {
+            EXPECT_EQ(byKind(parsed.rows, parsed.start_time, kind),
+                      byKind(expected, recording.recording.start, kind))
+                << int{kind};
+        }
     }
 }
 

@@ -16,8 +16,9 @@
 #include "player/base/core/code_page_string.h"
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
-#include "player/export/core/tests/card_copy.h"
 #include "player/export/core/tests/cut_test_support.h"
+#include "player/export/core/tests/media_judges.h"
+#include "player/export/core/tests/recorder_folder_fixture.h"
 #include "player/export/ui/backup_media_file.h"
 #include "player/play/ui/tests/program_windows.h"
 #include "player/search/core/tests/search_test_support.h"
@@ -330,19 +331,9 @@ protected:
         BackupMediaPage::SetUp();
         page = std::make_unique<CBackupMediaFile>(&volumes);
         cards = fs::temp_directory_path() / "cards";
-        const uint32_t t = cuttest::CardStreamStart();
-        std::vector<cuttest::CardRecording> recordings;
-        // Recordings of two to eight minutes back to back, each channel cut differently.
-        const std::vector<std::vector<uint32_t>> lengths = {
-            {300, 180, 120}, {120, 480}, {240, 240, 120}, {180, 300, 120}};
-        for (uint8_t channel = 1; channel <= 4; ++channel) {
-            uint32_t start = t;
-            for (const uint32_t seconds : lengths[channel - 1]) {
-                recordings.push_back({channel, start, seconds});
-                start += seconds;
-            }
-        }
-        cuttest::WriteCardCopy(cards / "card_copy", recordings, zv::WideToCodePage936(kCar));
+        cuttest::FolderOptions options;
+        options.car = zv::WideToCodePage936(kCar);
+        cuttest::WriteRecorderFolder(cards / "card_copy", cuttest::StandardDay(), options);
         templateFile = fs::temp_directory_path() / "template.csv";
         std::ofstream(templateFile, std::ios::binary)
             << zv::WideToCodePage936(std::wstring(L"Disk',Car',Channels',Start',End'\r\n") + L"'," + kCar +
@@ -394,8 +385,9 @@ TEST_F(BackupMediaPageOnCardCopy, EachTemplateLineIsAConditionOfItsOwnAndARunBac
         int64_t first;
         int64_t end;
     };
-    const int64_t day = int64_t{cuttest::CardStreamStart() - 18 * 60} * 1000;  // 07:00:00
-    const auto at = [day](int minute, int second) { return day + (minute * 60 + second) * 1000; };
+    const auto at = [](int minute, int second) {
+        return int64_t{cuttest::RecorderTime(7, minute, second)} * 1000;
+    };
     const std::string folder = WStringToString(kCar) + "/2024-02-29/";
     const Output rowOne[] = {{folder + "AV1/AV1_20240229072000_20240229072100.mp4", at(20, 0), at(21, 0)},
                              {folder + "AV2/AV2_20240229072000_20240229072100.mp4", at(20, 0), at(21, 0)},
@@ -430,7 +422,10 @@ TEST_F(BackupMediaPageOnCardCopy, EachTemplateLineIsAConditionOfItsOwnAndARunBac
         ASSERT_EQ(cuttest::FilesUnder(backupDir), files);
         for (const Output& output : c.outputs) {
             SCOPED_TRACE(output.file);
-            const std::vector<int64_t> times = cuttest::PictureTimes(backupDir / output.file);
+            std::vector<int64_t> times;
+            for (const cuttest::ShownPicture& shown : cuttest::ShownPictures(backupDir / output.file))
+                times.push_back(
+                    shown.picture < 0 ? -1 : static_cast<int64_t>(cuttest::PictureTimeMs(shown.picture)));
             ASSERT_FALSE(times.empty());
             EXPECT_EQ(std::count(times.begin(), times.end(), -1), 0);
             EXPECT_EQ(times.front(), output.first);

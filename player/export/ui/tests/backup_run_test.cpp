@@ -16,7 +16,10 @@
 #include "player/base/core/program_paths.h"
 #include "player/base/core/text_convert.h"
 #include "player/export/core/backup_run.h"
+#include "player/export/core/backup_search.h"
 #include "player/export/core/tests/cut_test_support.h"
+#include "player/export/core/tests/media_judges.h"
+#include "player/export/core/tests/recorder_folder_fixture.h"
 #include "player/export/ui/engine_media_writer.h"
 #include "testing/wait_until.h"
 
@@ -32,8 +35,10 @@ std::vector<std::string> StreamSums(const std::string& name) {
                                 "." + name + "'");
 }
 
-// A recording of the stream starting offset seconds after kStart, as an item of the search's results.
-BackupFileItem Recording(const std::string& stream, uint32_t offset, int channel, bool audio = true) {
+// A recording of the stream starting offset seconds after kStart, as an item of the search's results; its
+// pictures carry no pts unless timed.
+BackupFileItem Recording(const std::string& stream, uint32_t offset, int channel, bool audio = true,
+                         bool timed = true) {
     playtest::ContainerOptions options;
     options.codec = stream == "hevc" ? "H265" : "H264";
     options.audio = audio;
@@ -44,7 +49,7 @@ BackupFileItem Recording(const std::string& stream, uint32_t offset, int channel
         spec.height = 720;
     }
     for (krdfix::Record& record : spec.segments[0].records)
-        if (record.kind == krdfix::kVideo) record.pts += uint64_t{offset} * 1000000;
+        if (record.kind == krdfix::kVideo) record.pts = timed ? record.pts + uint64_t{offset} * 1000000 : 0;
     BackupFileItem item;
     item.nChannel = channel;
     item.nStartTime = kStart + offset;
@@ -109,6 +114,21 @@ TEST_F(BackupRunTest, AChannelsRecordingsGoIntoOneMp4WithTheirPicturesAndVoice) 
         EXPECT_EQ(events[0].percent, 50);
         EXPECT_TRUE(progress.Failures().empty());
     }
+}
+
+// Pictures without a pts are taken where they lie, with the voice beside them.
+TEST_F(BackupRunTest, PicturesWithoutTimesAreTakenWhereTheyLie) {
+    const FileItemMap channel =
+        Channel({Recording("h264", 0, 1, true, false), Recording("h264", 2, 1, true, false)});
+    const ChannelBackupResult result = CombinMultibyteKrdToMp4(context, channel, L"", L"car", 0, 1, 1);
+    ASSERT_TRUE(result.done);
+    ASSERT_EQ(result.files.size(), 1u);
+    const fs::path mp4 = WStringToString(result.files[0]);
+    const std::vector<std::string> once = StreamSums("h264");
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(cuttest::PictureSums("'" + mp4.string() + "'"), twice);
+    EXPECT_NEAR(std::stod(cuttest::Probe(mp4, "a", "stream=duration")), 4.0, 0.5);
 }
 
 TEST_F(BackupRunTest, ARecordingOfAnotherCodecStartsAFileOfItsOwnAndAnExistingOutputIsKept) {
@@ -178,6 +198,66 @@ TEST_F(BackupRunTest, AStopMidChannelAndARefusedWriteLeaveNoFile) {
     EXPECT_TRUE(cuttest::FilesUnder(out).empty());
     ASSERT_EQ(progress.Failures().size(), 1u);
     EXPECT_NE(progress.Failures()[0].find(L"AV1_20231114221320_20231114221324.mp4"), std::wstring::npos);
+}
+
+// The evidence folder's channels in a window, as the page's search files them.
+ChannelFileMap SearchEvidence(
+    const fs::path& base, uint32_t start, uint32_t end, uint16_t mask,
+    const std::vector<cuttest::FolderRecording>& recordings = cuttest::StandardDay()) {
+    cuttest::WriteRecorderFolder(base / "card", recordings);
+    BackupSearchCondition condition;
+    condition.wChannelMask = mask;
+    TimeToSystemTime(start, condition.stStart);
+    TimeToSystemTime(end, condition.stEnd);
+    BackupSearch search({condition}, {condition.stStart, condition.stEnd, mask},
+                        [](const HardDiskInfo&, const BackupListRow&, int, int) {});
+    search.SearchLocalDiskFolder(base.string());
+    return search.Results().at(0).at(L"CAR");
+}
+
+// A backup of channel 1 from a second inside a GOP across two joins of recordings (07:13:20 and 07:13:40).
+TEST_F(BackupRunTest, AChannelStartsAtTheKeyFrameBeforeItsWindowAndKeepsItsTimesAcrossJoins) {
+    const uint32_t start = cuttest::RecorderTime(7, 13, 7), end = cuttest::RecorderTime(7, 13, 55);
+    const ChannelFileMap channels = SearchEvidence(cuttest::TempFolder("evidence_card"), start, end, 0x1);
+    const ChannelBackupResult result = CombinMultibyteKrdToMp4(context, channels.at(1), L"", L"car", 0, 1, 1);
+    ASSERT_TRUE(result.done);
+    ASSERT_EQ(result.files.size(), 1u);
+    const fs::path mp4 = WStringToString(result.files[0]);
+    cuttest::ExpectRecorderPictures(mp4, start, end);
+    // A click every 5 s from 07:13:05 to 07:13:55.
+    cuttest::ExpectSoundInStep(cuttest::ShownPictures(mp4), cuttest::Clicks(mp4), 11);
+    EXPECT_EQ(result.info.firstFrameTime, uint64_t{cuttest::RecorderTime(7, 13, 5)} * 1000000);
+}
+
+// The standard day's four channels in one grid, channel 1 (with the voice) from 07:13:10 on: the channels'
+// joins lie at different times, and their cells still show the same recorder picture after channel 1 begins,
+// between the joins and at the end; channel 1's voice clicks with its cell's key frames.
+TEST_F(BackupRunTest, AGridsCellsShowTheSameRecorderTimeAcrossTheirJoins) {
+    std::vector<cuttest::FolderRecording> recordings = cuttest::StandardDay();
+    recordings.front().start = cuttest::RecorderTime(7, 13, 10);
+    const uint32_t start = cuttest::RecorderTime(7, 13, 7), end = cuttest::RecorderTime(7, 13, 55);
+    const ChannelFileMap channels =
+        SearchEvidence(cuttest::TempFolder("evidence_grid"), start, end, 0xF, recordings);
+    CombineContext combine;
+    combine.channels = context;
+    combine.choice.optionsFound = true;
+    combine.choice.useDefault = true;
+    combine.infoDir = StringToWString(cuttest::TempFolder("evidence_info").string()) + L"/";
+    ASSERT_TRUE(CombineMp4FilesToOne(combine, channels, L"", L"car", 0));
+    const fs::path grid = out / "car/2024-02-29/AVALL/AVALL_20240229071307_20240229071355.mp4";
+    ASSERT_TRUE(fs::exists(grid)) << testing::PrintToString(cuttest::FilesUnder(out));
+    const std::vector<std::vector<cuttest::ShownPicture>> cells = cuttest::ShownPicturesInCells(grid, 2);
+    EXPECT_EQ(cuttest::PictureShownAt(cells[0], 4.9).picture, -1);  // black until channel 1 begins
+    for (const double at : {5.0, 24.0, 48.0}) {
+        SCOPED_TRACE(at);
+        const int first = cuttest::PictureShownAt(cells[0], at).picture;
+        EXPECT_GE(first, 0);
+        for (int cell = 1; cell < 4; ++cell)
+            EXPECT_LE(std::abs(cuttest::PictureShownAt(cells[static_cast<size_t>(cell)], at).picture - first),
+                      1)
+                << "cell " << cell;
+    }
+    cuttest::ExpectSoundInStep(cells[0], cuttest::Clicks(grid), 10);
 }
 
 // Whether the centre of each cell of the grid video's picture at the time is lit (not black).
@@ -255,6 +335,14 @@ TEST(BackupCombineGraph, ChannelsSitInTheirCellsOfTheGrid) {
     command.baseTime = uint64_t{kStart} * 1000000;
     EXPECT_NE(CombineFilterGraph(slots, settings, command, 2).find("[0:v]setpts=PTS-STARTPTS+1/TB"),
               std::string::npos);
+    // Half a second later, to the microsecond; the sound (channel 1's) keeps its place beside its pictures.
+    slots[0].firstFrameTime = uint64_t{kStart} * 1000000 + 500001;
+    EXPECT_NE(CombineFilterGraph(slots, settings, command, 2).find("[0:v]setpts=PTS-STARTPTS+0.500001/TB"),
+              std::string::npos);
+    const std::vector<std::string> args = CombineArguments(slots, settings, command, L"/grid.mp4");
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 7),
+              (std::vector<std::string>{"-y", "-itsoffset", "0.500001", "-i", WStringToString(slots[0].path),
+                                        "-i", WStringToString(slots[1].path)}));
     EXPECT_EQ(CombineScriptText("/usr/bin/ffmpeg", {"-i", "it's"}),
               "#!/bin/sh\nexec '/usr/bin/ffmpeg' '-i' 'it'\\''s'\n");
 }

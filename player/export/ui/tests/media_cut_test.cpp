@@ -11,6 +11,8 @@
 #include "player/export/core/cut_file_path.h"
 #include "player/export/core/media_frame_rate.h"
 #include "player/export/core/tests/cut_test_support.h"
+#include "player/export/core/tests/media_judges.h"
+#include "player/export/core/tests/recorder_folder_fixture.h"
 #include "player/export/ui/engine_media_writer.h"
 #include "player/shell/core/system_config.h"
 
@@ -96,6 +98,27 @@ TEST_F(MediaCutTest, H265IntoAnAviIsTaggedAndARangeWithoutKeyFrameWritesNothing)
     EXPECT_EQ(cuttest::PictureSums("'" + (cut.out / files[0]).string() + "'"),
               cuttest::PictureSums(FixtureStream("hevc")));
     EXPECT_EQ(cut.grid.grid.FilesFailed(), 1u);
+}
+
+// A cut from a second inside a GOP of a recording on a card: the file starts at the key frame before the
+// range and holds the asked start and end, each picture at its recorder time, and the voice clicks with its
+// key frames at the start and at the end, in an MP4 and in the AVI remuxed from one.
+TEST_F(MediaCutTest, ACutStartsAtTheKeyFrameBeforeItsRangeWithItsVoiceInStep) {
+    const cuttest::RecorderFolder folder =
+        cuttest::WriteRecorderFolder(cuttest::TempFolder("cut_card"), cuttest::StandardDay());
+    const cuttest::WrittenRecording& recording = folder.At(1, cuttest::RecorderTime(7, 13, 20));
+    const uint32_t start = cuttest::RecorderTime(7, 13, 22), end = cuttest::RecorderTime(7, 13, 38);
+    for (const uint8_t type : {zv::cut::kCutMp4, zv::cut::kCutAvi}) {
+        SCOPED_TRACE(int{type});
+        cuttest::CutFixture cut(1, &jobs);
+        const std::filesystem::path file =
+            cut.RunToOneFile(cuttest::CutJobOf(recording, type, start, end, cut.out));
+        ASSERT_FALSE(file.empty());
+        // The AVI holds its first picture while its sound's priming plays (up to a picture interval).
+        cuttest::ExpectRecorderPictures(file, start, end, type == zv::cut::kCutAvi ? 0.5 : 0);
+        // Clicks at 07:13:20, :25, :30 and :35.
+        cuttest::ExpectSoundInStep(cuttest::ShownPictures(file), cuttest::Clicks(file), 4);
+    }
 }
 
 // With the re-encode on, an H.265 recording becomes H.264 only when the settings ask for H.264; the file's

@@ -59,6 +59,7 @@ TEST(CutSearch, RecordingsOverlappingTheRangeBecomeClippedJobs) {
     }
     File(device, Record(2, T(9, 50), T(10, 0), 4));  // ends at the cut start
     File(device, Record(3, T(10, 2), T(10, 3), 5), true);
+    File(device, Record(7, T(10, 5), T(10, 9), 6));  // begins at the cut end: nothing of the range
     const uint32_t s = T(10, 0), e = T(10, 5);
     const struct {
         const char* name;
@@ -78,6 +79,11 @@ TEST(CutSearch, RecordingsOverlappingTheRangeBecomeClippedJobs) {
          (1u << 1) | (1u << 5),
          0,
          {{2, s, s, 1}, {6, s, T(10, 1), 1}, {6, T(10, 1), T(10, 4), 0}, {6, T(10, 4), e, 1}},
+         2},
+        {"begins at the end",
+         (1u << 0) | (1u << 6),
+         0,
+         {{1, s, T(10, 1), 1}, {1, T(10, 1), T(10, 4), 0}, {1, T(10, 4), e, 1}},
          2},
         {"channel 12",
          1u << 11,
@@ -103,6 +109,8 @@ TEST(CutSearch, RecordingsOverlappingTheRangeBecomeClippedJobs) {
     EXPECT_EQ(job.strFilePath, L"/card/yom00001.krd");
     const auto alarm = zv::pages::SearchCutRecordInfo(Request(s, e, 1u << 2), Input(device));
     EXPECT_EQ(alarm.jobs.at(3).begin()->second.nJobType, kPlayJobCutAlarm);
+    EXPECT_EQ(zv::pages::SearchCutRecordInfo(Request(s, e, 1u << 6), Input(device)).error,
+              CutSearchError::kNoData);
 }
 
 TEST(CutSearch, TheWalkCrossesMonthAndYearEnds) {

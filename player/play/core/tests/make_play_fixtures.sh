@@ -26,8 +26,13 @@ packets h264hd.h264hd h264hd.packets
 # 6 s of a 1 kHz tone in G.711 A-law at 8 kHz, for the voice played through the sound device.
 ff -f lavfi -i sine=f=1000:r=8000 -t 6 -c:a pcm_alaw -f alaw tone.alaw
 
-# 10 minutes at 2 pictures a second with a key frame every 5 s, as recorders write them: the recordings of
-# the card copies the export tests search and back up.
-ff -f lavfi -i testsrc2=s=160x120:r=2 -t 600 -pix_fmt yuv420p -c:v libx264 -bf 0 -g 10 -keyint_min 10 \
-    -sc_threshold 0 -f h264 card.card
-packets card.card card.packets
+# The export tests' evidence: 760 s of 160x120 pictures at 2 a second with a key frame every 5 s, each
+# showing its number in 4 x 4 blocks (bit b at row b / 4, column b % 4; bits 12 to 15 show 1, 0, 1, 0),
+# with the parameter sets before every key frame; and G.711 A-law voice, silent but for a click at every key
+# frame, 20, 40, 60 or 80 ms long by the key frame's number (from 0 every 5 s) modulo 4.
+ff -f lavfi -i "color=c=black:s=4x4:r=2:d=760,format=gray,geq=lum='if(lt(Y*4+X\,12)\,if(mod(floor(N/pow(2\,Y*4+X))\,2)\,235\,16)\,if(mod(Y*4+X\,2)\,16\,235))'" \
+    -vf scale=160:120:flags=neighbor,format=yuv420p -c:v libx264 -bf 0 -g 10 -keyint_min 10 -sc_threshold 0 \
+    -x264-params repeat-headers=1 -f h264 evidence.evidence
+packets evidence.evidence evidence.packets
+ff -f lavfi -i "aevalsrc='if(lt(mod(t\,5)\,0.02*(1+mod(floor(t/5)\,4)))\,0.8*sin(2*PI*1000*t)\,0)':s=8000:d=760" \
+    -c:a pcm_alaw -f alaw evidence.alaw
