@@ -12,10 +12,10 @@
 #include "player/base/core/text_convert.h"
 #include "player/export/core/backup_names.h"
 #include "player/export/core/backup_texts.h"
-#include "player/export/core/staged_output.h"
 #include "player/export/core/cut_job_run.h"
 #include "player/export/core/cut_recording.h"
 #include "player/export/core/media_frame_rate.h"
+#include "player/export/core/staged_output.h"
 #include "player/play/core/krd_play_rules.h"
 
 namespace zv::backup {

@@ -15,8 +15,8 @@
 #include "player/export/core/backup_conditions.h"
 #include "player/export/core/backup_names.h"
 #include "player/export/core/backup_texts.h"
-#include "player/export/core/staged_output.h"
 #include "player/export/core/ffmpeg_calls.h"
+#include "player/export/core/staged_output.h"
 
 namespace zv::backup {
 namespace {

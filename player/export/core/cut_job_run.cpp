@@ -6,6 +6,10 @@
 
 namespace zv::cut {
 
+bool ReadEndedShort(uint32_t reached, uint32_t jobEnd) {
+    return uint64_t{reached} + 1 < jobEnd;
+}
+
 CutJobRun::CutJobRun(PlayWindowWorker& window, PlayGridCore& grid, const PlayJobInfo& job)
     : window_(window), grid_(grid), job_(job) {}
 

@@ -16,6 +16,11 @@ namespace zv::cut {
 inline constexpr size_t kFrameBufferBytes = 2457600;  // the largest record the container reader delivers
 inline constexpr int kRecordsPerTick = 15;
 
+// Whether a cut's reading, which its reader ended (its end of data, or a record it could not read) at the
+// recorder second reached, stopped short of the job's end: more than a second before it. A damaged
+// container may not know its own length, so the job's range (the recording's from the index) decides.
+bool ReadEndedShort(uint32_t reached, uint32_t jobEnd);
+
 class CutJobRun {
 public:
     CutJobRun(PlayWindowWorker& window, PlayGridCore& grid, const PlayJobInfo& job);

@@ -46,10 +46,14 @@ void CutJobs::SaveKrdFileGpsInfo(zv::cut::CutJobRun& run) {
     const bool convert = zv::CurrentSystemInfo()->bConvertGPS != 0;
     zv::cut::GpsTable table(path);
     int lastOffset = 0;
+    bool readerEnded = false;  // by its end of data or a record it could not read
     for (int count = 1;; ++count) {
         if (lastOffset > totalTime || run.Stopped()) break;
         const zv::cut::MediaRecord record = zv::cut::ReadRecord(file.get(), buffer);
-        if (record.size <= 0) break;
+        if (record.size <= 0) {
+            readerEnded = true;
+            break;
+        }
         lastOffset = record.offsetMs;
         const uint32_t second = static_cast<uint32_t>(record.offsetMs / 1000) + startTime;
         if (second > job.recordfileinfo.endtime) break;
@@ -68,5 +72,9 @@ void CutJobs::SaveKrdFileGpsInfo(zv::cut::CutJobRun& run) {
     }
     if (run.Stopped()) return run.Failed("stopped");
     if (!table.Finish()) return run.Failed("the table cannot be completed");
+    // The rows read before the recording could not be read further stay, as an incomplete table.
+    const uint32_t reached = static_cast<uint32_t>(lastOffset / 1000) + startTime;
+    if (readerEnded && zv::cut::ReadEndedShort(reached, job.recordfileinfo.endtime))
+        return run.Incomplete(reached);
     run.Done();
 }

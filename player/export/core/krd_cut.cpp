@@ -161,6 +161,7 @@ int CutJobs::CopyRecords(CutJobRun& run, bool zvRec) {
     int base = 0;
     int lastOffset = 0;
     bool writeFailed = false;
+    bool readerEnded = false;  // by its end of data or a record it could not read
     for (int count = 1;; ++count) {
         if (lastOffset > totalTime ||
             static_cast<uint32_t>(lastOffset / 1000) + startTime > job.recordfileinfo.endtime ||
@@ -168,6 +169,7 @@ int CutJobs::CopyRecords(CutJobRun& run, bool zvRec) {
             break;
         const zv::cut::MediaRecord record = zv::cut::ReadRecord(file.get(), buffer);
         if (record.size <= 0) {
+            readerEnded = record.size >= -1;
             if (!zvRec) {
                 result = record.size;
                 if (record.size < -1) run.Grid().ReportReadError(record.size);
@@ -210,9 +212,15 @@ int CutJobs::CopyRecords(CutJobRun& run, bool zvRec) {
     const int closed = ZV_CloseFileChecked(out.release());
     if (writeFailed) return run.Failed("a record cannot be written"), result;
     if (closed < 0) return run.Failed("the output cannot be completed"), result;
-    if (result < 0) return run.Failed("a record cannot be read"), result;
+    if (result < -1) return run.Failed("the video key does not open the recording"), result;
     if (stopped) return run.Failed("stopped"), result;
     if (!output.Commit()) return run.Failed("the output cannot be renamed"), result;
-    run.Done();
+    // What was read before a record that cannot be read stays, completed: the copy is kept as incomplete.
+    const uint32_t reached = static_cast<uint32_t>(lastOffset / 1000) + startTime;
+    if (readerEnded && zv::cut::ReadEndedShort(reached, job.recordfileinfo.endtime)) {
+        run.Incomplete(reached);
+    } else {
+        run.Done();
+    }
     return result;
 }

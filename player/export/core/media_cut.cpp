@@ -146,6 +146,8 @@ int CutJobs::CutKRDRecordToAVIRecord(PlayWindowWorker& window, const PlayJobInfo
     int result = 0;
     bool keySeen = false;
     bool videoWritten = false;
+    bool readerEnded = false;  // by its end of data or a record it could not read
+    bool writeFailed = false;
     int lastOffset = 0;
     int counted = 0;
     int ticks = 0;
@@ -155,6 +157,7 @@ int CutJobs::CutKRDRecordToAVIRecord(PlayWindowWorker& window, const PlayJobInfo
         const zv::cut::MediaRecord record = zv::cut::ReadRecord(file.get(), buffer);
         if (record.size <= 0) {
             result = record.size;
+            readerEnded = record.size >= -1;
             if (record.size < -1) run.Grid().ReportReadError(record.size);
             break;
         }
@@ -180,7 +183,7 @@ int CutJobs::CutKRDRecordToAVIRecord(PlayWindowWorker& window, const PlayJobInfo
             if (keySeen) {
                 if (writer->WriteVideo(buffer.data(), static_cast<uint32_t>(record.size), record.key,
                                        record.pts, record.duration) < 0) {
-                    result = -1;
+                    writeFailed = true;
                     break;
                 }
                 videoWritten = true;
@@ -212,13 +215,20 @@ int CutJobs::CutKRDRecordToAVIRecord(PlayWindowWorker& window, const PlayJobInfo
         dropTemporary();
         return run.Failed("no video frame in the range"), result;
     }
-    if (!closed || result < 0 || stopped) {
+    // What was read before a record that cannot be read stays, completed: the output is kept as incomplete.
+    if (!closed || writeFailed || result < -1 || stopped) {
         dropTemporary();
         return run.Failed(stopped ? "stopped" : "the output cannot be completed"), result;
     }
+    const uint32_t reached = static_cast<uint32_t>(lastOffset / 1000) + startTime;
+    const bool incomplete = readerEnded && zv::cut::ReadEndedShort(reached, job.recordfileinfo.endtime);
     if (!FinishMediaCut(run, output, writerPath, avi, videoType == 1, reencode, run.FirstTime()))
         return result;
-    run.Done();
+    if (incomplete) {
+        run.Incomplete(reached);
+    } else {
+        run.Done();
+    }
     return result;
 }
 

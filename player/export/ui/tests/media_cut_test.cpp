@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "player/export/core/tests/recorder_folder_fixture.h"
 #include "player/export/ui/engine_media_writer.h"
 #include "player/shell/core/system_config.h"
+#include "searchlib/tests/index_fixture.h"
 
 namespace {
 
@@ -118,6 +120,80 @@ TEST_F(MediaCutTest, ACutStartsAtTheKeyFrameBeforeItsRangeWithItsVoiceInStep) {
         cuttest::ExpectRecorderPictures(file, start, end, type == zv::cut::kCutAvi ? 0.5 : 0);
         // Clicks at 07:13:20, :25, :30 and :35.
         cuttest::ExpectSoundInStep(cuttest::ShownPictures(file), cuttest::Clicks(file), 4);
+    }
+}
+
+// A recording whose reading stops in its middle: a stretch of its file zeroed (the reader ends there), or an
+// index entry that points past the file's end (the reader's -1 for a frame it lists). The MP4 and the
+// container copy keep what was read up to there, completed and playable, and their rows say they are
+// incomplete up to the last second read; nothing counts as failed.
+TEST_F(MediaCutTest, AnOutputWhoseRecordingCannotBeReadToItsEndIsKeptAsIncomplete) {
+    const uint32_t start = cuttest::RecorderTime(7, 13, 0), end = cuttest::RecorderTime(7, 22, 35);
+    const uint32_t askedStart = cuttest::RecorderTime(7, 13, 10), askedEnd = cuttest::RecorderTime(7, 22, 30);
+    const krdfix::Layout& layout = krdfix::LayoutOf(true);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&, const krdfix::Built&)> damage;
+    } const cases[] = {
+        {"a zeroed middle",
+         [](std::vector<uint8_t>& bytes, const krdfix::Built&) {
+             std::fill(bytes.begin() + static_cast<ptrdiff_t>(bytes.size() * 4 / 10),
+                       bytes.begin() + static_cast<ptrdiff_t>(bytes.size() * 6 / 10), 0);
+         }},
+        {"a frame past the file's end",
+         [&](std::vector<uint8_t>& bytes, const krdfix::Built& built) {
+             // The 50th picture of the fifth segment (a minute each) lies far past the end.
+             krdfix::PutU32(bytes, built.segment_starts[4] + layout.msot + 28 * 50, 0x0FFFFF00);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t type : {zv::cut::kCutMp4, zv::cut::kCutKrd}) {
+            SCOPED_TRACE(std::string(c.name) + (type == zv::cut::kCutMp4 ? " mp4" : " krd"));
+            const cuttest::RecorderFolder folder =
+                cuttest::WriteRecorderFolder(cuttest::TempFolder("unreadable_card"), {{1, start, end, true}});
+            const cuttest::WrittenRecording& recording = folder.recordings[0];
+            std::vector<uint8_t> bytes = recording.built.bytes;
+            c.damage(bytes, recording.built);
+            zvtest::WriteBytes(recording.file.string(), bytes);
+
+            cuttest::CutFixture cut(1, &jobs);
+            const std::filesystem::path file =
+                cut.RunToOneFile(cuttest::CutJobOf(recording, type, askedStart, askedEnd, cut.out));
+            ASSERT_FALSE(file.empty());
+            EXPECT_EQ(cut.grid.grid.FilesFailed(), 0u);
+            std::vector<BatchProgressInfo> notes;
+            for (const BatchProgressInfo& report : cut.Reports())
+                if (report.fileNote != BatchFileNote::kNone) notes.push_back(report);
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(notes[0].fileNote, BatchFileNote::kIncomplete);
+            const uint32_t reaches = notes[0].fileReaches;
+            EXPECT_GT(reaches, askedStart + 60);
+            EXPECT_LT(reaches, askedEnd - 60);
+
+            // The pictures from the key frame of the asked start to the last one read, each once.
+            const int first = cuttest::PictureAt(uint64_t{askedStart} * 1000);
+            std::vector<std::string> sums = cuttest::PictureSums("'" + file.string() + "'");
+            if (type == zv::cut::kCutKrd) {
+                // The container copy, read by the test's own parser: whole, and its pictures the source's.
+                const krdfix::Parsed parsed = krdfix::Parse(cuttest::ReadBytes(file));
+                EXPECT_TRUE(parsed.errors.empty()) << testing::PrintToString(parsed.errors);
+                EXPECT_EQ(parsed.start_time, askedStart);
+                std::vector<uint64_t> copied, source;
+                for (const krdfix::Row& row : parsed.rows)
+                    if (row.kind == krdfix::kVideo) copied.push_back(row.hash);
+                for (const krdfix::Row& row : recording.built.rows)
+                    if (row.kind == krdfix::kVideo && row.time >= (askedStart - start) * 1000 &&
+                        row.time < (reaches + 1 - start) * 1000)
+                        source.push_back(row.hash);
+                EXPECT_EQ(copied, source);
+                continue;
+            }
+            EXPECT_EQ(cuttest::Probe(file, "v", "stream=codec_name"), "h264\n");
+            ASSERT_FALSE(sums.empty());
+            const int last = first + static_cast<int>(sums.size()) - 1;
+            EXPECT_EQ(sums, cuttest::SourcePictureSums(first, last));
+            EXPECT_EQ(cuttest::PictureTimeMs(last) / 1000, reaches);
+        }
     }
 }
 
