@@ -1,8 +1,8 @@
 #pragma once
 // The cut's progress window: one bar for the whole batch and a row per file being written, fed every 100 ms
-// with the reports waiting in the grid's queue. At the batch's end it tells whether every file was cut (and which
-// were kept incomplete or without their re-encode) and closes; closing it by hand asks first. It closes
-// with 2 in every case.
+// with the reports waiting in the grid's queue. At the batch's end it tells whether every file was cut (and
+// which were kept incomplete or without their re-encode) and closes; closing it by hand asks first. It
+// closes with 2 in every case.
 
 #include <array>
 #include <vector>
